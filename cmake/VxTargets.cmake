@@ -1,0 +1,71 @@
+# Helpers that give every library, test and benchmark of ours the same shape.
+# Sources are found by folder, so adding a file to a folder adds it to its target.
+
+set(VX_INCLUDE_DIRS "${CMAKE_SOURCE_DIR}/vx-core/source" "${CMAKE_SOURCE_DIR}/vx3d/source"
+    "${CMAKE_SOURCE_DIR}")
+
+# Warnings are errors in our own code, never in dependencies.
+function(vx_own_code target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+function(vx_collect_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# vx_library(NAME DIRS dir... [EXCLUDE file...] LIBS lib...): a static library from
+# every .cpp in the given folders (relative to the calling CMakeLists).
+function(vx_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
+  set(dirs)
+  foreach(dir IN LISTS ARG_DIRS)
+    list(APPEND dirs "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  endforeach()
+  vx_collect_sources(sources ${dirs})
+  list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  if(NOT sources)
+    # A subsystem whose sources are still to come: headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${VX_INCLUDE_DIRS})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${VX_INCLUDE_DIRS})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  vx_own_code(${name})
+endfunction()
+
+# vx_test(NAME DIRS dir... LIBS lib...): one GoogleTest program from every .cpp in
+# the given folders, its tests registered with ctest.
+function(vx_test name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(dirs)
+  foreach(dir IN LISTS ARG_DIRS)
+    list(APPEND dirs "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  endforeach()
+  vx_collect_sources(sources ${dirs})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${VX_INCLUDE_DIRS} "${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE VX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
+  vx_own_code(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# vx_bench(NAME SOURCES file... LIBS lib...): one Google Benchmark program.
+function(vx_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${VX_INCLUDE_DIRS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  vx_own_code(${name})
+endfunction()

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Fetches Lua 5.1.5 from Debian's source package without touching the machine's
+# apt configuration, applies Debian's vararg stack fix and configures luaconf.h for
+# single-precision numbers. The result lands in DEPS/lua5.1 and is reused afterwards.
+set -euo pipefail
+
+deps="$1"
+target="$deps/lua5.1"
+stamp="$target/.configured"
+[ -f "$stamp" ] && exit 0
+
+work="$deps/lua-fetch"
+rm -rf "$work" "$target"
+mkdir -p "$work/sources" "$work/lists/partial" "$work/download"
+
+# A private deb-src list for the same archive and suites as the machine's own.
+sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$work/sources/debian-src.sources"
+
+apt_private=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/sources"
+  -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "Debug::NoLocking=1")
+apt-get "${apt_private[@]}" update -q
+(cd "$work/download" && apt-get "${apt_private[@]}" source --download-only lua5.1)
+
+orig=$(ls "$work"/download/lua5.1_*.orig.tar.gz | head -n 1)
+debian_tar=$(ls "$work"/download/lua5.1_*.debian.tar.* | head -n 1)
+mkdir -p "$work/upstream" "$work/debian"
+tar -xzf "$orig" -C "$work/upstream" --strip-components=1
+tar -xf "$debian_tar" -C "$work/debian"
+
+# Debian's fix for the stack check of vararg functions.
+patch_file=$(ls "$work"/debian/debian/patches/*stack-overflow-in-vararg* 2>/dev/null | head -n 1 || true)
+if [ -n "$patch_file" ]; then
+  patch -d "$work/upstream" -p1 < "$patch_file"
+else
+  echo "fetch-lua: Debian's vararg patch was not found" >&2
+  exit 1
+fi
+
+conf="$work/upstream/src/luaconf.h"
+python3 - "$conf" <<'PY'
+import re, sys
+path = sys.argv[1]
+text = open(path).read()
+edits = [
+    (r'#define LUA_NUMBER\s+double', '#define LUA_NUMBER\tfloat'),
+    (r'#define LUA_NUMBER_SCAN\s+"%lf"', '#define LUA_NUMBER_SCAN\t\t"%f"'),
+    (r'#define LUA_NUMBER_FMT\s+"%\.14g"', '#define LUA_NUMBER_FMT\t\t"%.7g"'),
+    (r'#define lua_str2number\(s,p\)\s+strtod\(\(s\), \(p\)\)', '#define lua_str2number(s,p)\tstrtof((s), (p))'),
+    (r'#define luai_nummod\(a,b\)\s+\(\(a\) - floor\(\(a\)/\(b\)\)\*\(b\)\)', '#define luai_nummod(a,b)\t((a) - floorf((a)/(b))*(b))'),
+    (r'#define luai_numpow\(a,b\)\s+\(pow\(a,b\)\)', '#define luai_numpow(a,b)\t(powf(a,b))'),
+]
+for pattern, replacement in edits:
+    text, count = re.subn(pattern, replacement, text)
+    if count != 1:
+        sys.exit("luaconf.h: expected one match of " + pattern)
+open(path, 'w').write(text)
+PY
+
+mv "$work/upstream" "$target"
+rm -rf "$work"
+touch "$stamp"
+echo "fetch-lua: Lua sources ready in $target"
