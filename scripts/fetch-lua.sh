@@ -14,7 +14,11 @@ rm -rf "$work" "$target"
 mkdir -p "$work/sources" "$work/lists/partial" "$work/download"
 
 # A private deb-src list for the same archive and suites as the machine's own.
-sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$work/sources/debian-src.sources"
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+  sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$work/sources/debian-src.sources"
+else
+  sed -n -e 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list > "$work/sources/debian-src.list"
+fi
 
 apt_private=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/sources"
   -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "Debug::NoLocking=1")
