@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ImageReaderTestSupport.h"
+#include "img/ImageReader.h"
+#include "io/DataCorruptedException.h"
+#include "io/FileInputStream.h"
+#include "io/IOException.h"
+#include "lang/Huffman16.h"
+
+namespace {
+
+using imgtest::ByteBuilder;
+using imgtest::Bytes;
+using imgtest::messageOf;
+
+const unsigned VERSION = 259;
+const unsigned COMPRESSED = 0x2;
+
+ByteBuilder ntxHeader(unsigned version, int width, int height, unsigned format,
+                      unsigned paletteEntries, unsigned flags) {
+  ByteBuilder header;
+  header.u16(version).u16(width).u16(height).u16(format).u16(paletteEntries).u16(flags).u16(0);
+  return header;
+}
+
+// The body packed as 16-bit words, low byte first, behind the word count.
+Bytes compressedBody(Bytes body, int wordCount) {
+  if (body.size() % 2) {
+    body.push_back(0);
+  }
+  std::vector<unsigned short> words;
+  for (size_t i = 0; i < body.size(); i += 2) {
+    words.push_back((unsigned short)(body[i] | (body[i + 1] << 8)));
+  }
+  lang::Huffman16 coder;
+  lang::Array<unsigned char> packed;
+  coder.compress(words.data(), int(words.size()), &packed);
+  ByteBuilder out;
+  out.u32(wordCount).raw(Bytes(packed.begin(), packed.end()));
+  return out.bytes;
+}
+
+// 4 by 2 A8R8G8B8 pixels, stored blue, green, red, alpha.
+Bytes argbPixels() {
+  Bytes pixels;
+  for (int i = 0; i < 32; ++i) {
+    pixels.push_back(uint8_t(i * 7 + 1));
+  }
+  return pixels;
+}
+
+// 16 X8R8G8B8 palette entries followed by 8 indices.
+Bytes paletteBody() {
+  ByteBuilder body;
+  for (int i = 0; i < 16; ++i) {
+    body.u8(i * 16).u8(255 - i * 8).u8(i * 3).u8(0);
+  }
+  body.raw({15, 0, 3, 7, 1, 1, 12, 9});
+  return body.bytes;
+}
+
+class NtxReaderTest : public imgtest::ImageFiles {
+ protected:
+  // Reads the one surface of a file in the given format and pitch.
+  Bytes readAs(const std::string& path, gr::SurfaceFormat format, int width, int height,
+               int pitch) {
+    io::FileInputStream in(path.c_str());
+    img::ImageReader reader(&in, io::FILEFORMAT_NTX);
+    Bytes out(size_t(pitch) * height, 0xEE);
+    reader.readSurface(out.data(), pitch, width, height, format, nullptr,
+                       gr::SurfaceFormat::UNKNOWN);
+    return out;
+  }
+
+  // The exception's message and whether it was a DataCorruptedException, or "".
+  std::string failureOf(const Bytes& file, bool* corrupted) {
+    const std::string path = write("bad.ntx", file);
+    *corrupted = false;
+    try {
+      readArgb(path, io::FILEFORMAT_NTX);
+    } catch (const io::DataCorruptedException& e) {
+      *corrupted = true;
+      return messageOf(e);
+    } catch (const io::IOException& e) {
+      return messageOf(e);
+    }
+    return "";
+  }
+};
+
+TEST_F(NtxReaderTest, DirectColourRowsArriveUnchanged) {
+  const std::string path =
+      write("argb.ntx", ntxHeader(VERSION, 4, 2, 3, 0, 0).raw(argbPixels()).bytes);
+  io::FileInputStream in(path.c_str());
+  img::ImageReader reader(&in, io::FILEFORMAT_NTX);
+  EXPECT_EQ(gr::SurfaceFormat::A8R8G8B8, reader.format().type());
+  EXPECT_EQ(gr::SurfaceFormat::UNKNOWN, reader.paletteFormat().type());
+  EXPECT_EQ(4, reader.surfaceWidth());
+  EXPECT_EQ(2, reader.surfaceHeight());
+  EXPECT_EQ(1, reader.mipLevels());
+  EXPECT_EQ(1, reader.surfaces());
+  EXPECT_FALSE(reader.cubeMap());
+  Bytes out(32, 0);
+  reader.readSurface(out.data(), 16, 4, 2, gr::SurfaceFormat::A8R8G8B8, nullptr,
+                     gr::SurfaceFormat::UNKNOWN);
+  EXPECT_EQ(argbPixels(), out);
+}
+
+TEST_F(NtxReaderTest, BothVersionsAndTheKeptFlagReadAlike) {
+  for (unsigned version : {259u, 260u}) {
+    for (unsigned flags : {0u, 1u, 0xFFFDu}) {
+      SCOPED_TRACE(testing::Message() << version << " " << flags);
+      const std::string path =
+          write("flags.ntx", ntxHeader(version, 4, 2, 3, 0, flags).raw(argbPixels()).bytes);
+      EXPECT_EQ(argbPixels(), readAs(path, gr::SurfaceFormat::A8R8G8B8, 4, 2, 16));
+    }
+  }
+}
+
+TEST_F(NtxReaderTest, PaletteImagesExpandThroughTheirPalette) {
+  const Bytes body = paletteBody();
+  const std::string path = write("palette.ntx", ntxHeader(VERSION, 4, 2, 4, 16, 0).raw(body).bytes);
+  {
+    io::FileInputStream in(path.c_str());
+    img::ImageReader reader(&in, io::FILEFORMAT_NTX);
+    EXPECT_EQ(gr::SurfaceFormat::P8, reader.format().type());
+    EXPECT_EQ(gr::SurfaceFormat::X8R8G8B8, reader.paletteFormat().type());
+    const unsigned char* palette = static_cast<const unsigned char*>(reader.paletteData());
+    EXPECT_EQ(Bytes(body.begin(), body.begin() + 64), Bytes(palette, palette + 64));
+  }
+
+  // The palette's own format, in its pitch: each pixel is its entry.
+  Bytes expected;
+  for (int i = 64; i < 72; ++i) {
+    expected.insert(expected.end(), body.begin() + body[i] * 4, body.begin() + body[i] * 4 + 4);
+  }
+  EXPECT_EQ(expected, readAs(path, gr::SurfaceFormat::X8R8G8B8, 4, 2, 16));
+
+  // Another format: the entries converted as the surface format converts them.
+  Bytes converted(16, 0);
+  gr::SurfaceFormat(gr::SurfaceFormat::R5G6B5)
+      .copyPixels(converted.data(), gr::SurfaceFormat::UNKNOWN, nullptr,
+                  gr::SurfaceFormat::X8R8G8B8, expected.data(), gr::SurfaceFormat::UNKNOWN, nullptr,
+                  8);
+  EXPECT_EQ(converted, readAs(path, gr::SurfaceFormat::R5G6B5, 4, 2, 8));
+}
+
+TEST_F(NtxReaderTest, CompressedBodiesAreReadFromMemory) {
+  // Five words hold the 10 bytes of a 5 by 2 L8 image.
+  const Bytes luminance = {1, 2, 3, 4, 5, 250, 240, 230, 220, 210};
+  const std::string plain =
+      write("l8.ntx",
+            ntxHeader(VERSION, 5, 2, 12, 0, COMPRESSED).raw(compressedBody(luminance, 5)).bytes);
+  EXPECT_EQ(luminance, readAs(plain, gr::SurfaceFormat::L8, 5, 2, 5));
+
+  // An odd body: the byte past it in the last word is never read.
+  const Bytes nine(luminance.begin(), luminance.begin() + 9);
+  const std::string odd = write(
+      "odd.ntx", ntxHeader(VERSION, 3, 3, 12, 0, COMPRESSED).raw(compressedBody(nine, 5)).bytes);
+  EXPECT_EQ(nine, readAs(odd, gr::SurfaceFormat::L8, 3, 3, 3));
+
+  const Bytes body = paletteBody();
+  const std::string palette =
+      write("palette.ntx",
+            ntxHeader(VERSION, 4, 2, 4, 16, COMPRESSED | 1).raw(compressedBody(body, 36)).bytes);
+  const std::string uncompressed =
+      write("same.ntx", ntxHeader(VERSION, 4, 2, 4, 16, 0).raw(body).bytes);
+  EXPECT_EQ(readAs(uncompressed, gr::SurfaceFormat::X8R8G8B8, 4, 2, 16),
+            readAs(palette, gr::SurfaceFormat::X8R8G8B8, 4, 2, 16));
+}
+
+TEST_F(NtxReaderTest, WrongVersionsAreRefused) {
+  for (unsigned version : {258u, 261u}) {
+    bool corrupted;
+    const std::string message =
+        failureOf(ntxHeader(version, 4, 2, 3, 0, 0).raw(argbPixels()).bytes, &corrupted);
+    EXPECT_EQ("NTX file " + folder + "/bad.ntx has incorrect version (" + std::to_string(version) +
+                  ", expected to be from 259 to 260",
+              message);
+  }
+}
+
+TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
+  const Bytes luminance = {1, 2, 3, 4, 5, 6, 7, 8};
+  const Bytes fourWords = compressedBody(luminance, 4);
+  Bytes fiveClaimed = fourWords;
+  fiveClaimed[0] = 5;  // the data decodes to 4 words only
+  Bytes manyWords = fourWords;
+  manyWords[0] = 200;  // more words than the 17 compressed bytes have bits
+
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool corrupted;
+    std::string message;
+  };
+  const std::string file = folder + "/bad.ntx";
+  const Case cases[] = {
+      {"header cut", Bytes(10, 0), false, "Failed to read 14 bytes from " + file},
+      {"format 0", ntxHeader(VERSION, 1, 1, 0, 0, 0).u32(0).bytes, true,
+       "NTX file " + file + " has unknown pixel format (0)"},
+      {"format 44", ntxHeader(VERSION, 1, 1, 44, 0, 0).u32(0).bytes, true,
+       "NTX file " + file + " has unknown pixel format (44)"},
+      {"4-bit pixels", ntxHeader(VERSION, 2, 2, 10, 0, 0).u32(0).bytes, true,
+       "NTX file " + file + " has unsupported pixel format (P4)"},
+      {"block pixels", ntxHeader(VERSION, 4, 4, 26, 0, 0).zeros(8).bytes, true,
+       "NTX file " + file + " has unsupported pixel format (DXT1)"},
+      {"257 entries", ntxHeader(VERSION, 1, 1, 4, 257, 0).zeros(1029).bytes, true,
+       "NTX file " + file + " has 257 palette entries, at most 256 allowed"},
+      {"8-byte entries", ntxHeader(VERSION, 1, 1, 36, 2, 0).zeros(17).bytes, true,
+       "NTX file " + file + " has unsupported palette format (A16B16G16R16F)"},
+      {"index entries", ntxHeader(VERSION, 1, 1, 11, 2, 0).zeros(3).bytes, true,
+       "NTX file " + file + " has unsupported palette format (P8)"},
+      {"too wide", ntxHeader(VERSION, 20000, 1, 12, 0, 0).bytes, false,
+       "Image size 20000x1 of " + file + " not supported, at most 16384x16384"},
+      {"palette cut", ntxHeader(VERSION, 4, 2, 4, 16, 0).zeros(40).bytes, false,
+       "Failed to read 64 bytes from " + file},
+      {"rows cut", ntxHeader(VERSION, 4, 2, 3, 0, 0).zeros(31).bytes, false,
+       "Failed to read 32 bytes from " + file},
+      {"word count cut", ntxHeader(VERSION, 2, 2, 12, 0, COMPRESSED).u16(2).bytes, false,
+       "Failed to read 4 bytes from " + file},
+      {"too few words", ntxHeader(VERSION, 4, 3, 12, 0, COMPRESSED).raw(fourWords).bytes, true,
+       "NTX file " + file + " holds 8 bytes of image data, 12 expected"},
+      {"words beyond the bits", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(manyWords).bytes,
+       true, "NTX file " + file + " cannot hold 200 words in 17 compressed bytes"},
+      {"short decode", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(fiveClaimed).bytes, true,
+       "NTX file " + file + " decodes to 4 words, 5 expected"},
+      {"bad compressed data", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).u32(4).u8(1).u8(1).bytes,
+       true,
+       "NTX file " + file +
+           " has corrupted compressed data: Huffman data truncated: 4 bytes needed, 2 present"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool corrupted;
+    EXPECT_EQ(c.message, failureOf(c.file, &corrupted));
+    EXPECT_EQ(c.corrupted, corrupted);
+  }
+}
+
+TEST_F(NtxReaderTest, SizesBeyondAnIntAreRefusedBeforeAnyRead) {
+  // 16384 x 16384 pixels of 16 bytes: 4 GiB.
+  const std::string path =
+      write("huge.ntx", ntxHeader(VERSION, 16384, 16384, 39, 0, COMPRESSED).u32(0).bytes);
+  io::FileInputStream in(path.c_str());
+  EXPECT_THROW({ img::ImageReader reader(&in, io::FILEFORMAT_NTX); }, io::IOException);
+}
+
+}  // namespace

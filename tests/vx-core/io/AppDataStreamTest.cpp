@@ -1,0 +1,188 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "IoTestSupport.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+
+namespace {
+
+using io::AppDataInputStream;
+using io::AppDataOutputStream;
+
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  }
+  if (dir) {
+    closedir(dir);
+  }
+  return names;
+}
+
+std::string readPerUser(const char* name) {
+  AppDataInputStream in(name);
+  std::string bytes(size_t(in.available()), 0);
+  EXPECT_EQ(int(bytes.size()), in.read(&bytes[0], int(bytes.size())));
+  return bytes;
+}
+
+class AppDataStreamTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    AppDataInputStream::setRootPath(folder.path().c_str());
+    AppDataOutputStream::setRootPath(folder.path().c_str());
+  }
+  void TearDown() override {
+    AppDataInputStream::setRootPath("");
+    AppDataOutputStream::setRootPath("");
+  }
+
+  iotest::TempFolder folder;
+};
+
+TEST_F(AppDataStreamTest, WritesAndReadsBelowTheRoot) {
+  {
+    AppDataOutputStream out("settings.lua");
+    EXPECT_EQ(folder / "settings.lua", out.toString().c_str());
+    out.write("volume = 1", 10);
+    out.close();
+  }
+  EXPECT_EQ("volume = 1", iotest::readFile(folder / "settings.lua"));
+  EXPECT_EQ("volume = 1", readPerUser("settings.lua"));
+
+  AppDataInputStream in("settings.lua");
+  EXPECT_EQ(folder / "settings.lua", in.toString().c_str());
+  char byte;
+  EXPECT_TRUE(in.seek(-1, io::InputStream::SEEK_FROM_END));
+  EXPECT_EQ(1, in.read(&byte, 1));
+  EXPECT_EQ('1', byte);
+  EXPECT_EQ(0, in.available());
+  EXPECT_FALSE(in.seek(0, io::InputStream::SeekMode(4)));
+  EXPECT_TRUE(in.seek(2, io::InputStream::SEEK_FROM_START));
+  EXPECT_EQ(3, in.skip(3));
+  EXPECT_TRUE(in.seek(-1, io::InputStream::SEEK_FROM_CURRENT));
+  EXPECT_EQ(6, in.available());
+}
+
+TEST_F(AppDataStreamTest, NamesMayHoldSubfolders) {
+  iotest::makeDirectory(folder / "saves");
+  {
+    AppDataOutputStream out("saves/./slot1.lua");
+    out.write("x", 1);
+  }
+  EXPECT_EQ("x", iotest::readFile(folder / "saves/slot1.lua"));
+  EXPECT_EQ("x", readPerUser("saves\\slot1.lua"));
+}
+
+TEST_F(AppDataStreamTest, TheTwoRootsAreSeparate) {
+  iotest::makeDirectory(folder / "in");
+  AppDataInputStream::setRootPath((folder / "in").c_str());
+  {
+    AppDataOutputStream out("scores.lua");
+    out.write("out", 3);
+  }
+  EXPECT_EQ("out", iotest::readFile(folder / "scores.lua"));
+  EXPECT_FALSE(iotest::exists(folder / "in/scores.lua"));
+  EXPECT_EQ("IOException", iotest::thrownBy([] { AppDataInputStream in("scores.lua"); }).kind);
+}
+
+TEST_F(AppDataStreamTest, ASaveReplacesTheFileOnlyWhenComplete) {
+  iotest::writeFile(folder / "highscores.lua", "previous");
+  {
+    AppDataOutputStream out("highscores.lua");
+    out.write("new scores", 10);
+    EXPECT_EQ("previous", iotest::readFile(folder / "highscores.lua"));
+  }
+  EXPECT_EQ("new scores", iotest::readFile(folder / "highscores.lua"));
+  EXPECT_EQ(std::vector<std::string>{"highscores.lua"}, entries(folder.path()));
+
+  struct stat status;
+  ASSERT_EQ(0, stat((folder / "highscores.lua").c_str(), &status));
+  EXPECT_EQ(0600u, status.st_mode & 0777u);
+}
+
+TEST_F(AppDataStreamTest, AnInterruptedSaveKeepsThePreviousFile) {
+  iotest::writeFile(folder / "settings.lua", "previous");
+  EXPECT_THROW(
+      {
+        AppDataOutputStream out("settings.lua");
+        out.write("half", 4);
+        throw std::runtime_error("the writer failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ("previous", iotest::readFile(folder / "settings.lua"));
+  EXPECT_EQ(std::vector<std::string>{"settings.lua"}, entries(folder.path()));
+}
+
+TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
+  // The target is a folder, so the finished file cannot take its place.
+  iotest::makeDirectory(folder / "taken");
+  AppDataOutputStream out("taken");
+  out.write("data", 4);
+  const iotest::Thrown thrown = iotest::thrownBy([&] { out.close(); });
+  EXPECT_EQ("IOException", thrown.kind);
+  EXPECT_EQ("Failed to close " + (folder / "taken") + " with errno 21", thrown.message);
+  EXPECT_EQ(std::vector<std::string>{"taken"}, entries(folder.path()));
+}
+
+TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
+  const std::string root = folder.path();
+  const struct {
+    std::string label;
+    std::function<void()> open;
+    std::string message;
+  } cases[] = {
+      {"absolute name", [] { AppDataOutputStream out("/settings.lua"); },
+       "Invalid per-user file name \"/settings.lua\""},
+      {"absolute name, backslash", [] { AppDataInputStream in("\\settings.lua"); },
+       "Invalid per-user file name \"\\settings.lua\""},
+      {"parent segment", [] { AppDataOutputStream out("../settings.lua"); },
+       "Invalid per-user file name \"../settings.lua\""},
+      {"parent segment inside", [] { AppDataInputStream in("a/../../x"); },
+       "Invalid per-user file name \"a/../../x\""},
+      {"parent segment with backslashes", [] { AppDataOutputStream out("a\\..\\x"); },
+       "Invalid per-user file name \"a\\..\\x\""},
+      {"parent segment at the end", [] { AppDataOutputStream out("a/.."); },
+       "Invalid per-user file name \"a/..\""},
+      {"empty name", [] { AppDataOutputStream out(""); }, "Invalid per-user file name \"\""},
+      {"folder name", [] { AppDataInputStream in("saves/"); },
+       "Invalid per-user file name \"saves/\""},
+      {"the root itself", [] { AppDataInputStream in("."); }, "Invalid per-user file name \".\""},
+      {"missing file", [] { AppDataInputStream in("nothing.lua"); },
+       "Failed to open " + root + "/nothing.lua"},
+      {"missing folder", [] { AppDataOutputStream out("no/x.lua"); },
+       "Failed to open " + root + "/no/x.lua for writing, with errno 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const iotest::Thrown thrown = iotest::thrownBy(c.open);
+    EXPECT_EQ("IOException", thrown.kind);
+    EXPECT_EQ(c.message, thrown.message);
+  }
+  EXPECT_TRUE(entries(root).empty());
+}
+
+TEST_F(AppDataStreamTest, NothingOpensWhileTheRootIsEmpty) {
+  AppDataInputStream::setRootPath("");
+  AppDataOutputStream::setRootPath("");
+  const iotest::Thrown write = iotest::thrownBy([] { AppDataOutputStream out("vx-io-test.lua"); });
+  EXPECT_EQ("IOException", write.kind);
+  EXPECT_EQ("Per-user folder not set, cannot open \"vx-io-test.lua\"", write.message);
+  EXPECT_FALSE(iotest::exists("vx-io-test.lua"));
+  const iotest::Thrown read = iotest::thrownBy([] { AppDataInputStream in("settings.lua"); });
+  EXPECT_EQ("Per-user folder not set, cannot open \"settings.lua\"", read.message);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "io/FileOutputStream.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "IoTestSupport.h"
+
+namespace {
+
+using io::FileOutputStream;
+
+TEST(FileOutputStreamTest, CreatesAndReplacesFiles) {
+  iotest::TempFolder folder;
+  const std::string path = folder / "out.bin";
+  iotest::writeFile(path, "old contents that are longer");
+  {
+    FileOutputStream out(path.c_str());
+    EXPECT_EQ(path, out.toString().c_str());
+    out.write("new", 3);
+    out.write("", 0);
+    out.write("!", 1);
+    out.close();
+    out.close();
+  }
+  EXPECT_EQ("new!", iotest::readFile(path));
+
+  {
+    FileOutputStream out(path.c_str());
+    out.write("destructor", 10);
+  }
+  EXPECT_EQ("destructor", iotest::readFile(path));
+}
+
+TEST(FileOutputStreamTest, FailuresThrow) {
+  iotest::TempFolder folder;
+  const std::string missing = folder / "no/such/dir/x.lua";
+  const std::string big(100000, 'x');
+  const struct {
+    const char* label;
+    std::function<void()> run;
+    const char* kind;
+    std::string message;
+  } cases[] = {
+      {"folder does not exist", [&] { FileOutputStream out(missing.c_str()); },
+       "FileNotFoundException", "Failed to open " + missing + " for writing"},
+      // The device is always full: a write larger than the C library's buffer fails at
+      // once, a small one when the stream is flushed on closing.
+      {"short write",
+       [&] {
+         FileOutputStream out("/dev/full");
+         out.write(big.data(), int(big.size()));
+       },
+       "IOException", "Failed to write 100000 bytes to /dev/full"},
+      {"failed flush on close",
+       [&] {
+         FileOutputStream out("/dev/full");
+         out.write("abc", 3);
+         out.close();
+       },
+       "IOException", "Failed to close /dev/full with errno 28"},
+      {"write after close",
+       [&] {
+         FileOutputStream out((folder / "closed.txt").c_str());
+         out.close();
+         out.write("x", 1);
+       },
+       "IOException", "Failed to write 1 bytes to " + (folder / "closed.txt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const iotest::Thrown thrown = iotest::thrownBy(c.run);
+    EXPECT_EQ(c.kind, thrown.kind);
+    EXPECT_EQ(c.message, thrown.message);
+  }
+}
+
+}  // namespace

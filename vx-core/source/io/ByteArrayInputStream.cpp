@@ -1,0 +1,122 @@
+#include "io/ByteArrayInputStream.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "io/IOException.h"
+#include "lang/Format.h"
+
+namespace io {
+
+namespace {
+
+// Piece size for sources that cannot tell their length.
+const int READ_PIECE = 1024;
+
+}  // namespace
+
+ByteArrayInputStream::ByteArrayInputStream() : m_position(0) {}
+
+ByteArrayInputStream::ByteArrayInputStream(const void* data, int size) : m_position(0) {
+  reset(data, size);
+}
+
+ByteArrayInputStream::ByteArrayInputStream(InputStream& source)
+    : m_name(source.toString()), m_position(0) {
+  readAll(source);
+}
+
+void ByteArrayInputStream::readAll(InputStream& source) {
+  const int announced = source.available();
+  if (announced >= 0) {
+    m_data.resize(announced, 0);
+    const int got = announced > 0 ? source.read(m_data.data(), announced) : 0;
+    // Padding a short source with zeros would hand corrupt data to the parser.
+    if (got != announced) {
+      lang::throwError(IOException(lang::Format("Unexpected end of file in {0}.", m_name)));
+    }
+    return;
+  }
+  int got = READ_PIECE;
+  while (got == READ_PIECE) {
+    const int start = m_data.size();
+    m_data.resize(start + READ_PIECE, 0);
+    got = source.read(m_data.data() + start, READ_PIECE);
+    if (got < 0 || got > READ_PIECE) {
+      got = 0;
+    }
+    m_data.resize(start + got, 0);
+  }
+}
+
+void ByteArrayInputStream::reset(const void* data, int size) {
+  if (size < 0) {
+    lang::throwError(
+        IOException(lang::Format("Invalid byte count {0} for {1}", double(size), toString())));
+  }
+  m_data.resize(size, 0);
+  if (size > 0) {
+    if (data) {
+      std::memcpy(m_data.data(), data, size_t(size));
+    } else {
+      std::memset(m_data.data(), 0, size_t(size));
+    }
+  }
+  m_position = 0;
+}
+
+int ByteArrayInputStream::read(void* buffer, int count) {
+  const int n = count < available() ? count : available();
+  if (n <= 0) {
+    return 0;
+  }
+  std::memcpy(buffer, m_data.data() + m_position, size_t(n));
+  m_position += n;
+  return n;
+}
+
+int ByteArrayInputStream::skip(int count) {
+  const int n = count < available() ? count : available();
+  if (n <= 0) {
+    return 0;
+  }
+  m_position += n;
+  return n;
+}
+
+bool ByteArrayInputStream::seek(int offset, SeekMode mode) {
+  int64_t target;
+  switch (mode) {
+    case SEEK_FROM_START:
+      target = offset;
+      break;
+    case SEEK_FROM_CURRENT:
+      target = int64_t(m_position) + offset;
+      break;
+    case SEEK_FROM_END:
+      target = int64_t(m_data.size()) + offset;
+      break;
+    default:
+      return false;
+  }
+  if (target < 0) {
+    m_position = 0;
+    return false;
+  }
+  if (target > m_data.size()) {
+    m_position = m_data.size();
+    return false;
+  }
+  m_position = int(target);
+  return true;
+}
+
+int ByteArrayInputStream::available() const {
+  return m_data.size() - m_position;
+}
+
+lang::String ByteArrayInputStream::toString() const {
+  return m_name.length() > 0 ? m_name : lang::String("ByteArrayInputStream");
+}
+
+}  // namespace io

@@ -1,0 +1,44 @@
+#pragma once
+
+// An input stream over its own copy of some bytes. Image readers keep decoded data in
+// one, and loaders copy a whole file into one before parsing it.
+
+#include "io/InputStream.h"
+#include "lang/Array.h"
+#include "lang/String.h"
+
+namespace io {
+
+class ByteArrayInputStream : public InputStream {
+ public:
+  ByteArrayInputStream();
+  ByteArrayInputStream(const void* data, int size);
+
+  // Reads the whole source into memory and takes its name. A source that delivers fewer
+  // bytes than it announced throws io::IOException.
+  explicit ByteArrayInputStream(InputStream& source);
+
+  // Makes the stream size bytes long (zero-filled), copies data into it when data is not
+  // null, and rewinds; the name stays.
+  void reset(const void* data, int size);
+
+  int read(void* buffer, int count) override;
+  int skip(int count) override;
+  // Positions outside 0 .. size are clamped to the nearer end and reported as false.
+  bool seek(int offset, SeekMode mode) override;
+  int available() const override;
+  lang::String toString() const override;
+
+  // The first byte of the whole buffer, whatever the position.
+  char* data() { return m_data.data(); }
+  const char* data() const { return m_data.data(); }
+
+ private:
+  void readAll(InputStream& source);
+
+  lang::Array<char> m_data;
+  lang::String m_name;
+  int m_position;
+};
+
+}  // namespace io

@@ -1,0 +1,81 @@
+#include "io/std/FileStreamSupport.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "io/IOException.h"
+#include "io/PathName.h"
+#include "lang/Format.h"
+
+namespace io {
+
+namespace {
+
+const int SHORTENED_FROM = 129;
+const int SHORTENED_TAIL = 124;
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// Checks each segment of a relative name; separators of either kind count.
+bool isSafeRelativeName(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length == 0 || isSeparator(name[0]) || isSeparator(name[length - 1])) {
+    return false;
+  }
+  size_t start = 0;
+  while (start <= length) {
+    size_t end = start;
+    while (end < length && !isSeparator(name[end])) {
+      ++end;
+    }
+    const size_t segment = end - start;
+    if (segment == 2 && name[start] == '.' && name[start + 1] == '.') {
+      return false;
+    }
+    if (end == length && segment == 1 && name[start] == '.') {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+lang::String shortenedName(const lang::String& name) {
+  if (name.length() < SHORTENED_FROM) {
+    return name;
+  }
+  lang::String shortened("... ");
+  shortened.append(name, name.length() - SHORTENED_TAIL);
+  return shortened;
+}
+
+bool isDirectory(FILE* file) {
+  struct stat status;
+  return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+lang::String perUserPath(const lang::String& root, const lang::String& name) {
+  if (root.length() == 0) {
+    lang::throwError(
+        IOException(lang::Format("Per-user folder not set, cannot open \"{0}\"", name)));
+  }
+  if (!isSafeRelativeName(name.c_str())) {
+    lang::throwError(IOException(lang::Format("Invalid per-user file name \"{0}\"", name)));
+  }
+  lang::String folder = PathName(root).toString();
+  if (!folder.endsWith("/")) {
+    folder.append("/", 1);
+  }
+  const lang::String path = PathName(root, name).toString();
+  if (!path.startsWith(folder) || path.length() <= folder.length()) {
+    lang::throwError(IOException(lang::Format("Invalid per-user file name \"{0}\"", name)));
+  }
+  return path;
+}
+
+}  // namespace io

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace lang {
+
+// Number helpers of the core library.
+class Math {
+ public:
+  // A value in [0, 1] from the C library's rand(), whose global sequence it shares
+  // with the math library and the scripts; nothing seeds it here.
+  static float random();
+};
+
+}  // namespace lang

@@ -1,0 +1,337 @@
+#include "math/IntersectionUtil.h"
+
+// Triangle-triangle overlap after Guigue and Devillers, "Faster
+// Triangle-Triangle Intersection Tests" (Journal of Graphics Tools, 2003). It
+// decides by the signs of orientation determinants alone, compared with
+// exactly 0, and never constructs the intersection. Vertices are passed as
+// separate arrays under the publication's names and argument orders.
+
+namespace math {
+
+namespace {
+
+void sub(float* out, const float* a, const float* b) {
+  out[0] = a[0] - b[0];
+  out[1] = a[1] - b[1];
+  out[2] = a[2] - b[2];
+}
+
+void crossProduct(float* out, const float* a, const float* b) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+float dotProduct(const float* a, const float* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+float orient2d(const float* a, const float* b, const float* c) {
+  return (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]);
+}
+
+int tri_tri_overlap_test_2d(const float p1[2], const float q1[2], const float r1[2],
+                            const float p2[2], const float q2[2], const float r2[2]);
+
+// With p1 alone against the vertex region of p2 (both triangles counter-clockwise).
+int intersectionTestVertex(const float* P1, const float* Q1, const float* R1, const float* P2,
+                           const float* Q2, const float* R2) {
+  if (orient2d(R2, P2, Q1) >= 0.f) {
+    if (orient2d(R2, Q2, Q1) <= 0.f) {
+      if (orient2d(P1, P2, Q1) > 0.f) {
+        return orient2d(P1, Q2, Q1) <= 0.f ? 1 : 0;
+      }
+      if (orient2d(P1, P2, R1) >= 0.f) {
+        return orient2d(Q1, R1, P2) >= 0.f ? 1 : 0;
+      }
+      return 0;
+    }
+    if (orient2d(P1, Q2, Q1) <= 0.f) {
+      if (orient2d(R2, Q2, R1) <= 0.f) {
+        return orient2d(Q1, R1, Q2) >= 0.f ? 1 : 0;
+      }
+      return 0;
+    }
+    return 0;
+  }
+  if (orient2d(R2, P2, R1) >= 0.f) {
+    if (orient2d(Q1, R1, R2) >= 0.f) {
+      return orient2d(P1, P2, R1) >= 0.f ? 1 : 0;
+    }
+    if (orient2d(Q1, R1, Q2) >= 0.f) {
+      return orient2d(R2, R1, Q2) >= 0.f ? 1 : 0;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// With p1 in the edge region of the edge r2-p2.
+int intersectionTestEdge(const float* P1, const float* Q1, const float* R1, const float* P2,
+                         const float* /*Q2*/, const float* R2) {
+  if (orient2d(R2, P2, Q1) >= 0.f) {
+    if (orient2d(P1, P2, Q1) >= 0.f) {
+      return orient2d(P1, Q1, R2) >= 0.f ? 1 : 0;
+    }
+    if (orient2d(Q1, R1, P2) >= 0.f) {
+      return orient2d(R1, P1, P2) >= 0.f ? 1 : 0;
+    }
+    return 0;
+  }
+  if (orient2d(R2, P2, R1) >= 0.f) {
+    if (orient2d(P1, P2, R1) >= 0.f) {
+      if (orient2d(P1, R1, R2) >= 0.f) {
+        return 1;
+      }
+      return orient2d(Q1, R1, R2) >= 0.f ? 1 : 0;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// The interval check on the line where the two planes meet, for triangles
+// in canonical form.
+int checkMinMax(const float* p1, const float* q1, const float* r1, const float* p2, const float* q2,
+                const float* r2) {
+  float v1[3];
+  float v2[3];
+  float n[3];
+  sub(v1, p2, q1);
+  sub(v2, p1, q1);
+  crossProduct(n, v1, v2);
+  sub(v1, q2, q1);
+  if (dotProduct(v1, n) > 0.f) {
+    return 0;
+  }
+  sub(v1, p2, p1);
+  sub(v2, r1, p1);
+  crossProduct(n, v1, v2);
+  sub(v1, r2, p1);
+  return dotProduct(v1, n) > 0.f ? 0 : 1;
+}
+
+int coplanar_tri_tri3d(const float p1[3], const float q1[3], const float r1[3], const float p2[3],
+                       const float q2[3], const float r2[3], const float normal_1[3]) {
+  float P1[2], Q1[2], R1[2];
+  float P2[2], Q2[2], R2[2];
+  const float n_x = normal_1[0] < 0.f ? -normal_1[0] : normal_1[0];
+  const float n_y = normal_1[1] < 0.f ? -normal_1[1] : normal_1[1];
+  const float n_z = normal_1[2] < 0.f ? -normal_1[2] : normal_1[2];
+  // Project onto the coordinate plane that keeps the first triangle largest;
+  // exchanging p and q keeps the two projections' orientations consistent.
+  int u;
+  int v;
+  bool exchange;
+  if (n_x > n_z && n_x >= n_y) {
+    u = 2;
+    v = 1;
+    exchange = true;
+  } else if (n_y > n_z && n_y >= n_x) {
+    u = 0;
+    v = 2;
+    exchange = true;
+  } else {
+    u = 0;
+    v = 1;
+    exchange = false;
+  }
+  const float* a1 = exchange ? q1 : p1;
+  const float* b1 = exchange ? p1 : q1;
+  const float* a2 = exchange ? q2 : p2;
+  const float* b2 = exchange ? p2 : q2;
+  P1[0] = a1[u];
+  P1[1] = a1[v];
+  Q1[0] = b1[u];
+  Q1[1] = b1[v];
+  R1[0] = r1[u];
+  R1[1] = r1[v];
+  P2[0] = a2[u];
+  P2[1] = a2[v];
+  Q2[0] = b2[u];
+  Q2[1] = b2[v];
+  R2[0] = r2[u];
+  R2[1] = r2[v];
+  return tri_tri_overlap_test_2d(P1, Q1, R1, P2, Q2, R2);
+}
+
+// The second triangle permuted so that p2 is alone on its side of the first
+// triangle's plane, with q1 and r1 exchanged when p2 lies on the negative side.
+int triTri3d(const float* p1, const float* q1, const float* r1, const float* p2, const float* q2,
+             const float* r2, float dp2, float dq2, float dr2, const float* n1) {
+  if (dp2 > 0.f) {
+    if (dq2 > 0.f) {
+      return checkMinMax(p1, r1, q1, r2, p2, q2);
+    }
+    if (dr2 > 0.f) {
+      return checkMinMax(p1, r1, q1, q2, r2, p2);
+    }
+    return checkMinMax(p1, q1, r1, p2, q2, r2);
+  }
+  if (dp2 < 0.f) {
+    if (dq2 < 0.f) {
+      return checkMinMax(p1, q1, r1, r2, p2, q2);
+    }
+    if (dr2 < 0.f) {
+      return checkMinMax(p1, q1, r1, q2, r2, p2);
+    }
+    return checkMinMax(p1, r1, q1, p2, q2, r2);
+  }
+  if (dq2 < 0.f) {
+    if (dr2 >= 0.f) {
+      return checkMinMax(p1, r1, q1, q2, r2, p2);
+    }
+    return checkMinMax(p1, q1, r1, p2, q2, r2);
+  }
+  if (dq2 > 0.f) {
+    if (dr2 > 0.f) {
+      return checkMinMax(p1, r1, q1, p2, q2, r2);
+    }
+    return checkMinMax(p1, q1, r1, q2, r2, p2);
+  }
+  if (dr2 > 0.f) {
+    return checkMinMax(p1, q1, r1, r2, p2, q2);
+  }
+  if (dr2 < 0.f) {
+    return checkMinMax(p1, r1, q1, r2, p2, q2);
+  }
+  return coplanar_tri_tri3d(p1, q1, r1, p2, q2, r2, n1);
+}
+
+int tri_tri_overlap_test_3d(const float p1[3], const float q1[3], const float r1[3],
+                            const float p2[3], const float q2[3], const float r2[3]) {
+  float v1[3];
+  float v2[3];
+  float n1[3];
+  float n2[3];
+
+  // Signed distances of the first triangle's vertices from the second's plane.
+  sub(v1, p2, r2);
+  sub(v2, q2, r2);
+  crossProduct(n2, v1, v2);
+  sub(v1, p1, r2);
+  const float dp1 = dotProduct(v1, n2);
+  sub(v1, q1, r2);
+  const float dq1 = dotProduct(v1, n2);
+  sub(v1, r1, r2);
+  const float dr1 = dotProduct(v1, n2);
+  if (dp1 * dq1 > 0.f && dp1 * dr1 > 0.f) {
+    return 0;
+  }
+
+  // And of the second triangle's vertices from the first's plane.
+  sub(v1, q1, p1);
+  sub(v2, r1, p1);
+  crossProduct(n1, v1, v2);
+  sub(v1, p2, r1);
+  const float dp2 = dotProduct(v1, n1);
+  sub(v1, q2, r1);
+  const float dq2 = dotProduct(v1, n1);
+  sub(v1, r2, r1);
+  const float dr2 = dotProduct(v1, n1);
+  if (dp2 * dq2 > 0.f && dp2 * dr2 > 0.f) {
+    return 0;
+  }
+
+  // The first triangle permuted so that p1 is alone on its side of the
+  // second's plane, with q2 and r2 exchanged when p1 lies on the negative side.
+  if (dp1 > 0.f) {
+    if (dq1 > 0.f) {
+      return triTri3d(r1, p1, q1, p2, r2, q2, dp2, dr2, dq2, n1);
+    }
+    if (dr1 > 0.f) {
+      return triTri3d(q1, r1, p1, p2, r2, q2, dp2, dr2, dq2, n1);
+    }
+    return triTri3d(p1, q1, r1, p2, q2, r2, dp2, dq2, dr2, n1);
+  }
+  if (dp1 < 0.f) {
+    if (dq1 < 0.f) {
+      return triTri3d(r1, p1, q1, p2, q2, r2, dp2, dq2, dr2, n1);
+    }
+    if (dr1 < 0.f) {
+      return triTri3d(q1, r1, p1, p2, q2, r2, dp2, dq2, dr2, n1);
+    }
+    return triTri3d(p1, q1, r1, p2, r2, q2, dp2, dr2, dq2, n1);
+  }
+  if (dq1 < 0.f) {
+    if (dr1 >= 0.f) {
+      return triTri3d(q1, r1, p1, p2, r2, q2, dp2, dr2, dq2, n1);
+    }
+    return triTri3d(p1, q1, r1, p2, q2, r2, dp2, dq2, dr2, n1);
+  }
+  if (dq1 > 0.f) {
+    if (dr1 > 0.f) {
+      return triTri3d(p1, q1, r1, p2, r2, q2, dp2, dr2, dq2, n1);
+    }
+    return triTri3d(q1, r1, p1, p2, q2, r2, dp2, dq2, dr2, n1);
+  }
+  if (dr1 > 0.f) {
+    return triTri3d(r1, p1, q1, p2, q2, r2, dp2, dq2, dr2, n1);
+  }
+  if (dr1 < 0.f) {
+    return triTri3d(r1, p1, q1, p2, r2, q2, dp2, dr2, dq2, n1);
+  }
+  return coplanar_tri_tri3d(p1, q1, r1, p2, q2, r2, n1);
+}
+
+// Both triangles counter-clockwise; locates p1 against the edges of the second.
+int ccw_tri_tri_intersection_2d(const float p1[2], const float q1[2], const float r1[2],
+                                const float p2[2], const float q2[2], const float r2[2]) {
+  if (orient2d(p2, q2, p1) >= 0.f) {
+    if (orient2d(q2, r2, p1) >= 0.f) {
+      if (orient2d(r2, p2, p1) >= 0.f) {
+        return 1;
+      }
+      return intersectionTestEdge(p1, q1, r1, p2, q2, r2);
+    }
+    if (orient2d(r2, p2, p1) >= 0.f) {
+      return intersectionTestEdge(p1, q1, r1, r2, p2, q2);
+    }
+    return intersectionTestVertex(p1, q1, r1, p2, q2, r2);
+  }
+  if (orient2d(q2, r2, p1) >= 0.f) {
+    if (orient2d(r2, p2, p1) >= 0.f) {
+      return intersectionTestEdge(p1, q1, r1, q2, r2, p2);
+    }
+    return intersectionTestVertex(p1, q1, r1, q2, r2, p2);
+  }
+  return intersectionTestVertex(p1, q1, r1, r2, p2, q2);
+}
+
+int tri_tri_overlap_test_2d(const float p1[2], const float q1[2], const float r1[2],
+                            const float p2[2], const float q2[2], const float r2[2]) {
+  if (orient2d(p1, q1, r1) < 0.f) {
+    if (orient2d(p2, q2, r2) < 0.f) {
+      return ccw_tri_tri_intersection_2d(p1, r1, q1, p2, r2, q2);
+    }
+    return ccw_tri_tri_intersection_2d(p1, r1, q1, p2, q2, r2);
+  }
+  if (orient2d(p2, q2, r2) < 0.f) {
+    return ccw_tri_tri_intersection_2d(p1, q1, r1, p2, r2, q2);
+  }
+  return ccw_tri_tri_intersection_2d(p1, q1, r1, p2, q2, r2);
+}
+
+}  // namespace
+
+bool IntersectionUtil::testTriangleTriangleOverlap(const float2* a, const float2* b) {
+  const float p1[2] = {a[0].x, a[0].y};
+  const float q1[2] = {a[1].x, a[1].y};
+  const float r1[2] = {a[2].x, a[2].y};
+  const float p2[2] = {b[0].x, b[0].y};
+  const float q2[2] = {b[1].x, b[1].y};
+  const float r2[2] = {b[2].x, b[2].y};
+  return tri_tri_overlap_test_2d(p1, q1, r1, p2, q2, r2) != 0;
+}
+
+bool IntersectionUtil::testTriangleTriangleOverlap(const float3* a, const float3* b) {
+  const float p1[3] = {a[0].x, a[0].y, a[0].z};
+  const float q1[3] = {a[1].x, a[1].y, a[1].z};
+  const float r1[3] = {a[2].x, a[2].y, a[2].z};
+  const float p2[3] = {b[0].x, b[0].y, b[0].z};
+  const float q2[3] = {b[1].x, b[1].y, b[1].z};
+  const float r2[3] = {b[2].x, b[2].y, b[2].z};
+  return tri_tri_overlap_test_3d(p1, q1, r1, p2, q2, r2) != 0;
+}
+
+}  // namespace math

@@ -1,0 +1,494 @@
+#include "lua/LuaState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "io/InputStream.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+#include "lua/LuaException.h"
+#include "lua/LuaStackRestore.h"
+
+namespace lua {
+
+const luaL_Reg libsToOpen[] = {
+    {"", luaopen_base}, {"package", luaopen_package}, {"table", luaopen_table}, {"io", luaopen_io},
+    {"os", luaopen_os}, {"string", luaopen_string},   {"math", luaopen_math},   {nullptr, nullptr},
+};
+
+namespace {
+
+// Sizes of the fixed buffers of the error path.
+const int kErrorTextSize = 2000;
+const int kTypeErrorStackSize = 1000;
+const int kStackLineSize = 512;
+const int kMaxStackLevels = 10;
+const int kStreamPieceSize = 2048;
+
+const char kCallStackNotAvailable[] = " (call stack not available)";
+
+// Their addresses are registry keys: of the metatable that marks kept engine exceptions,
+// and of the error value of the last failed call from the engine.
+char keptExceptionKey;
+char errorValueKey;
+
+// An engine exception travelling through the interpreter as a Lua error value. The
+// value is a full userdata whose __gc destroys it, so an exception that a script's own
+// pcall drops is freed with the value.
+struct KeptException {
+  std::exception_ptr exception;
+};
+
+int collectKeptException(lua_State* lua) {
+  static_cast<KeptException*>(lua_touserdata(lua, 1))->~KeptException();
+  return 0;
+}
+
+void pushKeptExceptionMetatable(lua_State* lua) {
+  lua_pushlightuserdata(lua, &keptExceptionKey);
+  lua_rawget(lua, LUA_REGISTRYINDEX);
+  if (lua_istable(lua, -1)) {
+    return;
+  }
+  lua_pop(lua, 1);
+  lua_createtable(lua, 0, 1);
+  lua_pushcfunction(lua, collectKeptException);
+  lua_setfield(lua, -2, "__gc");
+  lua_pushlightuserdata(lua, &keptExceptionKey);
+  lua_pushvalue(lua, -2);
+  lua_rawset(lua, LUA_REGISTRYINDEX);
+}
+
+// The kept exception that the value on top of the stack carries, or null.
+KeptException* keptExceptionOnTop(lua_State* lua) {
+  if (lua_type(lua, -1) != LUA_TUSERDATA || !lua_getmetatable(lua, -1)) {
+    return nullptr;
+  }
+  lua_pushlightuserdata(lua, &keptExceptionKey);
+  lua_rawget(lua, LUA_REGISTRYINDEX);
+  bool kept = lua_rawequal(lua, -1, -2) != 0;
+  lua_pop(lua, 2);
+  return kept ? static_cast<KeptException*>(lua_touserdata(lua, -1)) : nullptr;
+}
+
+// Throws the engine exception that the error value on top carries, unchanged, after
+// popping the value. Returns when the value carries none.
+void rethrowKeptException(lua_State* lua) {
+  KeptException* kept = keptExceptionOnTop(lua);
+  if (!kept || !kept->exception) {
+    return;
+  }
+  std::exception_ptr exception = std::move(kept->exception);
+  lua_pop(lua, 1);
+  std::rethrow_exception(exception);
+}
+
+// Appends as much of text as fits to the zero-terminated text in a buffer of size bytes.
+void appendText(char* buffer, int size, const char* text, size_t length) {
+  size_t used = std::strlen(buffer);
+  if (used + 1 >= size_t(size)) {
+    return;
+  }
+  size_t count = std::min(length, size_t(size) - 1 - used);
+  std::memcpy(buffer + used, text, count);
+  buffer[used + count] = 0;
+}
+
+void appendText(char* buffer, int size, const char* text) {
+  appendText(buffer, size, text, std::strlen(text));
+}
+
+// Starts the buffer with the error value's text, as much as fits. A value without a text
+// form (nil, a table, no value at all) is described instead of being read as text.
+void copyErrorText(lua_State* lua, int index, char* buffer, int size) {
+  buffer[0] = 0;
+  int type = lua_type(lua, index);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    size_t length = 0;
+    const char* text = lua_tolstring(lua, index, &length);
+    appendText(buffer, size, text, length);
+    return;
+  }
+  LuaState::Type shown = type == LUA_TNONE ? LuaState::TYPE_NIL : LuaState::Type(type);
+  std::snprintf(buffer, size_t(size), "(error object is a %s value)", LuaState::toString(shown));
+}
+
+// One line of a call stack, "source(line)\n"; a source too long for the line buffer is
+// cut so that the line number still shows.
+void formatStackLine(char* line, const char* source, int currentLine) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof(suffix), "(%i)\n", currentLine);
+  int room = kStackLineSize - 1 - int(std::strlen(suffix));
+  std::snprintf(line, kStackLineSize, "%.*s%s", room, source ? source : "?", suffix);
+}
+
+[[noreturn]] void throwLuaException(const char* text) {
+  lang::throwError(LuaException(lang::Format("{0}", text)));
+}
+
+// A precompiled chunk is refused: chunks come from files outside the program, and the
+// interpreter does not check binary chunks well enough to load them safely.
+void refusePrecompiled(const char* bytes, int count, const lang::String& name) {
+  if (count > 0 && bytes[0] == LUA_SIGNATURE[0]) {
+    lang::throwError(LuaException(
+        lang::Format("Error while compiling Lua: {0}: precompiled chunks are not accepted", name)));
+  }
+}
+
+struct MemoryChunk {
+  const char* data;
+  int size;
+};
+
+const char* readMemoryChunk(lua_State*, void* data, size_t* size) {
+  MemoryChunk* chunk = static_cast<MemoryChunk*>(data);
+  *size = size_t(chunk->size);
+  chunk->size = 0;
+  return *size > 0 ? chunk->data : nullptr;
+}
+
+// Reads the stream in pieces while the remaining count is not 0. A negative count (a
+// stream that cannot tell its length, or one that held more than it announced) reads on
+// to the end of the stream.
+struct StreamChunk {
+  StreamChunk(io::InputStream* in, int size) : in(in), remaining(size) { readPiece(); }
+
+  void readPiece() {
+    pending = remaining == 0 ? 0 : std::max(in->read(piece, kStreamPieceSize), 0);
+    if (remaining > 0) {
+      remaining = std::max(remaining - pending, -1);
+    }
+  }
+
+  io::InputStream* in;
+  int remaining;
+  int pending;
+  char piece[kStreamPieceSize];
+};
+
+const char* readStreamChunk(lua_State* lua, void* data, size_t* size) {
+  StreamChunk* chunk = static_cast<StreamChunk*>(data);
+  return LuaState::callNative(lua, [chunk, size]() -> const char* {
+    if (chunk->pending == 0) {
+      chunk->readPiece();
+    }
+    *size = size_t(chunk->pending);
+    chunk->pending = 0;
+    return *size > 0 ? chunk->piece : nullptr;
+  });
+}
+
+}  // namespace
+
+LuaState::LuaState() : m_lua(luaL_newstate()), m_threadRef(-1), m_errorHandlerRef(-1) {
+  if (!m_lua) {
+    lang::throwError(LuaException(lang::Format("Failed to initialized Lua interpreter")));
+  }
+  lua_atpanic(m_lua, handleError);
+  try {
+    registerSelf();
+    for (const luaL_Reg* library = libsToOpen; library->func; ++library) {
+      pushCFunction(library->func);
+      pushString(library->name);
+      call(1, 0);
+    }
+    pushString("error");
+    pushLightUserData(this);
+    pushCClosure(scriptError, 1);
+    lua_settable(m_lua, LUA_GLOBALSINDEX);
+    m_globals = toTable(LUA_GLOBALSINDEX);
+  } catch (...) {
+    lua_close(m_lua);
+    throw;
+  }
+}
+
+LuaState::LuaState(lua_State* parent)
+    : m_lua(lua_newthread(parent)), m_threadRef(-1), m_errorHandlerRef(-1) {
+  m_threadRef = luaL_ref(parent, LUA_REGISTRYINDEX);
+  try {
+    registerSelf();
+    m_globals = toTable(LUA_GLOBALSINDEX);
+  } catch (...) {
+    unregisterSelf();
+    luaL_unref(parent, LUA_REGISTRYINDEX, m_threadRef);
+    throw;
+  }
+}
+
+LuaState::~LuaState() {
+  m_globals = LuaTable();
+  if (m_threadRef < 0) {
+    lua_close(m_lua);
+    return;
+  }
+  unregisterSelf();
+  luaL_unref(m_lua, LUA_REGISTRYINDEX, m_threadRef);
+}
+
+LuaState* LuaState::newThread() {
+  return new LuaState(m_lua);
+}
+
+void LuaState::registerSelf() {
+  lua_pushcfunction(m_lua, keepErrorValue);
+  m_errorHandlerRef = luaL_ref(m_lua, LUA_REGISTRYINDEX);
+  lua_pushlightuserdata(m_lua, m_lua);
+  lua_pushlightuserdata(m_lua, this);
+  lua_rawset(m_lua, LUA_REGISTRYINDEX);
+}
+
+void LuaState::unregisterSelf() {
+  lua_pushlightuserdata(m_lua, m_lua);
+  lua_pushnil(m_lua);
+  lua_rawset(m_lua, LUA_REGISTRYINDEX);
+  luaL_unref(m_lua, LUA_REGISTRYINDEX, m_errorHandlerRef);
+  m_errorHandlerRef = -1;
+}
+
+const char* LuaState::toString(Type type) {
+  switch (type) {
+    case TYPE_NIL:
+      return "NIL";
+    case TYPE_BOOLEAN:
+      return "BOOLEAN";
+    case TYPE_LIGHTUSERDATA:
+      return "LIGHTUSERDATA";
+    case TYPE_NUMBER:
+      return "NUMBER";
+    case TYPE_STRING:
+      return "STRING";
+    case TYPE_TABLE:
+      return "TABLE";
+    case TYPE_FUNCTION:
+      return "FUNCTION";
+    case TYPE_USERDATA:
+      return "USERDATA";
+    case TYPE_THREAD:
+      return "THREAD";
+    default:
+      return "INVALID";
+  }
+}
+
+lua_CFunction LuaState::toCFunction(int i) {
+  if (!lua_iscfunction(m_lua, i)) {
+    lang::throwError(LuaException(lang::Format(
+        "Excepted type C-function at stack position {0} but found {1}", i, toString(type(i)))));
+  }
+  return lua_tocfunction(m_lua, i);
+}
+
+LuaTable LuaState::toTable(int i) {
+  checkType(i, TYPE_TABLE);
+  lua_pushvalue(m_lua, i);
+  return LuaTable(this, luaL_ref(m_lua, LUA_REGISTRYINDEX), LuaReference::Adopt());
+}
+
+LuaFunction LuaState::toFunction(int i) {
+  checkType(i, TYPE_FUNCTION);
+  lua_pushvalue(m_lua, i);
+  return LuaFunction(this, luaL_ref(m_lua, LUA_REGISTRYINDEX), LuaReference::Adopt());
+}
+
+void LuaState::toValue(int i, LuaFunction& out) {
+  out = toFunction(i);
+}
+
+void LuaState::pushTable(lua_State* lua, const LuaTable* table) {
+  if (table && table->m_ref >= 0) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, table->m_ref);
+  } else {
+    lua_pushnil(lua);
+  }
+}
+
+void LuaState::pushFunction(lua_State* lua, const LuaFunction* function) {
+  if (function && function->m_ref >= 0) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, function->m_ref);
+  } else {
+    lua_pushnil(lua);
+  }
+}
+
+int LuaState::setFEnv(int i) {
+  checkType(i, TYPE_FUNCTION);
+  checkType(-1, TYPE_TABLE);
+  return lua_setfenv(m_lua, i);
+}
+
+void LuaState::getFEnv(int i) {
+  checkType(i, TYPE_FUNCTION);
+  lua_getfenv(m_lua, i);
+}
+
+int LuaState::resume(int nargs) {
+  int status = lua_resume(m_lua, nargs);
+  if (status >= LUA_ERRRUN) {
+    handleError(m_lua);
+  }
+  return status;
+}
+
+void LuaState::compile(const char* data, int size, const lang::String& name, LuaTable* env) {
+  refusePrecompiled(data, size, name);
+  MemoryChunk chunk = {data, size};
+  compileChunk(readMemoryChunk, &chunk, name, env);
+}
+
+void LuaState::compile(io::InputStream* in, int size, const lang::String& name, LuaTable* env) {
+  StreamChunk chunk(in, size);
+  refusePrecompiled(chunk.piece, chunk.pending, name);
+  compileChunk(readStreamChunk, &chunk, name, env);
+}
+
+void LuaState::compileChunk(lua_Reader reader, void* data, const lang::String& name,
+                            LuaTable* env) {
+  LuaStackRestore restore(m_lua);
+  if (lua_load(m_lua, reader, data, name.c_str()) != 0) {
+    rethrowKeptException(m_lua);
+    checkType(-1, TYPE_STRING);
+    lang::throwError(
+        LuaException(lang::Format("Error while compiling Lua: {0}", lua_tostring(m_lua, -1))));
+  }
+  if (env) {
+    pushTable(m_lua, env);
+    setFEnv(-2);
+  }
+  call(0, 0);
+}
+
+int LuaState::handleError(lua_State* lua) {
+  rethrowKeptException(lua);
+  char text[kErrorTextSize];
+  copyErrorText(lua, -1, text, kErrorTextSize);
+  appendStackTrace(text, kErrorTextSize, lua);
+  throwLuaException(text);
+}
+
+int LuaState::scriptError(lua_State* lua) {
+  return callNative(lua, [lua]() -> int {
+    // The message is the first argument; a level given after it is not part of it.
+    char text[kErrorTextSize];
+    copyErrorText(lua, 1, text, kErrorTextSize);
+    appendStackTrace(text, kErrorTextSize, lua);
+    throwLuaException(text);
+  });
+}
+
+int LuaState::keepErrorValue(lua_State* lua) {
+  lua_pushlightuserdata(lua, &errorValueKey);
+  lua_pushvalue(lua, 1);
+  lua_rawset(lua, LUA_REGISTRYINDEX);
+  return 1;
+}
+
+void LuaState::throwCallError(lua_State* lua, int status) {
+  // Stack guards of native functions may have moved the stack top while the error
+  // unwound, so the value on top is the error value only where no handler ran.
+  if (status == LUA_ERRRUN) {
+    lua_pushlightuserdata(lua, &errorValueKey);
+    lua_rawget(lua, LUA_REGISTRYINDEX);
+    lua_replace(lua, -2);
+    lua_pushlightuserdata(lua, &errorValueKey);
+    lua_pushnil(lua);
+    lua_rawset(lua, LUA_REGISTRYINDEX);
+  }
+  rethrowKeptException(lua);
+  // The interpreter has unwound the script's call records, so its stack is gone.
+  char text[kErrorTextSize];
+  copyErrorText(lua, -1, text, kErrorTextSize);
+  appendText(text, kErrorTextSize, kCallStackNotAvailable);
+  lua_pop(lua, 1);
+  throwLuaException(text);
+}
+
+void LuaState::appendStackTrace(char* buffer, int size, lua_State* lua) {
+  int lines = 0;
+  for (int level = 1; level <= kMaxStackLevels; ++level) {
+    lua_Debug record;
+    std::memset(&record, 0, sizeof(record));
+    if (!lua_getstack(lua, level, &record) || !lua_getinfo(lua, "Snl", &record)) {
+      break;
+    }
+    if (lines == 0) {
+      appendText(buffer, size, "\nCall stack:\n");
+    }
+    char line[kStackLineSize];
+    formatStackLine(line, record.source, record.currentline);
+    appendText(buffer, size, line);
+    ++lines;
+  }
+  appendText(buffer, size, lines > 0 ? "(end)\n" : kCallStackNotAvailable);
+}
+
+void LuaState::typeError(int position, Type expected) {
+  char stack[kTypeErrorStackSize] = "";
+  appendStackTrace(stack, kTypeErrorStackSize, m_lua);
+  lang::throwError(
+      LuaException(lang::Format("Excepted type {0} at stack position {1} but found {2}{3}",
+                                toString(expected), position, toString(type(position)), stack)));
+}
+
+void LuaState::incorrectType(int position) {
+  char stack[kTypeErrorStackSize] = "";
+  appendStackTrace(stack, kTypeErrorStackSize, m_lua);
+  lang::throwError(LuaException(
+      lang::Format("Incorrect table type at stack position {0} {1}", position, stack)));
+}
+
+void LuaState::noStateError(lua_State* lua) {
+  char stack[kTypeErrorStackSize] = "";
+  appendStackTrace(stack, kTypeErrorStackSize, lua);
+  lang::throwError(LuaException(lang::Format(
+      "Engine method called from a coroutine that the engine did not create{0}", stack)));
+}
+
+void LuaState::raiseEngineException(lua_State* lua, std::exception_ptr exception) {
+  // A body that filled its stack frame and then threw leaves no room for the error value;
+  // what it pushed is of no use any more.
+  if (!lua_checkstack(lua, 4)) {
+    lua_settop(lua, 0);
+  }
+  KeptException* kept = new (lua_newuserdata(lua, sizeof(KeptException))) KeptException();
+  pushKeptExceptionMetatable(lua);
+  lua_setmetatable(lua, -2);
+  kept->exception = std::move(exception);
+  lua_error(lua);
+  std::abort();  // lua_error does not return
+}
+
+void LuaState::getDispatchData(lua_State* lua, LuaState** state, LuaFunctor* functor) {
+  lua_pushlightuserdata(lua, lua);
+  lua_rawget(lua, LUA_REGISTRYINDEX);
+  *state = static_cast<LuaState*>(lua_touserdata(lua, -1));
+  lua_pop(lua, 1);
+  functor->object = lua_touserdata(lua, lua_upvalueindex(1));
+  functor->method[0] = lua_touserdata(lua, lua_upvalueindex(2));
+  functor->method[1] = lua_touserdata(lua, lua_upvalueindex(3));
+}
+
+void* LuaState::getThisPtr(lua_State* lua, int position) {
+  LuaStackRestore restore(lua);
+  char stack[kTypeErrorStackSize] = "";
+  int type = lua_type(lua, position);
+  if (type == LUA_TTABLE) {
+    lua_rawgeti(lua, position, 0);
+    if (lua_type(lua, -1) == LUA_TLIGHTUSERDATA) {
+      return lua_touserdata(lua, -1);
+    }
+    appendStackTrace(stack, kTypeErrorStackSize, lua);
+    lang::throwError(LuaException(lang::Format(
+        "Failed to get this pointer because table at stack index {0} has no user data zero "
+        "element {1}",
+        position, stack)));
+  }
+  appendStackTrace(stack, kTypeErrorStackSize, lua);
+  lang::throwError(LuaException(
+      lang::Format("Failed to get this pointer because value at stack index {0} is {1} {2}",
+                   position, toString(Type(type)), stack)));
+}
+
+}  // namespace lua
