@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -170,13 +171,17 @@ void BM_Bmp_ImageReader(benchmark::State& state) {
   readerDecode(state, files().bmp, io::FILEFORMAT_BMP, gr::SurfaceFormat::A8R8G8B8);
 }
 
-// The same pixels read by hand: rows of blue, green, red, bottom-up, to blue, green, red, 255.
+// The same pixels read by hand after the header: rows of blue, green, red, bottom-up, to
+// blue, green, red, 255.
 void BM_Bmp_PlainLoop(benchmark::State& state) {
   std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
   std::vector<uint8_t> row(SIZE * 3);
   for (auto _ : state) {
     FILE* file = std::fopen(files().bmp.c_str(), "rb");
-    std::fseek(file, 54, SEEK_SET);
+    uint8_t header[54];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+      state.SkipWithError("short read");
+    }
     for (int y = SIZE - 1; y >= 0; --y) {
       if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
         state.SkipWithError("short read");
@@ -199,12 +204,16 @@ void BM_Tga_ImageReader(benchmark::State& state) {
   readerDecode(state, files().tga, io::FILEFORMAT_TGA, gr::SurfaceFormat::A8R8G8B8);
 }
 
-// The same pixels read by hand: top-down rows of blue, green, red, alpha, as they are.
+// The same pixels read by hand after the header: top-down rows of blue, green, red, alpha,
+// as they are.
 void BM_Tga_PlainLoop(benchmark::State& state) {
   std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
   for (auto _ : state) {
     FILE* file = std::fopen(files().tga.c_str(), "rb");
-    std::fseek(file, 18, SEEK_SET);
+    uint8_t header[18];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+      state.SkipWithError("short read");
+    }
     for (int y = 0; y < SIZE; ++y) {
       if (std::fread(&pixels[size_t(y) * SIZE * 4], 1, SIZE * 4, file) != SIZE * 4) {
         state.SkipWithError("short read");
@@ -216,13 +225,22 @@ void BM_Tga_PlainLoop(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * SIZE * SIZE * 4);
 }
 
-BENCHMARK(BM_Png_ImageReader_RGBA)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Png_Libpng_RGBA)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Png_ImageReader_BGRA)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Png_Libpng_BGRA)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bmp_ImageReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bmp_PlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tga_ImageReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tga_PlainLoop)->Unit(benchmark::kMillisecond);
+// The fastest repetition is the least disturbed by other work on the machine.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_Png_ImageReader_RGBA)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Png_Libpng_RGBA)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Png_ImageReader_BGRA)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Png_Libpng_BGRA)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bmp_ImageReader)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bmp_PlainLoop)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Tga_ImageReader)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Tga_PlainLoop)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace

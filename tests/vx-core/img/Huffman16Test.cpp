@@ -248,6 +248,21 @@ TEST(Huffman16Test, MalformedStreamsThrowDataCorrupted) {
   Bytes incomplete = {2, 1, 1, 0, 2, 1, 0, 5, 0, 6, 0};  // codes 0 and 10 only
   appendUInt32(incomplete, 2);
   incomplete.push_back(0x3);  // bits 1 1
+  // The same codes, with enough bits behind the gap that the table look-up meets it.
+  Bytes incompleteLong = {2, 1, 1, 0, 2, 1, 0, 5, 0, 6, 0};
+  appendUInt32(incompleteLong, 80);
+  incompleteLong.insert(incompleteLong.end(), {0, 0, 0, 0, 0, 0x03, 0, 0, 0, 0});
+  // Codes of 1 to 13 bits, one each: 0, 10, 110 ... 1111111111110; 13 ones are no code,
+  // and the tree ends below the table's 11 bits.
+  Bytes chain = {13};
+  for (int length = 1; length <= 13; ++length) {
+    chain.insert(chain.end(), {(unsigned char)length, 1, 0});
+  }
+  for (int symbol = 0; symbol < 13; ++symbol) {
+    chain.insert(chain.end(), {(unsigned char)symbol, 0});
+  }
+  appendUInt32(chain, 48);
+  chain.insert(chain.end(), {0xFF, 0x1F, 0, 0, 0, 0});
   Bytes tooDeepForPool = {1, 32, 1, 0, 5, 0};
   appendUInt32(tooDeepForPool, 0);
 
@@ -278,6 +293,9 @@ TEST(Huffman16Test, MalformedStreamsThrowDataCorrupted) {
       {"sparse deep code", tooDeepForPool,
        "Huffman data corrupted: the code tree needs more than 2 nodes"},
       {"missing child", incomplete, "Huffman data corrupted: no code for the bits at 0"},
+      {"missing child in a long stream", incompleteLong,
+       "Huffman data corrupted: no code for the bits at 40"},
+      {"missing child below the table", chain, "Huffman data corrupted: no code for the bits at 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -336,9 +336,10 @@ TEST_F(LuaStateTest, TypeErrorsInNativeFunctionsCarryTheScriptCallStack) {
 
 TEST_F(LuaStateTest, ScriptPcallSeesAFailedCallWithoutTheText) {
   nativeBody = [](lua_State*) -> int { throw TrackedException(1); };
-  run("ok, err = pcall(native); kind = type(err); after = 1");
+  run("ok, err = pcall(native); kind = type(err); hidden = getmetatable(err); after = 1");
   EXPECT_FALSE(state->globals()->getBoolean("ok"));
   EXPECT_EQ("userdata", std::string(state->globals()->getString("kind").c_str()));
+  EXPECT_TRUE(state->globals()->isBoolean("hidden"));
   EXPECT_EQ(1.0f, globalNumber("after"));
   state->globals()->remove("err");
   lua_gc(state->interpreter(), LUA_GCCOLLECT, 0);

@@ -112,7 +112,8 @@ bool Huffman16::compress(const unsigned short* values, int count, Array<unsigned
 void Huffman16::decompress(const unsigned char* data, int size, Array<unsigned short>* out) {
   out->clear();
   const int start = readTree(data, size);
-  decodeAll(data + start + 4, bitCountAt(data, size, start), 0, out);
+  const long long bitCount = bitCountAt(data, size, start);
+  decodeAll(data + start + 4, bitCount, 0, out);
 }
 
 int Huffman16::decompress(const unsigned char* data, int size, unsigned short* out, int outCount) {
@@ -420,8 +421,8 @@ void Huffman16::decodeAll(const unsigned char* bits, long long bitCount, long lo
 
 // Decodes from *bitPosition, emitting a symbol at each leaf, until the bits end or outCount
 // symbols are written; *bitPosition is left after the last complete code. The first bits
-// of a code are looked up in the decode table; the rest of the code walks the tree one bit
-// at a time, and so does a code that the table cannot resolve.
+// of a code are looked up in the decode table and the rest walk the tree one bit at a
+// time; near the end of the data every bit is walked and checked.
 long long Huffman16::decodeBits(const unsigned char* bits, long long bitCount,
                                 long long* bitPosition, unsigned short* out, int outCount) const {
   long long position = *bitPosition < 0 ? 0 : *bitPosition;
@@ -437,25 +438,34 @@ long long Huffman16::decodeBits(const unsigned char* bits, long long bitCount,
   while (written < outCount && position < bitCount) {
     const HuffmanNode16* node = m_root;
     long long next = position;
-    if (next + m_tableBits <= bitCount) {
-      const DecodeEntry& entry = m_decodeTable[int(peekBits(bits, byteCount, next) & tableMask)];
+    if (position + MAX_CODE_LENGTH <= bitCount) {
+      // A whole code (at most 32 bits) is present: no end-of-data checks needed.
+      const uint64_t word = peekBits(bits, byteCount, position);
+      const DecodeEntry& entry = m_decodeTable[int(word & tableMask)];
+      int used = 0;
       if (entry.node) {
         node = entry.node;
-        next += entry.bits;
+        used = entry.bits;
+      }
+      while (node && node->value < 0) {
+        node = ((word >> used) & 1) ? node->right : node->left;
+        ++used;
+      }
+      next += used;
+    } else {
+      while (node && node->value < 0) {
+        if (next >= bitCount) {
+          // The bits end inside a code: that code produces nothing.
+          *bitPosition = position;
+          return written;
+        }
+        node = ((bits[next >> 3] >> (next & 7)) & 1) ? node->right : node->left;
+        ++next;
       }
     }
-    while (node->value < 0) {
-      if (next >= bitCount) {
-        // The bits end inside a code: that code produces nothing.
-        *bitPosition = position;
-        return written;
-      }
-      node = ((bits[next >> 3] >> (next & 7)) & 1) ? node->right : node->left;
-      ++next;
-      if (!node) {
-        throwCorrupted(
-            Format("Huffman data corrupted: no code for the bits at {0}", double(position)));
-      }
+    if (!node) {
+      throwCorrupted(
+          Format("Huffman data corrupted: no code for the bits at {0}", double(position)));
     }
     out[written++] = (unsigned short)node->value;
     position = next;

@@ -156,11 +156,7 @@ String& String::assign(int n, char byte) {
   return *this;
 }
 
-String& String::append(const String& source, int position, unsigned count) {
-  const unsigned n = clampCount(source.len_, position, count);
-  if (n == 0) {
-    return *this;
-  }
+String& String::appendGrowing(const String& source, int position, unsigned n) {
   // Growth may free the source's block when the source is this string, so read
   // through data() only after it.
   reserve(int64_t(len_) + n, true);

@@ -5,6 +5,7 @@
 // a heap block that grows by half again and never shrinks while the string lives.
 // Lengths and positions count bytes; character classes are ASCII only.
 
+#include <cstdint>
 #include <cstring>
 
 #include "lang/Array.h"
@@ -33,7 +34,15 @@ class String {
     }
   }
 
-  String& operator=(const String& other) { return assign(other, 0, unsigned(-1)); }
+  // Reusing a string whose block is large enough copies and allocates nothing else.
+  String& operator=(const String& other) {
+    if (this != &other && other.len_ <= capacity_) {
+      std::memcpy(data(), other.data(), size_t(other.len_) + 1);
+      len_ = other.len_;
+      return *this;
+    }
+    return assign(other, 0, unsigned(-1));
+  }
   String& operator=(const char* text);
 
   int length() const { return len_; }
@@ -50,7 +59,17 @@ class String {
   String& assign(const char* bytes, int count);
   String& assign(int n, char byte);
 
-  String& append(const String& source, int position = 0, unsigned count = unsigned(-1));
+  String& append(const String& source, int position = 0, unsigned count = unsigned(-1)) {
+    const unsigned available = unsigned(source.len_ - position);
+    const unsigned n = count < available ? count : available;
+    if (int64_t(len_) + n <= capacity_) {
+      // The source may be this string: its bytes lie before the ones written here.
+      std::memcpy(data() + len_, source.data() + position, n);
+      setLength(len_ + int(n));
+      return *this;
+    }
+    return appendGrowing(source, position, n);
+  }
   // Bytes inside this string's own buffer are handled like the form above.
   String& append(const char* bytes, int count);
   String& append(int n, char byte);
@@ -123,6 +142,7 @@ class String {
   // Makes room for need bytes (plus the NUL) by the growth rule, keeping the current
   // bytes when keep is set. Allocates before it changes anything.
   void reserve(int64_t need, bool keep);
+  String& appendGrowing(const String& source, int position, unsigned n);
   void setLength(int n) {
     len_ = n;
     data()[n] = 0;

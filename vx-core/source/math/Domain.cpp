@@ -1,5 +1,6 @@
 #include "math/Domain.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "math/RandomUtil.h"
@@ -44,15 +45,9 @@ Domain::DomainType Domain::toDomainType(const char* name) {
   return INVALID;
 }
 
-void Domain::set(int first, const float3& v) {
-  m_params[first] = v.x;
-  m_params[first + 1] = v.y;
-  m_params[first + 2] = v.z;
-}
-
-void Domain::set(int first, const float2& v) {
-  m_params[first] = v.x;
-  m_params[first + 1] = v.y;
+void Domain::assign(DomainType type, std::initializer_list<float> values) {
+  m_type = type;
+  std::copy(values.begin(), values.end(), m_params);
 }
 
 float3 Domain::point3(int first) const {
@@ -64,106 +59,71 @@ float2 Domain::point2(int first) const {
 }
 
 void Domain::setConstant(float value) {
-  m_type = CONSTANT;
-  m_params[0] = value;
+  assign(CONSTANT, {value});
 }
 
 void Domain::setRange(float begin, float end) {
-  m_type = RANGE;
-  m_params[0] = begin;
-  m_params[1] = end;
+  assign(RANGE, {begin, end});
 }
 
 void Domain::setPoint(const float3& point) {
-  m_type = POINT;
-  set(0, point);
+  assign(POINT, {point.x, point.y, point.z});
 }
 
 void Domain::setSphere(const float3& centre, float inner, float outer) {
-  m_type = SPHERE;
-  set(0, centre);
-  m_params[3] = inner;
-  m_params[4] = outer;
+  assign(SPHERE, {centre.x, centre.y, centre.z, inner, outer});
 }
 
 void Domain::setLine(const float3& start, const float3& end) {
-  m_type = LINE;
-  set(0, start);
-  set(3, end);
+  assign(LINE, {start.x, start.y, start.z, end.x, end.y, end.z});
 }
 
 void Domain::setBox(const float3& min, const float3& max) {
-  m_type = BOX;
-  set(0, min);
-  set(3, max);
+  assign(BOX, {min.x, min.y, min.z, max.x, max.y, max.z});
 }
 
 void Domain::setCylinder(const float3& start, const float3& end, float inner, float outer) {
-  m_type = CYLINDER;
-  set(0, start);
-  set(3, end);
-  m_params[6] = inner;
-  m_params[7] = outer;
+  assign(CYLINDER, {start.x, start.y, start.z, end.x, end.y, end.z, inner, outer});
 }
 
 void Domain::setDisk(const float3& centre, const float3& normal, float inner, float outer) {
-  m_type = DISK;
-  set(0, centre);
-  set(3, normal);
-  m_params[6] = inner;
-  m_params[7] = outer;
+  assign(DISK, {centre.x, centre.y, centre.z, normal.x, normal.y, normal.z, inner, outer});
 }
 
 void Domain::setRectangle(const float3& origin, const float3& u, const float3& v) {
-  m_type = RECTANGLE;
-  set(0, origin);
-  set(3, u);
-  set(6, v);
+  assign(RECTANGLE, {origin.x, origin.y, origin.z, u.x, u.y, u.z, v.x, v.y, v.z});
 }
 
 void Domain::setTriangle(const float3& a, const float3& b, const float3& c) {
-  m_type = TRIANGLE;
-  set(0, a);
-  set(3, b - a);
-  set(6, c - a);
+  const float3 e1 = b - a;
+  const float3 e2 = c - a;
+  assign(TRIANGLE, {a.x, a.y, a.z, e1.x, e1.y, e1.z, e2.x, e2.y, e2.z});
 }
 
 void Domain::setPoint2D(const float2& point) {
-  m_type = POINT_2D;
-  set(0, point);
+  assign(POINT_2D, {point.x, point.y});
 }
 
 void Domain::setCircle2D(const float2& centre, float inner, float outer) {
-  m_type = CIRCLE_2D;
-  set(0, centre);
-  m_params[2] = inner;
-  m_params[3] = outer;
+  assign(CIRCLE_2D, {centre.x, centre.y, inner, outer});
 }
 
 void Domain::setLine2D(const float2& start, const float2& end) {
-  m_type = LINE_2D;
-  set(0, start);
-  set(2, end);
+  assign(LINE_2D, {start.x, start.y, end.x, end.y});
 }
 
 void Domain::setBox2D(const float2& min, const float2& max) {
-  m_type = BOX_2D;
-  set(0, min);
-  set(2, max);
+  assign(BOX_2D, {min.x, min.y, max.x, max.y});
 }
 
 void Domain::setRectangle2D(const float2& origin, const float2& u, const float2& v) {
-  m_type = RECTANGLE_2D;
-  set(0, origin);
-  set(2, u);
-  set(4, v);
+  assign(RECTANGLE_2D, {origin.x, origin.y, u.x, u.y, v.x, v.y});
 }
 
 void Domain::setTriangle2D(const float2& a, const float2& b, const float2& c) {
-  m_type = TRIANGLE_2D;
-  set(0, a);
-  set(2, b - a);
-  set(4, c - a);
+  const float2 e1 = b - a;
+  const float2 e2 = c - a;
+  assign(TRIANGLE_2D, {a.x, a.y, e1.x, e1.y, e2.x, e2.y});
 }
 
 float3 Domain::getRandomFloat3() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "math/float2.h"
 #include "math/float3.h"
@@ -80,8 +81,8 @@ class Domain {
   float m_params[9];
   DomainType m_type;
 
-  void set(int first, const float3& v);
-  void set(int first, const float2& v);
+  // Sets the type and the first parameters in index order, the order of the text form.
+  void assign(DomainType type, std::initializer_list<float> values);
   float3 point3(int first) const;
   float2 point2(int first) const;
 };

@@ -155,47 +155,45 @@ int coplanar_tri_tri3d(const float p1[3], const float q1[3], const float r1[3], 
   return tri_tri_overlap_test_2d(P1, Q1, R1, P2, Q2, R2);
 }
 
-// The second triangle permuted so that p2 is alone on its side of the first
-// triangle's plane, with q1 and r1 exchanged when p2 lies on the negative side.
+// How to arrange a triangle, from the signed distances dp, dq, dr of its vertices p, q,
+// r to the other triangle's plane, so that its first vertex lies alone on its side:
+// rotation 0 keeps p q r, 1 gives q r p and 2 gives r p q. exchange tells that the
+// other triangle's last two vertices are to be swapped, which the lone vertex lying on
+// the negative side asks for. False when all three vertices lie on the plane.
+bool arrangeAgainstPlane(float dp, float dq, float dr, int* rotation, bool* exchange) {
+  if (dp > 0.f) {
+    *rotation = dq > 0.f ? 2 : (dr > 0.f ? 1 : 0);
+    *exchange = *rotation != 0;
+  } else if (dp < 0.f) {
+    *rotation = dq < 0.f ? 2 : (dr < 0.f ? 1 : 0);
+    *exchange = *rotation == 0;
+  } else if (dq < 0.f) {
+    *rotation = dr >= 0.f ? 1 : 0;
+    *exchange = *rotation == 1;
+  } else if (dq > 0.f) {
+    *rotation = dr > 0.f ? 0 : 1;
+    *exchange = *rotation == 0;
+  } else if (dr > 0.f || dr < 0.f) {
+    *rotation = 2;
+    *exchange = dr < 0.f;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The second triangle arranged against the first triangle's plane, then the interval
+// check; the first triangle is already arranged against the second's plane.
 int triTri3d(const float* p1, const float* q1, const float* r1, const float* p2, const float* q2,
              const float* r2, float dp2, float dq2, float dr2, const float* n1) {
-  if (dp2 > 0.f) {
-    if (dq2 > 0.f) {
-      return checkMinMax(p1, r1, q1, r2, p2, q2);
-    }
-    if (dr2 > 0.f) {
-      return checkMinMax(p1, r1, q1, q2, r2, p2);
-    }
-    return checkMinMax(p1, q1, r1, p2, q2, r2);
+  int rotation;
+  bool exchange;
+  if (!arrangeAgainstPlane(dp2, dq2, dr2, &rotation, &exchange)) {
+    return coplanar_tri_tri3d(p1, q1, r1, p2, q2, r2, n1);
   }
-  if (dp2 < 0.f) {
-    if (dq2 < 0.f) {
-      return checkMinMax(p1, q1, r1, r2, p2, q2);
-    }
-    if (dr2 < 0.f) {
-      return checkMinMax(p1, q1, r1, q2, r2, p2);
-    }
-    return checkMinMax(p1, r1, q1, p2, q2, r2);
-  }
-  if (dq2 < 0.f) {
-    if (dr2 >= 0.f) {
-      return checkMinMax(p1, r1, q1, q2, r2, p2);
-    }
-    return checkMinMax(p1, q1, r1, p2, q2, r2);
-  }
-  if (dq2 > 0.f) {
-    if (dr2 > 0.f) {
-      return checkMinMax(p1, r1, q1, p2, q2, r2);
-    }
-    return checkMinMax(p1, q1, r1, q2, r2, p2);
-  }
-  if (dr2 > 0.f) {
-    return checkMinMax(p1, q1, r1, r2, p2, q2);
-  }
-  if (dr2 < 0.f) {
-    return checkMinMax(p1, r1, q1, r2, p2, q2);
-  }
-  return coplanar_tri_tri3d(p1, q1, r1, p2, q2, r2, n1);
+  const float* second[3] = {p2, q2, r2};
+  return checkMinMax(p1, exchange ? r1 : q1, exchange ? q1 : r1, second[rotation],
+                     second[(rotation + 1) % 3], second[(rotation + 2) % 3]);
 }
 
 int tri_tri_overlap_test_3d(const float p1[3], const float q1[3], const float r1[3],
@@ -233,45 +231,15 @@ int tri_tri_overlap_test_3d(const float p1[3], const float q1[3], const float r1
     return 0;
   }
 
-  // The first triangle permuted so that p1 is alone on its side of the
-  // second's plane, with q2 and r2 exchanged when p1 lies on the negative side.
-  if (dp1 > 0.f) {
-    if (dq1 > 0.f) {
-      return triTri3d(r1, p1, q1, p2, r2, q2, dp2, dr2, dq2, n1);
-    }
-    if (dr1 > 0.f) {
-      return triTri3d(q1, r1, p1, p2, r2, q2, dp2, dr2, dq2, n1);
-    }
-    return triTri3d(p1, q1, r1, p2, q2, r2, dp2, dq2, dr2, n1);
+  int rotation;
+  bool exchange;
+  if (!arrangeAgainstPlane(dp1, dq1, dr1, &rotation, &exchange)) {
+    return coplanar_tri_tri3d(p1, q1, r1, p2, q2, r2, n1);
   }
-  if (dp1 < 0.f) {
-    if (dq1 < 0.f) {
-      return triTri3d(r1, p1, q1, p2, q2, r2, dp2, dq2, dr2, n1);
-    }
-    if (dr1 < 0.f) {
-      return triTri3d(q1, r1, p1, p2, q2, r2, dp2, dq2, dr2, n1);
-    }
-    return triTri3d(p1, q1, r1, p2, r2, q2, dp2, dr2, dq2, n1);
-  }
-  if (dq1 < 0.f) {
-    if (dr1 >= 0.f) {
-      return triTri3d(q1, r1, p1, p2, r2, q2, dp2, dr2, dq2, n1);
-    }
-    return triTri3d(p1, q1, r1, p2, q2, r2, dp2, dq2, dr2, n1);
-  }
-  if (dq1 > 0.f) {
-    if (dr1 > 0.f) {
-      return triTri3d(p1, q1, r1, p2, r2, q2, dp2, dr2, dq2, n1);
-    }
-    return triTri3d(q1, r1, p1, p2, q2, r2, dp2, dq2, dr2, n1);
-  }
-  if (dr1 > 0.f) {
-    return triTri3d(r1, p1, q1, p2, q2, r2, dp2, dq2, dr2, n1);
-  }
-  if (dr1 < 0.f) {
-    return triTri3d(r1, p1, q1, p2, r2, q2, dp2, dr2, dq2, n1);
-  }
-  return coplanar_tri_tri3d(p1, q1, r1, p2, q2, r2, n1);
+  const float* first[3] = {p1, q1, r1};
+  return triTri3d(first[rotation], first[(rotation + 1) % 3], first[(rotation + 2) % 3], p2,
+                  exchange ? r2 : q2, exchange ? q2 : r2, dp2, exchange ? dr2 : dq2,
+                  exchange ? dq2 : dr2, n1);
 }
 
 // Both triangles counter-clockwise; locates p1 against the edges of the second.

@@ -1,7 +1,5 @@
 #include "math/float3x3.h"
 
-#include <cfloat>
-
 #include "math/quaternion.h"
 
 namespace math {
@@ -24,11 +22,7 @@ void setQuaternionRotation(float qx, float qy, float qz, float qw, float (&m)[3]
 }  // namespace
 
 float3x3::float3x3(float diagonal) {
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      m[r][c] = r == c ? diagonal : 0.f;
-    }
-  }
+  matrix::setDiagonal(m, diagonal);
 }
 
 float3x3::float3x3(float m00, float m01, float m02, float m10, float m11, float m12, float m20,
@@ -58,9 +52,7 @@ float3x3 float3x3::operator*(const float3x3& o) const {
 }
 
 float3 float3x3::operator*(const float3& v) const {
-  return float3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+  return matrix::rotate3(m, v);
 }
 
 float float3x3::determinant() const {
@@ -126,14 +118,7 @@ void float3x3::generateOrthonormalBasisFromZ(const float3& z, const float3& upHi
 }
 
 bool float3x3::finite() const {
-  for (const auto& row : m) {
-    for (float e : row) {
-      if (!(e >= -FLT_MAX && e <= FLT_MAX)) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return matrix::allFinite(m);
 }
 
 }  // namespace math

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/MatrixSupport.h"
 #include "math/float3.h"
 
 // Single-precision 3x3 matrix for rotations and scales. Row-major storage
@@ -28,12 +29,8 @@ class float3x3 {
   float& operator()(int row, int column) { return m[row][column]; }
   float operator()(int row, int column) const { return m[row][column]; }
 
-  float3 getColumn(int column) const { return float3(m[0][column], m[1][column], m[2][column]); }
-  void setColumn(int column, const float3& v) {
-    m[0][column] = v.x;
-    m[1][column] = v.y;
-    m[2][column] = v.z;
-  }
+  float3 getColumn(int column) const { return matrix::column3(m, column); }
+  void setColumn(int column, const float3& v) { matrix::setColumn3(m, column, v); }
   float3 getRow(int row) const { return float3(m[row][0], m[row][1], m[row][2]); }
   void setRow(int row, const float3& v) {
     m[row][0] = v.x;

@@ -353,16 +353,34 @@ void RowConverter::convertGeneric(uint8_t* dst, const uint8_t* src, int count) c
   }
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "pixels are moved through registers in little-endian order");
+
+// Moves whole bytes within a pixel held in a register: each destination byte is a
+// source byte or 0xFF.
 template <int SrcBytes, int DstBytes>
 void moveBytes(uint8_t* dst, const uint8_t* src, int count, const int* map) {
-  int from[DstBytes];
+  uint32_t filled = 0;
+  uint32_t mask[DstBytes];
+  int shift[DstBytes];
   for (int k = 0; k < DstBytes; ++k) {
-    from[k] = map[k];
+    if (map[k] < 0) {
+      filled |= 0xFFu << (8 * k);
+      mask[k] = 0;
+      shift[k] = 0;
+    } else {
+      mask[k] = 0xFFu << (8 * k);
+      shift[k] = 8 * (map[k] - k);
+    }
   }
   for (int i = 0; i < count; ++i) {
+    uint32_t value = 0;
+    std::memcpy(&value, src, SrcBytes);
+    uint32_t out = filled;
     for (int k = 0; k < DstBytes; ++k) {
-      dst[k] = from[k] < 0 ? 0xFF : src[from[k]];
+      out |= (shift[k] >= 0 ? value >> shift[k] : value << -shift[k]) & mask[k];
     }
+    std::memcpy(dst, &out, DstBytes);
     src += SrcBytes;
     dst += DstBytes;
   }
@@ -386,8 +404,32 @@ void moveBytesTo(int dstBytes, uint8_t* dst, const uint8_t* src, int count, cons
   }
 }
 
+// The commonest widening, three colour bytes kept in place and a fourth byte of 0xFF
+// (R8G8B8 or X8R8G8B8 to A8R8G8B8), in a loop the compiler can unroll.
+template <int SrcBytes>
+void addOpaqueByte(uint8_t* dst, const uint8_t* src, int count) {
+  for (int i = 0; i < count; ++i) {
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+    dst[3] = 0xFF;
+    src += SrcBytes;
+    dst += 4;
+  }
+}
+
 void RowConverter::convertMapped(uint8_t* dst, const uint8_t* src, int count) const {
   const int dstBytes = m_dstBits / 8;
+  if (dstBytes == 4 && m_map[0] == 0 && m_map[1] == 1 && m_map[2] == 2 && m_map[3] < 0) {
+    if (m_srcBits == 24) {
+      addOpaqueByte<3>(dst, src, count);
+      return;
+    }
+    if (m_srcBits == 32) {
+      addOpaqueByte<4>(dst, src, count);
+      return;
+    }
+  }
   switch (m_srcBits / 8) {
     case 1:
       moveBytesTo<1>(dstBytes, dst, src, count, m_map);

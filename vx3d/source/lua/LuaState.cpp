@@ -53,9 +53,13 @@ void pushKeptExceptionMetatable(lua_State* lua) {
     return;
   }
   lua_pop(lua, 1);
-  lua_createtable(lua, 0, 1);
+  lua_createtable(lua, 0, 2);
   lua_pushcfunction(lua, collectKeptException);
   lua_setfield(lua, -2, "__gc");
+  // Hidden from scripts, which could otherwise call __gc themselves and free the
+  // exception twice.
+  lua_pushboolean(lua, 0);
+  lua_setfield(lua, -2, "__metatable");
   lua_pushlightuserdata(lua, &keptExceptionKey);
   lua_pushvalue(lua, -2);
   lua_rawset(lua, LUA_REGISTRYINDEX);
@@ -137,6 +141,16 @@ void refusePrecompiled(const char* bytes, int count, const lang::String& name) {
   }
 }
 
+// The interpreter's memory comes from the C heap, as with luaL_newstate; the allocator's
+// data pointer is the lua::LuaState that owns the interpreter.
+void* allocate(void*, void* block, size_t, size_t size) {
+  if (size == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  return std::realloc(block, size);
+}
+
 struct MemoryChunk {
   const char* data;
   int size;
@@ -144,7 +158,7 @@ struct MemoryChunk {
 
 const char* readMemoryChunk(lua_State*, void* data, size_t* size) {
   MemoryChunk* chunk = static_cast<MemoryChunk*>(data);
-  *size = size_t(chunk->size);
+  *size = size_t(std::max(chunk->size, 0));
   chunk->size = 0;
   return *size > 0 ? chunk->data : nullptr;
 }
@@ -156,7 +170,9 @@ struct StreamChunk {
   StreamChunk(io::InputStream* in, int size) : in(in), remaining(size) { readPiece(); }
 
   void readPiece() {
-    pending = remaining == 0 ? 0 : std::max(in->read(piece, kStreamPieceSize), 0);
+    // A stream that claims more than it was asked for cannot make the reader overrun.
+    pending =
+        remaining == 0 ? 0 : std::clamp(in->read(piece, kStreamPieceSize), 0, kStreamPieceSize);
     if (remaining > 0) {
       remaining = std::max(remaining - pending, -1);
     }
@@ -182,7 +198,7 @@ const char* readStreamChunk(lua_State* lua, void* data, size_t* size) {
 
 }  // namespace
 
-LuaState::LuaState() : m_lua(luaL_newstate()), m_threadRef(-1), m_errorHandlerRef(-1) {
+LuaState::LuaState() : m_lua(lua_newstate(allocate, this)), m_threadRef(-1), m_errorHandlerRef(-1) {
   if (!m_lua) {
     lang::throwError(LuaException(lang::Format("Failed to initialized Lua interpreter")));
   }
@@ -461,10 +477,18 @@ void LuaState::raiseEngineException(lua_State* lua, std::exception_ptr exception
 }
 
 void LuaState::getDispatchData(lua_State* lua, LuaState** state, LuaFunctor* functor) {
-  lua_pushlightuserdata(lua, lua);
-  lua_rawget(lua, LUA_REGISTRYINDEX);
-  *state = static_cast<LuaState*>(lua_touserdata(lua, -1));
-  lua_pop(lua, 1);
+  // The allocator's data names the state that created the interpreter: a quicker way to
+  // the registry entry of the main thread, where nearly every call runs.
+  void* creator = nullptr;
+  lua_getallocf(lua, &creator);
+  if (creator && static_cast<LuaState*>(creator)->m_lua == lua) {
+    *state = static_cast<LuaState*>(creator);
+  } else {
+    lua_pushlightuserdata(lua, lua);
+    lua_rawget(lua, LUA_REGISTRYINDEX);
+    *state = static_cast<LuaState*>(lua_touserdata(lua, -1));
+    lua_pop(lua, 1);
+  }
   functor->object = lua_touserdata(lua, lua_upvalueindex(1));
   functor->method[0] = lua_touserdata(lua, lua_upvalueindex(2));
   functor->method[1] = lua_touserdata(lua, lua_upvalueindex(3));

@@ -6,10 +6,13 @@
 //
 // Engine exceptions and Lua's own unwinding meet in two places only. Every native
 // function that Lua calls runs its body through callNative, which keeps an engine
-// exception inside a Lua error value; every call from the engine into a script is a
-// protected call that throws the kept exception again unchanged, or turns any other Lua
-// error into a lua::LuaException. So an exception never crosses the interpreter's call
-// records unconverted, and the interpreter stays usable after any number of errors.
+// exception inside a Lua error value; every call from the engine into a script (call,
+// compile, the script objects and function handles) is a protected call that throws the
+// kept exception again unchanged, or turns any other Lua error into a lua::LuaException.
+// So an exception never crosses the interpreter's call records unconverted, and the
+// interpreter stays usable after any number of errors. The protected call's message
+// handler keeps a copy of the error value, because stack guards of native functions
+// move the stack top while a Lua error unwinds through them.
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -1,18 +1,12 @@
 #include "math/std/float3x4.h"
 
-#include <cfloat>
-
 #include "math/quaternion.h"
 #include "math/std/float4x4.h"
 
 namespace math {
 
 float3x4::float3x4(float diagonal) {
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      m[r][c] = r == c ? diagonal : 0.f;
-    }
-  }
+  matrix::setDiagonal(m, diagonal);
 }
 
 float3x4::float3x4(const float3x3& rotation, const float3& translation) {
@@ -56,11 +50,7 @@ float3x4 float3x4::operator*(const float3x4& o) const {
 }
 
 void float3x4::setRotation(const float3x3& rotation) {
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      m[r][c] = rotation.m[r][c];
-    }
-  }
+  matrix::copy3x3(rotation.m, m);
 }
 
 void float3x4::setRotation(const float3& axis, float angle) {
@@ -72,7 +62,9 @@ void float3x4::setRotation(const quaternion& rotation) {
 }
 
 float3x3 float3x4::rotation() const {
-  return float3x3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+  float3x3 r;
+  matrix::copy3x3(m, r.m);
+  return r;
 }
 
 float3 float3x4::scale() const {
@@ -80,15 +72,11 @@ float3 float3x4::scale() const {
 }
 
 float3 float3x4::transform(const float3& p) const {
-  return float3(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
-                m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
-                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]);
+  return matrix::transformPoint3(m, p);
 }
 
 float3 float3x4::rotate(const float3& v) const {
-  return float3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+  return matrix::rotate3(m, v);
 }
 
 float4 float3x4::transform(const float4& v) const {
@@ -131,14 +119,7 @@ float3x4 float3x4::inverse() const {
 }
 
 bool float3x4::finite() const {
-  for (const auto& row : m) {
-    for (float e : row) {
-      if (!(e >= -FLT_MAX && e <= FLT_MAX)) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return matrix::allFinite(m);
 }
 
 }  // namespace math

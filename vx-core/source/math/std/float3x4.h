@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/MatrixSupport.h"
 #include "math/float3.h"
 #include "math/float3x3.h"
 #include "math/float4.h"
@@ -31,12 +32,8 @@ class float3x4 {
   float& operator()(int row, int column) { return m[row][column]; }
   float operator()(int row, int column) const { return m[row][column]; }
 
-  float3 getColumn(int column) const { return float3(m[0][column], m[1][column], m[2][column]); }
-  void setColumn(int column, const float3& v) {
-    m[0][column] = v.x;
-    m[1][column] = v.y;
-    m[2][column] = v.z;
-  }
+  float3 getColumn(int column) const { return matrix::column3(m, column); }
+  void setColumn(int column, const float3& v) { matrix::setColumn3(m, column, v); }
 
   // The affine product: applies other first.
   float3x4 operator*(const float3x4& other) const;

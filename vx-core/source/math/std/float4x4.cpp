@@ -1,7 +1,5 @@
 #include "math/std/float4x4.h"
 
-#include <cfloat>
-
 #include "math/std/float3x4.h"
 
 namespace math {
@@ -60,11 +58,7 @@ float sgn(float v) {
 }  // namespace
 
 float4x4::float4x4(float diagonal) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      m[r][c] = r == c ? diagonal : 0.f;
-    }
-  }
+  matrix::setDiagonal(m, diagonal);
 }
 
 float4x4::float4x4(const float3x4& affine) {
@@ -84,11 +78,7 @@ float4x4::float4x4(const float3x3& rotation, const float3& translation) : float4
 }
 
 void float4x4::setRotation(const float3x3& rotation) {
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      m[r][c] = rotation.m[r][c];
-    }
-  }
+  matrix::copy3x3(rotation.m, m);
 }
 
 void float4x4::setRotation(const float3& axis, float angle) {
@@ -102,7 +92,9 @@ void float4x4::setTranslation(const float3& t) {
 }
 
 float3x3 float4x4::rotation() const {
-  return float3x3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+  float3x3 r;
+  matrix::copy3x3(m, r.m);
+  return r;
 }
 
 float4x4 float4x4::operator*(const float4x4& o) const {
@@ -135,15 +127,11 @@ float4 float4x4::transform(const float4& v) const {
 }
 
 float3 float4x4::transform(const float3& p) const {
-  return float3(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
-                m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
-                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]);
+  return matrix::transformPoint3(m, p);
 }
 
 float3 float4x4::rotate(const float3& v) const {
-  return float3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+  return matrix::rotate3(m, v);
 }
 
 float4x4 float4x4::transpose() const {
@@ -252,14 +240,7 @@ void float4x4::setObliqueClippingPlanes(const float4& plane) {
 }
 
 bool float4x4::finite() const {
-  for (const auto& row : m) {
-    for (float e : row) {
-      if (!(e >= -FLT_MAX && e <= FLT_MAX)) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return matrix::allFinite(m);
 }
 
 }  // namespace math

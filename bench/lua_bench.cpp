@@ -1,0 +1,203 @@
+// Cost of the Lua bridge against the bare interpreter API in the same run: the engine
+// calling a script function (through a script object or a function handle, vs
+// lua_pcall), and a script calling a native method (raw method dispatch vs a bare
+// lua_CFunction).
+
+#include <benchmark/benchmark.h>
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <cstring>
+
+#include "lang/String.h"
+#include "lua/LuaFunction.h"
+#include "lua/LuaObject.h"
+#include "lua/LuaStackRestore.h"
+#include "lua/LuaState.h"
+
+namespace {
+
+const int kCallsPerLoop = 1000;
+
+const char kScript[] =
+    "function obj.tick() end\n"
+    "function obj.update(a, b) end\n"
+    "function callRaw(n) for i = 1, n do obj.raw(i) end end\n"
+    "function callBare(n) for i = 1, n do obj.bare(i) end end\n"
+    "function callEmpty(n) for i = 1, n do obj.empty(i) end end\n"
+    "function callBareEmpty(n) for i = 1, n do obj.bareEmpty(i) end end\n";
+
+int bareDouble(lua_State* lua) {
+  lua_pushnumber(lua, lua_tonumber(lua, 1) * 2);
+  return 1;
+}
+
+int bareEmpty(lua_State*) {
+  return 0;
+}
+
+class Game : public lua::LuaObject {
+ public:
+  explicit Game(lua::LuaState* state) : lua::LuaObject(state) {
+    registerLuaMethod("raw", this, &Game::rawDouble);
+    registerLuaMethod("empty", this, &Game::rawEmpty);
+    lua::LuaStackRestore restore(state);
+    lua::LuaState::pushTable(state->interpreter(), this);
+    state->pushString("bare");
+    state->pushCFunction(bareDouble);
+    state->rawSet(-3);
+    state->pushString("bareEmpty");
+    state->pushCFunction(bareEmpty);
+    state->rawSet(-3);
+    state->globals()->setTable("obj", this);
+  }
+
+  int rawDouble(lua::LuaState* state) {
+    state->pushNumber(state->toNumber(1) * 2);
+    return 1;
+  }
+
+  int rawEmpty(lua::LuaState*) { return 0; }
+};
+
+// One interpreter with the script object and the script loaded.
+struct Fixture {
+  Fixture() : state(new lua::LuaState()), game(new Game(state)) {
+    state->compile(kScript, int(std::strlen(kScript)), "bench", nullptr);
+  }
+  ~Fixture() {
+    delete game;
+    delete state;
+  }
+  lua_State* lua() const { return state->interpreter(); }
+
+  lua::LuaState* state;
+  Game* game;
+};
+
+void perCall(benchmark::State& run, int callsPerIteration) {
+  run.counters["per_call"] =
+      benchmark::Counter(double(run.iterations()) * callsPerIteration,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Engine to script, no arguments.
+
+void BM_EngineCall_BarePcallOfFunctionOnStack(benchmark::State& run) {
+  Fixture f;
+  lua_State* lua = f.lua();
+  f.game->pushMember("tick");
+  for (auto _ : run) {
+    lua_pushvalue(lua, 1);
+    if (lua_pcall(lua, 0, 0, 0) != 0) {
+      run.SkipWithError("call failed");
+    }
+  }
+  perCall(run, 1);
+}
+BENCHMARK(BM_EngineCall_BarePcallOfFunctionOnStack);
+
+void BM_EngineCall_BarePcallByName(benchmark::State& run) {
+  Fixture f;
+  lua_State* lua = f.lua();
+  lua::LuaState::pushTable(lua, f.game);
+  for (auto _ : run) {
+    lua_pushstring(lua, "tick");
+    lua_rawget(lua, 1);
+    if (lua_pcall(lua, 0, 0, 0) != 0) {
+      run.SkipWithError("call failed");
+    }
+  }
+  perCall(run, 1);
+}
+BENCHMARK(BM_EngineCall_BarePcallByName);
+
+void BM_EngineCall_BridgeFunctionHandle(benchmark::State& run) {
+  Fixture f;
+  lua::LuaFunction tick;
+  {
+    lua::LuaStackRestore restore(f.state);
+    f.game->pushMember("tick");
+    tick = f.state->toFunction(-1);
+  }
+  for (auto _ : run) {
+    tick();
+  }
+  perCall(run, 1);
+}
+BENCHMARK(BM_EngineCall_BridgeFunctionHandle);
+
+void BM_EngineCall_BridgeObjectCallByName(benchmark::State& run) {
+  Fixture f;
+  for (auto _ : run) {
+    f.game->call("tick");
+  }
+  perCall(run, 1);
+}
+BENCHMARK(BM_EngineCall_BridgeObjectCallByName);
+
+// Engine to script with two number arguments, as the frame update passes them.
+
+void BM_EngineCallArgs_BarePcallByName(benchmark::State& run) {
+  Fixture f;
+  lua_State* lua = f.lua();
+  lua::LuaState::pushTable(lua, f.game);
+  for (auto _ : run) {
+    lua_pushstring(lua, "update");
+    lua_rawget(lua, 1);
+    lua_pushnumber(lua, 0.5f);
+    lua_pushnumber(lua, 0.5f);
+    if (lua_pcall(lua, 2, 0, 0) != 0) {
+      run.SkipWithError("call failed");
+    }
+  }
+  perCall(run, 1);
+}
+BENCHMARK(BM_EngineCallArgs_BarePcallByName);
+
+void BM_EngineCallArgs_BridgeObjectCallByName(benchmark::State& run) {
+  Fixture f;
+  for (auto _ : run) {
+    f.game->call("update", 0.5f, 0.5f);
+  }
+  perCall(run, 1);
+}
+BENCHMARK(BM_EngineCallArgs_BridgeObjectCallByName);
+
+// Script to engine: a loop of kCallsPerLoop calls per iteration.
+
+void scriptLoop(benchmark::State& run, const char* loop) {
+  Fixture f;
+  lua_State* lua = f.lua();
+  lua_getglobal(lua, loop);
+  for (auto _ : run) {
+    lua_pushvalue(lua, 1);
+    lua_pushnumber(lua, kCallsPerLoop);
+    if (lua_pcall(lua, 1, 0, 0) != 0) {
+      run.SkipWithError("call failed");
+    }
+  }
+  perCall(run, kCallsPerLoop);
+}
+
+void BM_ScriptCall_BareCFunction(benchmark::State& run) {
+  scriptLoop(run, "callBare");
+}
+BENCHMARK(BM_ScriptCall_BareCFunction);
+
+void BM_ScriptCall_RawMethod(benchmark::State& run) {
+  scriptLoop(run, "callRaw");
+}
+BENCHMARK(BM_ScriptCall_RawMethod);
+
+void BM_ScriptCallEmpty_BareCFunction(benchmark::State& run) {
+  scriptLoop(run, "callBareEmpty");
+}
+BENCHMARK(BM_ScriptCallEmpty_BareCFunction);
+
+void BM_ScriptCallEmpty_RawMethod(benchmark::State& run) {
+  scriptLoop(run, "callEmpty");
+}
+BENCHMARK(BM_ScriptCallEmpty_RawMethod);
+
+}  // namespace
