@@ -195,8 +195,10 @@ class Array {
 
  private:
   void setSize(int n, const T& fill) {
+    // A local copy cannot alias the block, so filling plain data compiles to a memset.
+    const T value(fill);
     for (int i = size_; i < n; ++i) {
-      block_[i] = fill;
+      block_[i] = value;
     }
     for (int i = n; i < size_; ++i) {
       block_[i] = T();
