@@ -82,6 +82,22 @@ TEST_F(FindFileTest, FindsNothingAndTellsExistence) {
   EXPECT_TRUE(FindFile::isFileExist((r + "/f?txt").c_str(), 0));
 }
 
+// Links back up the tree would otherwise be followed again and again: two of them make
+// the walk double at every level, and it would not end.
+TEST_F(FindFileTest, LinkedFoldersAreSearchedOnce) {
+  ASSERT_EQ(0, symlink("..", (r + "/A/up").c_str()));
+  ASSERT_EQ(0, symlink("..", (r + "/B/up").c_str()));
+  ASSERT_EQ(0, symlink("A", (r + "/alsoA").c_str()));
+  EXPECT_EQ((std::vector<std::string>{r + "/f.txt", r + "/B/B1/f.txt", r + "/A/A1/f.txt",
+                                      r + "/B/f.txt", r + "/A/f.txt"}),
+            matches(r + "/*.txt", 1));
+  // A link to a folder outside the tree is still followed.
+  iotest::makeDirectory(folder / "outside");
+  iotest::writeFile(folder / "outside/o.txt", "o");
+  ASSERT_EQ(0, symlink("../../../outside", (r + "/B/B1/out").c_str()));
+  EXPECT_EQ((std::vector<std::string>{r + "/B/B1/out/o.txt"}), matches(r + "/o.txt", 1));
+}
+
 TEST_F(FindFileTest, RelativePatternsSearchTheWorkingDirectory) {
   char previous[4096];
   ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));

@@ -141,14 +141,14 @@ TEST(PropertyParserTest, Booleans) {
       "a = YES; b = Enabled; c = 0; d = true; e = 1; f = No; g = disabled; h = FALSE; i = on; "
       "j = yes please",
       "flags");
-  EXPECT_TRUE(parser.getBoolean("a"));
-  EXPECT_TRUE(parser.getBoolean("b"));
-  EXPECT_FALSE(parser.getBoolean("c"));
-  EXPECT_TRUE(parser.getBoolean("d"));
-  EXPECT_TRUE(parser.getBoolean("e"));
-  EXPECT_FALSE(parser.getBoolean("f"));
-  EXPECT_FALSE(parser.getBoolean("g"));
-  EXPECT_FALSE(parser.getBoolean("h"));
+  const struct {
+    const char* key;
+    bool value;
+  } words[] = {{"a", true}, {"b", true},  {"c", false}, {"d", true},
+               {"e", true}, {"f", false}, {"g", false}, {"h", false}};
+  for (const auto& word : words) {
+    EXPECT_EQ(word.value, parser.getBoolean(word.key)) << word.key;
+  }
   EXPECT_EQ(failure([&] { parser.getBoolean("i"); }), "Failed to parse boolean i from \"flags\"");
   EXPECT_EQ(failure([&] { parser.getBoolean("j"); }), "Failed to parse boolean j from \"flags\"");
   EXPECT_EQ(failure([&] { parser.getBoolean("z"); }),

@@ -2,47 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "math/float2.h"
 #include "math/float3.h"
 #include "math/float4.h"
 #include "math/quaternion.h"
 
 // Component-wise comparisons with a tolerance, for results that are exact only
-// up to single-precision rounding.
+// up to single-precision rounding. A failure names the component and, through
+// the trace, the line of the check.
+
+namespace mathexpect {
+
+inline std::vector<float> components(const math::float2& v) {
+  return {v.x, v.y};
+}
+
+inline std::vector<float> components(const math::float3& v) {
+  return {v.x, v.y, v.z};
+}
+
+inline std::vector<float> components(const math::float4& v) {
+  return {v.x, v.y, v.z, v.w};
+}
+
+inline std::vector<float> components(const math::quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+
+template <typename Vector>
+void expectComponentsNear(const Vector& expected, const Vector& actual, double tolerance) {
+  const std::vector<float> e = components(expected);
+  const std::vector<float> a = components(actual);
+  for (size_t i = 0; i < e.size(); ++i) {
+    EXPECT_NEAR(e[i], a[i], tolerance) << "xyzw"[i];
+  }
+}
+
+}  // namespace mathexpect
+
+#define VX_EXPECT_COMPONENTS_NEAR(type, expected, actual, tolerance)           \
+  do {                                                                         \
+    SCOPED_TRACE(#actual);                                                     \
+    mathexpect::expectComponentsNear<type>((expected), (actual), (tolerance)); \
+  } while (0)
 
 #define EXPECT_FLOAT2_NEAR(expected, actual, tolerance) \
-  do {                                                  \
-    const math::float2 e_ = (expected);                 \
-    const math::float2 a_ = (actual);                   \
-    EXPECT_NEAR(e_.x, a_.x, tolerance) << "x";          \
-    EXPECT_NEAR(e_.y, a_.y, tolerance) << "y";          \
-  } while (0)
-
+  VX_EXPECT_COMPONENTS_NEAR(math::float2, expected, actual, tolerance)
 #define EXPECT_FLOAT3_NEAR(expected, actual, tolerance) \
-  do {                                                  \
-    const math::float3 e_ = (expected);                 \
-    const math::float3 a_ = (actual);                   \
-    EXPECT_NEAR(e_.x, a_.x, tolerance) << "x";          \
-    EXPECT_NEAR(e_.y, a_.y, tolerance) << "y";          \
-    EXPECT_NEAR(e_.z, a_.z, tolerance) << "z";          \
-  } while (0)
-
+  VX_EXPECT_COMPONENTS_NEAR(math::float3, expected, actual, tolerance)
 #define EXPECT_FLOAT4_NEAR(expected, actual, tolerance) \
-  do {                                                  \
-    const math::float4 e_ = (expected);                 \
-    const math::float4 a_ = (actual);                   \
-    EXPECT_NEAR(e_.x, a_.x, tolerance) << "x";          \
-    EXPECT_NEAR(e_.y, a_.y, tolerance) << "y";          \
-    EXPECT_NEAR(e_.z, a_.z, tolerance) << "z";          \
-    EXPECT_NEAR(e_.w, a_.w, tolerance) << "w";          \
-  } while (0)
-
+  VX_EXPECT_COMPONENTS_NEAR(math::float4, expected, actual, tolerance)
 #define EXPECT_QUATERNION_NEAR(expected, actual, tolerance) \
-  do {                                                      \
-    const math::quaternion e_ = (expected);                 \
-    const math::quaternion a_ = (actual);                   \
-    EXPECT_NEAR(e_.x, a_.x, tolerance) << "x";              \
-    EXPECT_NEAR(e_.y, a_.y, tolerance) << "y";              \
-    EXPECT_NEAR(e_.z, a_.z, tolerance) << "z";              \
-    EXPECT_NEAR(e_.w, a_.w, tolerance) << "w";              \
-  } while (0)
+  VX_EXPECT_COMPONENTS_NEAR(math::quaternion, expected, actual, tolerance)

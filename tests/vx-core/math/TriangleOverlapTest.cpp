@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 
 #include "math/IntersectionUtil.h"
@@ -115,6 +116,18 @@ bool overlap3(const P3* a, const P3* b) {
 bool degenerate(const P3* t) {
   const P3 n = cross(sub(t[1], t[0]), sub(t[2], t[0]));
   return n.x == 0 && n.y == 0 && n.z == 0;
+}
+
+float3 toFloat3(P3 p) {
+  return float3(float(p.x), float(p.y), float(p.z));
+}
+
+float2 toFloat2(P2 p) {
+  return float2(float(p.x), float(p.y));
+}
+
+std::ostream& operator<<(std::ostream& out, P3 p) {
+  return out << "(" << p.x << "," << p.y << "," << p.z << ")";
 }
 
 bool overlaps(const float3 (&a)[3], const float3 (&b)[3]) {
@@ -243,24 +256,18 @@ TEST(TriangleOverlapTest, AgreesWithAnExactReference) {
     if (degenerate(a) || degenerate(b)) {
       continue;
     }
-    const float3 fa[3] = {float3(a[0].x, a[0].y, a[0].z), float3(a[1].x, a[1].y, a[1].z),
-                          float3(a[2].x, a[2].y, a[2].z)};
-    const float3 fb[3] = {float3(b[0].x, b[0].y, b[0].z), float3(b[1].x, b[1].y, b[1].z),
-                          float3(b[2].x, b[2].y, b[2].z)};
+    const float3 fa[3] = {toFloat3(a[0]), toFloat3(a[1]), toFloat3(a[2])};
+    const float3 fb[3] = {toFloat3(b[0]), toFloat3(b[1]), toFloat3(b[2])};
     const bool expected = overlap3(a, b);
     overlapping += expected;
     ASSERT_EQ(expected, overlaps(fa, fb))
-        << "trial " << trial << ": (" << a[0].x << "," << a[0].y << "," << a[0].z << ") (" << a[1].x
-        << "," << a[1].y << "," << a[1].z << ") (" << a[2].x << "," << a[2].y << "," << a[2].z
-        << ") against (" << b[0].x << "," << b[0].y << "," << b[0].z << ") (" << b[1].x << ","
-        << b[1].y << "," << b[1].z << ") (" << b[2].x << "," << b[2].y << "," << b[2].z << ")";
+        << "trial " << trial << ": " << a[0] << " " << a[1] << " " << a[2] << " against " << b[0]
+        << " " << b[1] << " " << b[2];
     if (plane == 1) {
       const P2 a2[3] = {drop(a[0], 2), drop(a[1], 2), drop(a[2], 2)};
       const P2 b2[3] = {drop(b[0], 2), drop(b[1], 2), drop(b[2], 2)};
-      const float2 ga[3] = {float2(a2[0].x, a2[0].y), float2(a2[1].x, a2[1].y),
-                            float2(a2[2].x, a2[2].y)};
-      const float2 gb[3] = {float2(b2[0].x, b2[0].y), float2(b2[1].x, b2[1].y),
-                            float2(b2[2].x, b2[2].y)};
+      const float2 ga[3] = {toFloat2(a2[0]), toFloat2(a2[1]), toFloat2(a2[2])};
+      const float2 gb[3] = {toFloat2(b2[0]), toFloat2(b2[1]), toFloat2(b2[2])};
       ASSERT_EQ(overlap2(a2, b2), overlaps(ga, gb)) << "2D trial " << trial;
     }
   }

@@ -247,10 +247,10 @@ void ImageReader::readHeader_png() {
   Surface& surface = m_surfaceBuffers[0];
   surface.width = width;
   surface.height = height;
-  static unsigned char* scratch = new unsigned char[scanlineSize * height];
+  surface.data.resize(scanlineSize * height, 0);
   lang::Array<unsigned char*> rows(height);
   for (int y = 0; y < height; ++y) {
-    rows[y] = scratch + static_cast<ptrdiff_t>(y) * scanlineSize;
+    rows[y] = surface.data.data() + static_cast<ptrdiff_t>(y) * scanlineSize;
   }
   if (!readPngImage(structs.png, rows.data())) {
     throwPngFailure(state);

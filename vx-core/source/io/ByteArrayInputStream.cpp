@@ -1,6 +1,5 @@
 #include "io/ByteArrayInputStream.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "io/IOException.h"
@@ -85,30 +84,7 @@ int ByteArrayInputStream::skip(int count) {
 }
 
 bool ByteArrayInputStream::seek(int offset, SeekMode mode) {
-  int64_t target;
-  switch (mode) {
-    case SEEK_FROM_START:
-      target = offset;
-      break;
-    case SEEK_FROM_CURRENT:
-      target = int64_t(m_position) + offset;
-      break;
-    case SEEK_FROM_END:
-      target = int64_t(m_data.size()) + offset;
-      break;
-    default:
-      return false;
-  }
-  if (target < 0) {
-    m_position = 0;
-    return false;
-  }
-  if (target > m_data.size()) {
-    m_position = m_data.size();
-    return false;
-  }
-  m_position = int(target);
-  return true;
+  return seekTarget(m_position, m_data.size(), offset, mode, &m_position);
 }
 
 int ByteArrayInputStream::available() const {

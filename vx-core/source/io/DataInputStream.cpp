@@ -1,5 +1,6 @@
 #include "io/DataInputStream.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "io/ByteOrder.h"
@@ -29,29 +30,27 @@ void DataInputStream::readFully(void* buffer, int count) {
   }
 }
 
-void DataInputStream::readBE(void* value, int size) {
-  unsigned char bytes[8];
-  readFully(bytes, size);
-  swapBigEndian(bytes, size);
-  std::memcpy(value, bytes, size_t(size));
+template <typename T>
+T DataInputStream::readValue() {
+  static_assert(sizeof(T) <= 8, "values are at most 8 bytes");
+  unsigned char bytes[sizeof(T)];
+  readFully(bytes, int(sizeof(T)));
+  swapBigEndian(bytes, int(sizeof(T)));
+  T value;
+  std::memcpy(&value, bytes, sizeof(T));
+  return value;
 }
 
 bool DataInputStream::readBoolean() {
-  unsigned char byte;
-  readFully(&byte, 1);
-  return byte != 0;
+  return readValue<uint8_t>() != 0;
 }
 
 int DataInputStream::readByte() {
-  unsigned char byte;
-  readFully(&byte, 1);
-  return byte;
+  return readValue<uint8_t>();
 }
 
 char DataInputStream::readChar() {
-  signed char byte;
-  readFully(&byte, 1);
-  return char(byte);
+  return char(readValue<int8_t>());
 }
 
 lang::String DataInputStream::readChars(int count) {
@@ -64,27 +63,19 @@ lang::String DataInputStream::readChars(int count) {
 }
 
 double DataInputStream::readDouble() {
-  double value;
-  readBE(&value, 8);
-  return value;
+  return readValue<double>();
 }
 
 float DataInputStream::readFloat() {
-  float value;
-  readBE(&value, 4);
-  return value;
+  return readValue<float>();
 }
 
 int DataInputStream::readInt() {
-  int value;
-  readBE(&value, 4);
-  return value;
+  return readValue<int32_t>();
 }
 
 int DataInputStream::readShort() {
-  short value;
-  readBE(&value, 2);
-  return value;
+  return readValue<int16_t>();
 }
 
 int DataInputStream::readUTFLength() {

@@ -33,7 +33,9 @@ class DataInputStream : public FilterInputStream, public DataInput {
   void readUTF(lang::Array<char>& target);
 
  private:
-  void readBE(void* value, int size);
+  // One value as the engine stores it: its bytes in big-endian order.
+  template <typename T>
+  T readValue();
   int readUTFLength();
 
   lang::Array<unsigned char> m_utf;

@@ -1,5 +1,7 @@
 #include "io/InputStream.h"
 
+#include <cstdint>
+
 namespace io {
 
 int InputStream::skip(int count) {
@@ -15,6 +17,34 @@ int InputStream::skip(int count) {
     total += n;
   }
   return total;
+}
+
+bool InputStream::seekTarget(int position, int size, int offset, SeekMode mode, int* target) {
+  int64_t wanted;
+  switch (mode) {
+    case SEEK_FROM_START:
+      wanted = offset;
+      break;
+    case SEEK_FROM_CURRENT:
+      wanted = int64_t(position) + offset;
+      break;
+    case SEEK_FROM_END:
+      wanted = int64_t(size) + offset;
+      break;
+    default:
+      *target = position;
+      return false;
+  }
+  if (wanted < 0) {
+    *target = 0;
+    return false;
+  }
+  if (wanted > size) {
+    *target = size;
+    return false;
+  }
+  *target = int(wanted);
+  return true;
 }
 
 }  // namespace io

@@ -32,6 +32,12 @@ class InputStream : public lang::Object {
 
   // A name for messages; file streams give their file name.
   virtual lang::String toString() const = 0;
+
+ protected:
+  // Where a seek lands in a stream of size bytes whose position is position. A target
+  // outside 0 .. size is clamped to the nearer end and gives false; so does an unknown
+  // mode, which leaves the target at the position.
+  static bool seekTarget(int position, int size, int offset, SeekMode mode, int* target);
 };
 
 }  // namespace io

@@ -26,6 +26,22 @@ float dotProduct(const float* a, const float* b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+// The normal (a - base) x (b - base) of the plane through base, a and b.
+void planeNormal(float* n, const float* a, const float* b, const float* base) {
+  float u[3];
+  float v[3];
+  sub(u, a, base);
+  sub(v, b, base);
+  crossProduct(n, u, v);
+}
+
+// The distance of x from the plane with normal n through origin, times the normal's length.
+float planeDistance(const float* n, const float* origin, const float* x) {
+  float d[3];
+  sub(d, x, origin);
+  return dotProduct(d, n);
+}
+
 float orient2d(const float* a, const float* b, const float* c) {
   return (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]);
 }
@@ -94,21 +110,13 @@ int intersectionTestEdge(const float* P1, const float* Q1, const float* R1, cons
 // in canonical form.
 int checkMinMax(const float* p1, const float* q1, const float* r1, const float* p2, const float* q2,
                 const float* r2) {
-  float v1[3];
-  float v2[3];
   float n[3];
-  sub(v1, p2, q1);
-  sub(v2, p1, q1);
-  crossProduct(n, v1, v2);
-  sub(v1, q2, q1);
-  if (dotProduct(v1, n) > 0.f) {
+  planeNormal(n, p2, p1, q1);
+  if (planeDistance(n, q1, q2) > 0.f) {
     return 0;
   }
-  sub(v1, p2, p1);
-  sub(v2, r1, p1);
-  crossProduct(n, v1, v2);
-  sub(v1, r2, p1);
-  return dotProduct(v1, n) > 0.f ? 0 : 1;
+  planeNormal(n, p2, r1, p1);
+  return planeDistance(n, p1, r2) > 0.f ? 0 : 1;
 }
 
 int coplanar_tri_tri3d(const float p1[3], const float q1[3], const float r1[3], const float p2[3],
@@ -198,35 +206,22 @@ int triTri3d(const float* p1, const float* q1, const float* r1, const float* p2,
 
 int tri_tri_overlap_test_3d(const float p1[3], const float q1[3], const float r1[3],
                             const float p2[3], const float q2[3], const float r2[3]) {
-  float v1[3];
-  float v2[3];
-  float n1[3];
-  float n2[3];
-
   // Signed distances of the first triangle's vertices from the second's plane.
-  sub(v1, p2, r2);
-  sub(v2, q2, r2);
-  crossProduct(n2, v1, v2);
-  sub(v1, p1, r2);
-  const float dp1 = dotProduct(v1, n2);
-  sub(v1, q1, r2);
-  const float dq1 = dotProduct(v1, n2);
-  sub(v1, r1, r2);
-  const float dr1 = dotProduct(v1, n2);
+  float n2[3];
+  planeNormal(n2, p2, q2, r2);
+  const float dp1 = planeDistance(n2, r2, p1);
+  const float dq1 = planeDistance(n2, r2, q1);
+  const float dr1 = planeDistance(n2, r2, r1);
   if (dp1 * dq1 > 0.f && dp1 * dr1 > 0.f) {
     return 0;
   }
 
   // And of the second triangle's vertices from the first's plane.
-  sub(v1, q1, p1);
-  sub(v2, r1, p1);
-  crossProduct(n1, v1, v2);
-  sub(v1, p2, r1);
-  const float dp2 = dotProduct(v1, n1);
-  sub(v1, q2, r1);
-  const float dq2 = dotProduct(v1, n1);
-  sub(v1, r2, r1);
-  const float dr2 = dotProduct(v1, n1);
+  float n1[3];
+  planeNormal(n1, q1, r1, p1);
+  const float dp2 = planeDistance(n1, r1, p2);
+  const float dq2 = planeDistance(n1, r1, q2);
+  const float dr2 = planeDistance(n1, r1, r2);
   if (dp2 * dq2 > 0.f && dp2 * dr2 > 0.f) {
     return 0;
   }

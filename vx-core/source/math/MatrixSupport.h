@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstring>
 
 #include "math/float3.h"
 
@@ -38,9 +39,7 @@ bool allFinite(const float (&m)[R][C]) {
 template <int R1, int C1, int R2, int C2>
 void copy3x3(const float (&from)[R1][C1], float (&to)[R2][C2]) {
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      to[r][c] = from[r][c];
-    }
+    std::memcpy(to[r], from[r], 3 * sizeof(float));
   }
 }
 

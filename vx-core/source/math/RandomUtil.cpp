@@ -18,14 +18,36 @@ float3x3 basisAcross(const float3& direction) {
   return basis;
 }
 
-// s and t for a triangle: the upper half of the unit square folded onto the lower.
-void drawTriangleWeights(float* s, float* t) {
-  *s = RandomUtil::random();
-  *t = RandomUtil::random();
-  if (*s + *t >= 1.f) {
-    *s = 1.f - *s;
-    *t = 1.f - *t;
+// The annulus point of getPointOnDisk as a vector.
+float2 diskOffset(float inner, float outer) {
+  float2 d;
+  RandomUtil::getPointOnDisk(inner, outer, &d.x, &d.y);
+  return d;
+}
+
+// The 2D and 3D shapes below share their draws; only the vector type differs.
+template <typename Vector>
+Vector pointOnLine(const Vector& a, const Vector& b) {
+  return a + (b - a) * RandomUtil::random();
+}
+
+template <typename Vector>
+Vector pointOnRectangle(const Vector& origin, const Vector& u, const Vector& v) {
+  const float s = RandomUtil::random();
+  const float t = RandomUtil::random();
+  return origin + u * s + v * t;
+}
+
+// s and t are folded from the upper half of the unit square onto the lower.
+template <typename Vector>
+Vector pointOnTriangle(const Vector& origin, const Vector& e1, const Vector& e2) {
+  float s = RandomUtil::random();
+  float t = RandomUtil::random();
+  if (s + t >= 1.f) {
+    s = 1.f - s;
+    t = 1.f - t;
   }
+  return origin + e1 * s + e2 * t;
 }
 
 }  // namespace
@@ -48,26 +70,18 @@ void RandomUtil::getPointOnDisk(float inner, float outer, float* x, float* y) {
 }
 
 float3 RandomUtil::getPointOnDisk(float inner, float outer) {
-  float x;
-  float y;
-  getPointOnDisk(inner, outer, &x, &y);
-  return float3(x, y, 0.f);
+  return float3(diskOffset(inner, outer), 0.f);
 }
 
 float2 RandomUtil::getPointOnDisk(const float2& centre, float inner, float outer) {
-  float x;
-  float y;
-  getPointOnDisk(inner, outer, &x, &y);
-  return centre + float2(x, y);
+  return centre + diskOffset(inner, outer);
 }
 
 float3 RandomUtil::getPointOnDisk(const float3& centre, const float3& normal, float inner,
                                   float outer) {
   const float3x3 basis = basisAcross(normal);
-  float x;
-  float y;
-  getPointOnDisk(inner, outer, &x, &y);
-  return centre + basis.getColumn(0) * x + basis.getColumn(1) * y;
+  const float2 d = diskOffset(inner, outer);
+  return centre + basis.getColumn(0) * d.x + basis.getColumn(1) * d.y;
 }
 
 float3 RandomUtil::getPointInSphere(float inner, float outer) {
@@ -82,11 +96,11 @@ float3 RandomUtil::getPointInSphere(float inner, float outer) {
 }
 
 float2 RandomUtil::getPointOnLine(const float2& a, const float2& b) {
-  return a + (b - a) * random();
+  return pointOnLine(a, b);
 }
 
 float3 RandomUtil::getPointOnLine(const float3& a, const float3& b) {
-  return a + (b - a) * random();
+  return pointOnLine(a, b);
 }
 
 float2 RandomUtil::getPointInBox(const float2& min, const float2& max) {
@@ -104,47 +118,33 @@ float3 RandomUtil::getPointInBox(const float3& min, const float3& max) {
 }
 
 float3 RandomUtil::getPointInCylinder(float height, float inner, float outer) {
-  float x;
-  float y;
-  getPointOnDisk(inner, outer, &x, &y);
-  return float3(x, y, random() * height);
+  const float2 d = diskOffset(inner, outer);
+  return float3(d, random() * height);
 }
 
 float3 RandomUtil::getPointInCylinder(const float3& start, const float3& end, float inner,
                                       float outer) {
   const float3 axis = end - start;
   const float3x3 basis = basisAcross(axis);
-  float x;
-  float y;
-  getPointOnDisk(inner, outer, &x, &y);
+  const float2 d = diskOffset(inner, outer);
   const float u = random();
-  return start + axis * u + basis.getColumn(0) * x + basis.getColumn(1) * y;
+  return start + axis * u + basis.getColumn(0) * d.x + basis.getColumn(1) * d.y;
 }
 
 float2 RandomUtil::getPointOnRectangle(const float2& origin, const float2& u, const float2& v) {
-  const float s = random();
-  const float t = random();
-  return origin + u * s + v * t;
+  return pointOnRectangle(origin, u, v);
 }
 
 float3 RandomUtil::getPointOnRectangle(const float3& origin, const float3& u, const float3& v) {
-  const float s = random();
-  const float t = random();
-  return origin + u * s + v * t;
+  return pointOnRectangle(origin, u, v);
 }
 
 float2 RandomUtil::getPointOnTriangle(const float2& origin, const float2& e1, const float2& e2) {
-  float s;
-  float t;
-  drawTriangleWeights(&s, &t);
-  return origin + e1 * s + e2 * t;
+  return pointOnTriangle(origin, e1, e2);
 }
 
 float3 RandomUtil::getPointOnTriangle(const float3& origin, const float3& e1, const float3& e2) {
-  float s;
-  float t;
-  drawTriangleWeights(&s, &t);
-  return origin + e1 * s + e2 * t;
+  return pointOnTriangle(origin, e1, e2);
 }
 
 }  // namespace math

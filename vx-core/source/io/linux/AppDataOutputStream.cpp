@@ -60,13 +60,7 @@ void AppDataOutputStream::setRootPath(const lang::String& root) {
 }
 
 void AppDataOutputStream::write(const void* data, int count) {
-  if (count <= 0) {
-    return;
-  }
-  if (!m_file || std::fwrite(data, 1, size_t(count), m_file) < size_t(count)) {
-    lang::throwError(
-        IOException(lang::Format("Failed to write {1} bytes to {0}", m_path, double(count))));
-  }
+  writeFile(m_file, data, count, m_path);
 }
 
 lang::String AppDataOutputStream::toString() const {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "lang/Array.h"
 #include "lang/Debug.h"
@@ -26,21 +28,28 @@ int globPath(const PathName& path, int flags, glob_t* result) {
   return glob(text, flags, onGlobError, result);
 }
 
-bool isDirectory(const char* path) {
+// A folder as the file system knows it, whatever path reached it.
+typedef std::pair<dev_t, ino_t> FolderIdentity;
+
+// Whether path is a directory (links followed) not listed in visited yet; adds it.
+bool isNewDirectory(const char* path, std::set<FolderIdentity>& visited) {
   struct stat status;
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode) &&
+         visited.insert(FolderIdentity(status.st_dev, status.st_ino)).second;
 }
 
 // Appends the subdirectories of directory to list, then the subtrees of each of them in
-// the order appended.
-void collectSubdirectories(const lang::String& directory, lang::Array<lang::String>& list) {
+// the order appended. A folder reached again through a link is left out, so that links
+// back up the tree cannot make the walk endless.
+void collectSubdirectories(const lang::String& directory, lang::Array<lang::String>& list,
+                           std::set<FolderIdentity>& visited) {
   glob_t found;
   std::memset(&found, 0, sizeof(found));
   const int first = list.size();
   const int result = globPath(PathName(directory, lang::String("*")), GLOB_MARK, &found);
   if (result == 0 || result == GLOB_NOMATCH) {
     for (size_t i = 0; i < found.gl_pathc; ++i) {
-      if (isDirectory(found.gl_pathv[i])) {
+      if (isNewDirectory(found.gl_pathv[i], visited)) {
         list.add(lang::String(found.gl_pathv[i]));
       }
     }
@@ -49,7 +58,7 @@ void collectSubdirectories(const lang::String& directory, lang::Array<lang::Stri
   const int last = list.size();
   for (int i = first; i < last; ++i) {
     const lang::String child = list[i];
-    collectSubdirectories(child, list);
+    collectSubdirectories(child, list, visited);
   }
 }
 
@@ -63,7 +72,9 @@ class FindFile::Impl : public lang::Object {
     m_filePattern = path.filename();
     m_directory = path.parent().toString();
     if (m_flags & FLAG_RECURSE) {
-      collectSubdirectories(m_directory, m_directories);
+      std::set<FolderIdentity> visited;
+      isNewDirectory(m_directory.length() > 0 ? m_directory.c_str() : ".", visited);
+      collectSubdirectories(m_directory, m_directories, visited);
     }
     m_directories.add(m_directory);
     try {

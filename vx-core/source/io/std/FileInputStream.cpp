@@ -1,7 +1,5 @@
 #include "io/FileInputStream.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 
 #include "io/FileBundle.h"
@@ -22,13 +20,8 @@ FileInputStream::FileInputStream(const lang::String& name)
     m_memberSize = sm_fileBundle->getSize(name);
     m_remaining = m_memberSize;
   }
-  m_file = std::fopen(path.c_str(), "rb");
-  int error = errno;
-  if (m_file && isDirectory(m_file)) {
-    std::fclose(m_file);
-    m_file = nullptr;
-    error = EISDIR;
-  }
+  int error = 0;
+  m_file = openForReading(path, &error);
   if (!m_file) {
     lang::throwError(IOException(
         lang::Format("Failed to open {0} with errno {1}", shortenedName(name), double(error))));
@@ -51,14 +44,7 @@ int FileInputStream::read(void* buffer, int count) {
   if (isMember() && m_remaining < wanted) {
     wanted = m_remaining;
   }
-  if (wanted <= 0) {
-    return 0;
-  }
-  const int got = int(std::fread(buffer, 1, size_t(wanted), m_file));
-  if (got < wanted && std::ferror(m_file)) {
-    lang::throwError(
-        IOException(lang::Format("Failed to read {1} bytes from {0}", toString(), double(wanted))));
-  }
+  const int got = readFile(m_file, buffer, wanted, toString());
   if (isMember()) {
     m_remaining -= got;
   }
@@ -83,62 +69,21 @@ int FileInputStream::skip(int count) {
 
 bool FileInputStream::seek(int offset, SeekMode mode) {
   if (!isMember()) {
-    switch (mode) {
-      case SEEK_FROM_START:
-        return std::fseek(m_file, offset, SEEK_SET) == 0;
-      case SEEK_FROM_CURRENT:
-        return std::fseek(m_file, offset, SEEK_CUR) == 0;
-      case SEEK_FROM_END:
-        return std::fseek(m_file, offset, SEEK_END) == 0;
-      default:
-        return false;
-    }
+    return seekFile(m_file, offset, mode);
   }
   // Inside a member the position never leaves the member's byte range, so a bad seek
   // cannot expose the neighbouring members of the bundle.
-  int64_t target;
-  switch (mode) {
-    case SEEK_FROM_START:
-      target = offset;
-      break;
-    case SEEK_FROM_CURRENT:
-      target = int64_t(m_memberSize) - m_remaining + offset;
-      break;
-    case SEEK_FROM_END:
-      target = int64_t(m_memberSize) + offset;
-      break;
-    default:
-      return false;
-  }
-  bool inside = true;
-  if (target < 0) {
-    target = 0;
-    inside = false;
-  } else if (target > m_memberSize) {
-    target = m_memberSize;
-    inside = false;
-  }
+  int target = 0;
+  const bool inside = seekTarget(m_memberSize - m_remaining, m_memberSize, offset, mode, &target);
   if (std::fseek(m_file, long(int64_t(m_memberOffset) + target), SEEK_SET) != 0) {
     return false;
   }
-  m_remaining = int(m_memberSize - target);
+  m_remaining = m_memberSize - target;
   return inside;
 }
 
 int FileInputStream::available() const {
-  if (isMember()) {
-    return m_remaining;
-  }
-  const long position = std::ftell(m_file);
-  if (position < 0 || std::fseek(m_file, 0, SEEK_END) != 0) {
-    lang::throwError(IOException(lang::Format("Failed to seek {0}", toString())));
-  }
-  const long end = std::ftell(m_file);
-  if (end < 0 || std::fseek(m_file, position, SEEK_SET) != 0) {
-    lang::throwError(IOException(lang::Format("Failed to seek {0}", toString())));
-  }
-  const long left = end - position;
-  return left > INT_MAX ? INT_MAX : int(left);
+  return isMember() ? m_remaining : bytesLeft(m_file, toString());
 }
 
 lang::String FileInputStream::toString() const {

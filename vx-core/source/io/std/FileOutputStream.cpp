@@ -4,6 +4,7 @@
 
 #include "io/FileNotFoundException.h"
 #include "io/IOException.h"
+#include "io/std/FileStreamSupport.h"
 #include "lang/Format.h"
 
 namespace io {
@@ -22,13 +23,7 @@ FileOutputStream::~FileOutputStream() {
 }
 
 void FileOutputStream::write(const void* data, int count) {
-  if (count <= 0) {
-    return;
-  }
-  if (!m_file || std::fwrite(data, 1, size_t(count), m_file) < size_t(count)) {
-    lang::throwError(
-        IOException(lang::Format("Failed to write {1} bytes to {0}", toString(), double(count))));
-  }
+  writeFile(m_file, data, count, toString());
 }
 
 lang::String FileOutputStream::toString() const {

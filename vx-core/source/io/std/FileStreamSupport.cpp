@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "io/IOException.h"
@@ -57,6 +59,65 @@ lang::String shortenedName(const lang::String& name) {
 bool isDirectory(FILE* file) {
   struct stat status;
   return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+FILE* openForReading(const lang::String& path, int* error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  *error = errno;
+  if (file && isDirectory(file)) {
+    std::fclose(file);
+    file = nullptr;
+    *error = EISDIR;
+  }
+  return file;
+}
+
+bool seekFile(FILE* file, int offset, InputStream::SeekMode mode) {
+  switch (mode) {
+    case InputStream::SEEK_FROM_START:
+      return std::fseek(file, offset, SEEK_SET) == 0;
+    case InputStream::SEEK_FROM_CURRENT:
+      return std::fseek(file, offset, SEEK_CUR) == 0;
+    case InputStream::SEEK_FROM_END:
+      return std::fseek(file, offset, SEEK_END) == 0;
+    default:
+      return false;
+  }
+}
+
+int bytesLeft(FILE* file, const lang::String& name) {
+  const long position = std::ftell(file);
+  if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) {
+    lang::throwError(IOException(lang::Format("Failed to seek {0}", name)));
+  }
+  const long end = std::ftell(file);
+  if (end < 0 || std::fseek(file, position, SEEK_SET) != 0) {
+    lang::throwError(IOException(lang::Format("Failed to seek {0}", name)));
+  }
+  const long left = end - position;
+  return left > INT_MAX ? INT_MAX : int(left);
+}
+
+int readFile(FILE* file, void* buffer, int count, const lang::String& name) {
+  if (count <= 0) {
+    return 0;
+  }
+  const int got = int(std::fread(buffer, 1, size_t(count), file));
+  if (got < count && std::ferror(file)) {
+    lang::throwError(
+        IOException(lang::Format("Failed to read {1} bytes from {0}", name, double(count))));
+  }
+  return got;
+}
+
+void writeFile(FILE* file, const void* data, int count, const lang::String& name) {
+  if (count <= 0) {
+    return;
+  }
+  if (!file || std::fwrite(data, 1, size_t(count), file) < size_t(count)) {
+    lang::throwError(
+        IOException(lang::Format("Failed to write {1} bytes to {0}", name, double(count))));
+  }
 }
 
 lang::String perUserPath(const lang::String& root, const lang::String& name) {
