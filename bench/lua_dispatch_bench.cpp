@@ -16,6 +16,7 @@
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
+#include "lua/LuaTableSourceText.h"
 #include "lua/ReturnValue.h"
 
 namespace {
@@ -73,10 +74,14 @@ void runCalls(benchmark::State& run, const char* method) {
   run.SetItemsProcessed(run.iterations() * kCallsPerRun);
 }
 
-void BM_TypedMethodCall(benchmark::State& run) { runCalls(run, "move"); }
+void BM_TypedMethodCall(benchmark::State& run) {
+  runCalls(run, "move");
+}
 BENCHMARK(BM_TypedMethodCall);
 
-void BM_HandWrittenCFunctionCall(benchmark::State& run) { runCalls(run, "moveByHand"); }
+void BM_HandWrittenCFunctionCall(benchmark::State& run) {
+  runCalls(run, "moveByHand");
+}
 BENCHMARK(BM_HandWrittenCFunctionCall);
 
 // Entries of a save: numbers, names and flags under distinct keys.
@@ -101,7 +106,7 @@ std::vector<char> writtenTable() {
   lua::LuaTable table(&state);
   fillTable(table);
   io::ByteArrayOutputStream out(0);
-  table.write(&out, 0, false);
+  lua::LuaTableSourceText::write(table, &out, 0, false);
   return std::vector<char>(out.data(), out.data() + out.size());
 }
 
@@ -112,7 +117,7 @@ void BM_WriteTable(benchmark::State& run) {
   io::ByteArrayOutputStream out(0);
   for (auto _ : run) {
     out.reset();
-    table.write(&out, 0, false);
+    lua::LuaTableSourceText::write(table, &out, 0, false);
   }
   run.SetBytesProcessed(run.iterations() * out.size());
 }
@@ -125,7 +130,7 @@ void BM_ReadTable(benchmark::State& run) {
   for (auto _ : run) {
     in.seek(0, io::InputStream::SEEK_FROM_START);
     lua::LuaTable table(&state);
-    table.read(&in);
+    lua::LuaTableSourceText::read(table, &in);
   }
   run.SetBytesProcessed(run.iterations() * int64_t(text.size()));
 }

@@ -8,6 +8,11 @@
 #include "lang/String.h"
 #include "lua/LuaReference.h"
 
+namespace io {
+class InputStream;
+class OutputStream;
+}  // namespace io
+
 namespace lua {
 
 class LuaTableVisitor;
@@ -93,6 +98,10 @@ class LuaTable : public LuaReference {
 
   // Number of key/value pairs of every kind.
   int size() const;
+
+  // The table as Lua source text, the format of levels and saves (lua::LuaTableSourceText).
+  void write(io::OutputStream* out, int margin, bool nested);
+  void read(io::InputStream* in);
 
   // Walks the table and its nested tables depth first for a visitor; the key "_G" is
   // skipped. A table that contains itself throws lua::LuaException.

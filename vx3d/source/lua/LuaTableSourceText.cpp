@@ -1,0 +1,295 @@
+#include "lua/LuaTableSourceText.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "io/InputStream.h"
+#include "io/OutputStream.h"
+#include "lang/Array.h"
+#include "lang/Format.h"
+#include "lua/LuaException.h"
+#include "lua/LuaStackRestore.h"
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+
+namespace lua {
+
+namespace {
+
+const int kMarginStep = 4;
+
+// A key written bare at the top level must be a Lua name, or the text would not compile (or, worse,
+// would run what the key holds).
+bool isLuaName(const char* text, size_t length) {
+  static const std::string_view reserved[] = {
+      "and", "break",    "do",     "else", "elseif", "end",   "false",
+      "for", "function", "if",     "in",   "local",  "nil",   "not",
+      "or",  "repeat",   "return", "then", "true",   "until", "while"};
+  if (length == 0 || (text[0] >= '0' && text[0] <= '9')) {
+    return false;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && !(c >= '0' && c <= '9')) {
+      return false;
+    }
+  }
+  const std::string_view name(text, length);
+  for (const std::string_view& word : reserved) {
+    if (word == name) {
+      return false;
+    }
+  }
+  return true;
+}
+
+[[noreturn]] void refuse(const lang::Format& reason) {
+  lang::throwError(LuaException(reason));
+}
+
+// Builds the whole text before the stream sees any of it, so a table that cannot be written leaves
+// nothing half-written behind.
+class SourceWriter {
+ public:
+  explicit SourceWriter(lua_State* lua) : m_lua(lua) {}
+
+  // The entries of the table at the (absolute) stack index, each preceded by margin blanks; nested
+  // selects the form inside a table constructor.
+  void writeEntries(int table, int margin, bool nested) {
+    if (!lua_checkstack(m_lua, 3)) {
+      refuse(lang::Format("Failed to write Lua table: tables are nested too deeply"));
+    }
+    const void* identity = lua_topointer(m_lua, table);
+    if (m_open.indexOf(identity) >= 0) {
+      refuse(lang::Format("Failed to write Lua table: the table contains itself"));
+    }
+    m_open.add(identity);
+
+    bool first = true;
+    bool named = false;
+    lua_pushnil(m_lua);
+    while (lua_next(m_lua, table)) {
+      const int value = lua_gettop(m_lua);
+      const int key = value - 1;
+      if (lua_type(m_lua, key) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* name = lua_tolstring(m_lua, key, &length);
+        // A script object's link to the globals never reaches the text.
+        if (!(length == 2 && std::memcmp(name, "_G", 2) == 0)) {
+          if (nested && !first && !named) {
+            // Positional values came first: end them so the named entry compiles.
+            text(",\n");
+          }
+          writeNamed(name, length, value, margin, nested);
+          first = false;
+          named = true;
+        }
+      } else if (!nested) {
+        refuse(lang::Format("Failed to write Lua table: a top-level key of type {0} is not a name",
+                            LuaState::toString(LuaState::Type(lua_type(m_lua, key)))));
+      } else if (named) {
+        // Positions met after a named entry are left out.
+        first = false;
+      } else {
+        if (first) {
+          blanks(margin);
+        } else {
+          text(",");
+        }
+        first = false;
+        writeValue(value, margin);
+      }
+      lua_pop(m_lua, 1);
+    }
+    m_open.remove(m_open.size() - 1);
+  }
+
+  void writeTo(io::OutputStream* out) const {
+    if (m_text.size() > 0) {
+      out->write(m_text.data(), m_text.size());
+    }
+  }
+
+ private:
+  void writeNamed(const char* name, size_t length, int value, int margin, bool nested) {
+    blanks(margin);
+    if (nested) {
+      text("[");
+      quoted(name, length);
+      text("]");
+    } else {
+      if (!isLuaName(name, length)) {
+        refuse(lang::Format("Failed to write Lua table: the top-level key \"{0}\" is not a name",
+                            lang::String(name)));
+      }
+      text(name, length);
+    }
+    text(" = ");
+    writeValue(value, margin);
+    if (nested) {
+      text(",");
+    }
+    text("\n");
+  }
+
+  void writeValue(int value, int margin) {
+    switch (lua_type(m_lua, value)) {
+      case LUA_TBOOLEAN:
+        text(lua_toboolean(m_lua, value) ? "true" : "false");
+        break;
+      case LUA_TNUMBER:
+        number(lua_tonumber(m_lua, value));
+        break;
+      case LUA_TSTRING: {
+        size_t length = 0;
+        const char* string = lua_tolstring(m_lua, value, &length);
+        quoted(string, length);
+        break;
+      }
+      case LUA_TTABLE:
+        text("{\n");
+        writeEntries(value, margin + kMarginStep, true);
+        text("\n");
+        blanks(margin);
+        text("}");
+        break;
+      default:
+        // Functions, userdata and threads have no text form.
+        text("nil");
+        break;
+    }
+  }
+
+  // "%g" whenever that text reads back as the same float, otherwise the fewest digits that do (nine
+  // always suffice). Infinities and NaN are written as expressions that evaluate to them, since Lua
+  // has no literal for them.
+  void number(lua_Number value) {
+    if (std::isnan(value)) {
+      text("0/0");
+      return;
+    }
+    if (std::isinf(value)) {
+      text(value > 0 ? "1/0" : "-1/0");
+      return;
+    }
+    char buffer[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+      std::snprintf(buffer, sizeof(buffer), "%.*g", digits, double(value));
+      if (std::strtof(buffer, nullptr) == value) {
+        break;
+      }
+    }
+    text(buffer);
+  }
+
+  // Quoted the way the interpreter's own %q quotes, so that every byte, zero bytes included, reads
+  // back as it was and no string can end the literal early.
+  void quoted(const char* string, size_t length) {
+    text("\"");
+    size_t plain = 0;
+    for (size_t i = 0; i < length; ++i) {
+      const char* escape = nullptr;
+      switch (string[i]) {
+        case '"':
+          escape = "\\\"";
+          break;
+        case '\\':
+          escape = "\\\\";
+          break;
+        case '\n':
+          escape = "\\\n";
+          break;
+        case '\r':
+          escape = "\\r";
+          break;
+        case '\0':
+          escape = "\\000";
+          break;
+        default:
+          continue;
+      }
+      text(string + plain, i - plain);
+      text(escape);
+      plain = i + 1;
+    }
+    text(string + plain, length - plain);
+    text("\"");
+  }
+
+  void blanks(int count) {
+    for (int i = 0; i < count; ++i) {
+      m_text.add(' ');
+    }
+  }
+
+  void text(const char* characters) { text(characters, std::strlen(characters)); }
+
+  void text(const char* characters, size_t length) {
+    if (length == 0) {
+      return;
+    }
+    if (length > size_t(INT32_MAX - m_text.size())) {
+      lang::throw_OutOfMemoryException();
+    }
+    const int start = m_text.size();
+    m_text.resize(start + int(length), 0);
+    std::memcpy(m_text.data() + start, characters, length);
+  }
+
+  lua_State* m_lua;
+  lang::Array<char> m_text;
+  // The tables being written, outermost first.
+  lang::Array<const void*> m_open;
+};
+
+lua_State* interpreterOf(const LuaTable& table) {
+  if (!table.state()) {
+    refuse(lang::Format("Access to a Lua value through an unbound handle"));
+  }
+  return table.state()->interpreter();
+}
+
+// Pushes the handle's table; a handle that holds none throws.
+void pushTableOf(lua_State* lua, const LuaTable& table) {
+  LuaState::pushTable(lua, &table);
+  if (!lua_istable(lua, -1)) {
+    refuse(lang::Format("Access to a Lua value through an unbound handle"));
+  }
+}
+
+}  // namespace
+
+void LuaTableSourceText::write(const LuaTable& table, io::OutputStream* out, int margin,
+                               bool nested) {
+  lua_State* lua = interpreterOf(table);
+  LuaStackRestore restore(lua);
+  pushTableOf(lua, table);
+  SourceWriter writer(lua);
+  writer.writeEntries(lua_gettop(lua), margin, nested);
+  writer.writeTo(out);
+}
+
+void LuaTableSourceText::read(LuaTable& table, io::InputStream* in) {
+  lua_State* lua = interpreterOf(table);
+  {
+    LuaStackRestore restore(lua);
+    pushTableOf(lua, table);
+  }
+  table.state()->compile(in, in->available(), in->toString(), &table);
+}
+
+void LuaTable::write(io::OutputStream* out, int margin, bool nested) {
+  LuaTableSourceText::write(*this, out, margin, nested);
+}
+
+void LuaTable::read(io::InputStream* in) { LuaTableSourceText::read(*this, in); }
+
+}  // namespace lua
