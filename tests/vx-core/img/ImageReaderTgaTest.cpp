@@ -253,12 +253,12 @@ TEST_F(TgaTest, MalformedFiles) {
          t.imageType = 10;
          t.pixels = {0x80, 1, 2};
        }),
-       "Failed to read 3 bytes from {0}"},
+       "Failed to read 8 bytes from {0}"},
       {"ends between run-length packets", with([](Tga& t) {
          t.imageType = 10;
          t.pixels = {0x81, 1, 2, 3};
        }),
-       "Failed to read 1 bytes from {0}"},
+       "Failed to read 8 bytes from {0}"},
   };
   for (const auto& c : cases) {
     const std::string path = write("bad.tga", c.bytes);

@@ -241,6 +241,36 @@ TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
   }
 }
 
+TEST_F(NtxReaderTest, ShortFilesAreRefusedBeforeTheCallerSizesASurface) {
+  // A caller allocates the surface the header names before reading it: a few bytes
+  // claiming 16384 x 16384 A8R8G8B8 pixels (1 GiB) must fail while the reader is built.
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string message;  // "" when only the throw is checked
+  };
+  Bytes cutIndices = paletteBody();
+  cutIndices.pop_back();
+  const Case cases[] = {
+      {"huge header, no rows", ntxHeader(VERSION, 16384, 16384, 3, 0, 0).zeros(4).bytes, ""},
+      {"one index missing", ntxHeader(VERSION, 4, 2, 4, 16, 0).raw(cutIndices).bytes,
+       "Failed to read 8 bytes from " + folder + "/short.ntx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write("short.ntx", c.file);
+    io::FileInputStream in(path.c_str());
+    try {
+      img::ImageReader reader(&in, io::FILEFORMAT_NTX);
+      ADD_FAILURE() << "the header was accepted";
+    } catch (const io::IOException& e) {
+      if (!c.message.empty()) {
+        EXPECT_EQ(c.message, messageOf(e));
+      }
+    }
+  }
+}
+
 TEST_F(NtxReaderTest, SizesBeyondAnIntAreRefusedBeforeAnyRead) {
   // 16384 x 16384 pixels of 16 bytes: 4 GiB.
   const std::string path =

@@ -220,6 +220,14 @@ int ImageReader::readFully(io::InputStream* in, void* buffer, int count) {
   return count;
 }
 
+void ImageReader::requireAvailable(io::InputStream* in, int64_t needed, int64_t readCount) {
+  const int available = in->available();
+  if (available >= 0 && available < needed) {
+    lang::throwError(io::IOException(
+        lang::Format("Failed to read {0} bytes from {1}", double(readCount), in->toString())));
+  }
+}
+
 void ImageReader::readColorMap(io::InputStream* in, int entryBytes, int count,
                                unsigned char* palette) {
   for (int i = 0; i < count; ++i) {

@@ -4,6 +4,8 @@
 // pixels surface by surface in whatever pixel format the caller asks for. Textures of
 // the rendering device layer and img::Image load their files through it.
 
+#include <cstdint>
+
 #include "gr/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
@@ -66,6 +68,12 @@ class ImageReader : public lang::Object {
   // One read of count bytes; a short read throws io::IOException
   // "Failed to read {0} bytes from {1}". Returns count.
   static int readFully(io::InputStream* in, void* buffer, int count);
+
+  // When a stream that knows its length holds fewer than needed bytes, throws the
+  // io::IOException "Failed to read {0} bytes from {1}" that the first failing read of
+  // readCount bytes would give. A header that claims a huge image in a short file thus
+  // fails before a caller allocates a surface for it.
+  static void requireAvailable(io::InputStream* in, int64_t needed, int64_t readCount);
 
   // Reads count file entries of entryBytes (1 to 4) bytes, stored blue, green, red
   // (, alpha), into 4-byte palette entries red, green, blue (, alpha).

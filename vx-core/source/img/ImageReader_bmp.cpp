@@ -130,6 +130,8 @@ void ImageReader::readHeader_bmp() {
                                     ~static_cast<int64_t>(3));
   m_surfaces = 1;
   m_bottomUp = true;
+  // A short file fails now, before the caller sizes a surface for the header's pixels.
+  requireAvailable(m_in, int64_t(m_scanlineSize) * height, m_scanlineSize);
 }
 
 }  // namespace img

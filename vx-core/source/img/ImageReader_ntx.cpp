@@ -136,6 +136,8 @@ void ImageReader::readHeader_ntx() {
   if (paletteBytes > 0) {
     readFully(m_in, m_palette, paletteBytes);
   }
+  // A short file fails now, before the caller sizes a surface for the header's pixels.
+  requireAvailable(m_in, bodyBytes - paletteBytes, bodyBytes - paletteBytes);
   m_scanlineSize = width * (pixelFormat.bitsPerPixel() / 8);
 }
 

@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -25,6 +26,9 @@ namespace {
 
 const int SIGNATURE_SIZE = 8;
 const int MESSAGE_SIZE = 256;
+// Most decoded bytes one byte of the file can become: deflate expands at most 1032 times,
+// and rows of 1-bit pixels widen 8 times to a byte per pixel.
+const int64_t MAX_EXPANSION = 1032 * 8;
 
 // What the callbacks leave for the decoder: the stream, libpng's error text, or an
 // exception raised by the stream while libpng was on the stack.
@@ -241,6 +245,14 @@ void ImageReader::readHeader_png() {
   m_mipLevels = 1;
   m_surfaces = 1;
   m_surfaceIndex = 0;
+
+  // A header that claims far more pixels than the rest of the file can hold fails before
+  // the surface is allocated, as libpng would after it.
+  const int available = m_in->available();
+  if (available >= 0 && static_cast<int64_t>(scanlineSize) * height > available * MAX_EXPANSION) {
+    lang::throwError(io::IOException(
+        lang::Format("Not enough image data while loading \"{0}\"", m_in->toString())));
+  }
 
   m_surfaceBuffers.clear();
   m_surfaceBuffers.add(Surface());

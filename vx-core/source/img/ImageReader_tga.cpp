@@ -7,6 +7,7 @@
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace img {
@@ -115,6 +116,15 @@ void ImageReader::readHeader_tga() {
   m_surfaces = 1;
   m_bottomUp = (descriptor & 0x20) == 0;
   m_rle = imageType > 8;
+  // A short file fails now, before the caller sizes a surface for the header's pixels.
+  // A run-length row takes at least one packet, a count byte and a pixel, per 128 pixels;
+  // which of its reads would fail depends on the packets, so the whole minimum is named.
+  if (m_rle) {
+    const int64_t minimum = int64_t(width + 127) / 128 * (1 + depth / 8) * height;
+    requireAvailable(m_in, minimum, minimum);
+  } else {
+    requireAvailable(m_in, int64_t(m_scanlineSize) * height, m_scanlineSize);
+  }
 }
 
 void ImageReader::readScanline_tgaRLE(unsigned char* row) {

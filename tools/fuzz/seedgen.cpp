@@ -1,0 +1,364 @@
+// Writes the small seed corpora the fuzzers start from: seedgen <folder> creates
+// <folder>/<target>/ for every harness and fills it with valid (and a few nearly valid)
+// inputs made here, so no sample file from elsewhere is needed.
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lang/Array.h"
+#include "lang/Huffman16.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_root;
+
+struct Builder {
+  Bytes bytes;
+  Builder& u8(unsigned v) {
+    bytes.push_back(uint8_t(v));
+    return *this;
+  }
+  Builder& u16(unsigned v) { return u8(v).u8(v >> 8); }
+  Builder& u32(unsigned v) { return u16(v).u16(v >> 16); }
+  Builder& u16be(unsigned v) { return u8(v >> 8).u8(v); }
+  Builder& raw(const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return *this;
+  }
+  Builder& text(const std::string& s) {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    return *this;
+  }
+  Builder& fill(size_t n, int first, int step) {
+    for (size_t i = 0; i < n; ++i) {
+      u8(unsigned(first + int(i) * step));
+    }
+    return *this;
+  }
+};
+
+void write(const std::string& target, const Bytes& bytes) {
+  static int counter = 0;
+  const std::string folder = g_root + "/" + target;
+  mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/seed-" + std::to_string(++counter);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  if (!bytes.empty()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+  }
+  std::fclose(file);
+}
+
+void write(const std::string& target, const std::string& text) {
+  write(target, Bytes(text.begin(), text.end()));
+}
+
+// Image seeds start with the harness's selector byte: kind in the low nibble, target
+// format in bits 4-5.
+enum Kind { BMP = 0, TGA = 1, PNG = 2, NTX = 3, PVR = 4 };
+
+void writeImage(int kind, const Bytes& file) {
+  for (int target = 0; target < 4; ++target) {
+    Builder seed;
+    seed.u8(unsigned(kind | (target << 4))).raw(file);
+    write("image", seed.bytes);
+  }
+}
+
+Bytes bmp(int width, int height, int bits, int infoSize, int paletteCount) {
+  const int rowBytes = ((width * bits + 7) / 8 + 3) & ~3;
+  const int entryBytes = infoSize == 12 ? 3 : 4;
+  const int offset = 14 + infoSize + paletteCount * entryBytes;
+  Builder b;
+  b.u8('B').u8('M').u32(unsigned(offset + rowBytes * height)).u32(0).u32(unsigned(offset));
+  if (infoSize == 12) {
+    b.u32(12).u16(unsigned(width)).u16(unsigned(height)).u16(1).u16(unsigned(bits));
+  } else {
+    b.u32(unsigned(infoSize)).u32(unsigned(width)).u32(unsigned(height)).u16(1).u16(unsigned(bits));
+    b.u32(0)
+        .u32(unsigned(rowBytes * height))
+        .u32(2835)
+        .u32(2835)
+        .u32(unsigned(paletteCount))
+        .u32(0);
+    for (int i = 40; i < infoSize; ++i) {
+      b.u8(0);
+    }
+  }
+  for (int i = 0; i < paletteCount; ++i) {
+    b.u8(unsigned(i * 40)).u8(unsigned(255 - i * 30)).u8(unsigned(i * 7));
+    if (entryBytes == 4) {
+      b.u8(0);
+    }
+  }
+  b.fill(size_t(rowBytes * height), 3, 17);
+  return b.bytes;
+}
+
+Bytes tga(int imageType, int width, int height, int depth, int mapLength, int mapBits,
+          int descriptor, const Bytes& pixels) {
+  Builder b;
+  b.u8(3).u8(mapLength ? 1 : 0).u8(unsigned(imageType)).u16(0).u16(unsigned(mapLength));
+  b.u8(unsigned(mapBits)).u16(0).u16(0).u16(unsigned(width)).u16(unsigned(height));
+  b.u8(unsigned(depth)).u8(unsigned(descriptor)).text("id!");
+  b.fill(size_t(mapLength * ((mapBits + 7) / 8)), 9, 31);
+  b.raw(pixels);
+  return b.bytes;
+}
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
+
+Bytes png(int width, int height, int colorType, int bitDepth, bool interlaced, bool transparency) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    std::fprintf(stderr, "png write failed\n");
+    std::exit(1);
+  }
+  png_set_write_fn(png, &out, pngWrite, pngFlush);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+    png_set_PLTE(png, info, palette, 4);
+    if (transparency) {
+      png_byte alpha[3] = {0, 128, 255};
+      png_set_tRNS(png, info, alpha, 3, nullptr);
+    }
+  } else if (transparency &&
+             (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_GRAY)) {
+    png_color_16 colour = {};
+    colour.red = colour.green = colour.blue = colour.gray = 1;
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  png_write_info(png, info);
+  const int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
+                       : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                       : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                : 1;
+  const size_t rowBytes = (size_t(width) * channels * bitDepth + 7) / 8;
+  std::vector<Bytes> rows(size_t(height), Bytes(rowBytes, 0));
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < height; ++y) {
+    for (size_t x = 0; x < rowBytes; ++x) {
+      rows[y][x] = uint8_t(colorType == PNG_COLOR_TYPE_PALETTE && bitDepth == 8 ? (x + y) % 4
+                                                                                : x * 13 + y * 7);
+    }
+    pointers.push_back(rows[y].data());
+  }
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes huffmanPacked(const Bytes& body) {
+  std::vector<unsigned short> words;
+  for (size_t i = 0; i < body.size(); i += 2) {
+    words.push_back((unsigned short)(body[i] | ((i + 1 < body.size() ? body[i + 1] : 0) << 8)));
+  }
+  lang::Huffman16 coder;
+  lang::Array<unsigned char> packed;
+  coder.compress(words.data(), int(words.size()), &packed);
+  Builder out;
+  out.u32(unsigned(words.size())).raw(Bytes(packed.begin(), packed.end()));
+  return out.bytes;
+}
+
+Bytes ntx(int width, int height, unsigned format, int bytesPerPixel, int paletteEntries,
+          bool compressed) {
+  Builder header;
+  header.u16(259).u16(unsigned(width)).u16(unsigned(height)).u16(format);
+  header.u16(unsigned(paletteEntries)).u16(compressed ? 3 : 1).u16(0);
+  Builder body;
+  body.fill(size_t(paletteEntries * bytesPerPixel), 5, 11);
+  const int pixelBytes = paletteEntries ? 1 : bytesPerPixel;
+  for (int i = 0; i < width * height * pixelBytes; ++i) {
+    body.u8(unsigned(paletteEntries ? i % paletteEntries : i * 29));
+  }
+  header.raw(compressed ? huffmanPacked(body.bytes) : body.bytes);
+  return header.bytes;
+}
+
+int pvrBytes(int width, int height, int bitsPerPixel, int minWidth, int minHeight) {
+  const int w = width > minWidth ? width : minWidth;
+  const int h = height > minHeight ? height : minHeight;
+  return w * h * bitsPerPixel / 8;
+}
+
+Bytes pvr(int width, int height, int mips, unsigned flags, int bitsPerPixel, int faces,
+          int minSide) {
+  Builder b;
+  b.u32(52).u32(unsigned(height)).u32(unsigned(width)).u32(unsigned(mips)).u32(flags).u32(0);
+  b.u32(unsigned(bitsPerPixel)).u32(0xFF).u32(0xFF00).u32(0xFF0000).u32(0xFF000000);
+  b.u32(0x21525650).u32(unsigned(faces));
+  for (int face = 0; face < faces; ++face) {
+    for (int level = 0; level <= mips; ++level) {
+      const int w = width >> level > 0 ? width >> level : 1;
+      const int h = height >> level > 0 ? height >> level : 1;
+      b.fill(size_t(pvrBytes(w, h, bitsPerPixel, minSide, minSide)), face * 50 + level, 7);
+    }
+  }
+  return b.bytes;
+}
+
+void imageSeeds() {
+  writeImage(BMP, bmp(3, 2, 24, 40, 0));
+  writeImage(BMP, bmp(5, 3, 8, 40, 4));
+  writeImage(BMP, bmp(7, 2, 4, 40, 16));
+  writeImage(BMP, bmp(2, 2, 16, 40, 0));
+  writeImage(BMP, bmp(2, 3, 32, 64, 0));
+  writeImage(BMP, bmp(3, 2, 8, 12, 256));
+  writeImage(BMP, bmp(2, 2, 24, 12, 0));
+
+  Builder rgb;
+  rgb.fill(3 * 2 * 3, 1, 9);
+  writeImage(TGA, tga(2, 3, 2, 24, 0, 0, 0, rgb.bytes));
+  Builder argb;
+  argb.fill(2 * 2 * 4, 200, 3);
+  writeImage(TGA, tga(2, 2, 2, 32, 0, 0, 0x28, argb.bytes));
+  writeImage(TGA, tga(1, 4, 1, 8, 4, 24, 0, {0, 1, 2, 3}));
+  writeImage(TGA, tga(1, 2, 2, 8, 3, 16, 0x20, {0, 1, 2, 2}));
+  writeImage(TGA, tga(3, 3, 1, 8, 0, 0, 0, {9, 99, 200}));
+  // Run-length rows: a repeat packet and a raw packet per row.
+  writeImage(TGA, tga(10, 5, 2, 24, 0, 0, 0,
+                      {0x81, 1, 2, 3, 0x02, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x84, 9, 9, 9}));
+  writeImage(TGA, tga(9, 4, 2, 8, 4, 32, 0, {0x83, 2, 0x83, 1}));
+  writeImage(TGA, tga(10, 2, 1, 16, 0, 0, 0, {0x01, 1, 2, 3, 4, 0x81, 0xFF, 0x7F}));
+
+  writeImage(PNG, png(3, 2, PNG_COLOR_TYPE_RGB, 8, false, false));
+  writeImage(PNG, png(4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false));
+  writeImage(PNG, png(5, 2, PNG_COLOR_TYPE_PALETTE, 8, false, true));
+  writeImage(PNG, png(9, 3, PNG_COLOR_TYPE_PALETTE, 2, false, false));
+  writeImage(PNG, png(3, 3, PNG_COLOR_TYPE_GRAY, 16, false, true));
+  writeImage(PNG, png(2, 5, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false));
+  writeImage(PNG, png(3, 1, PNG_COLOR_TYPE_RGB, 16, true, true));
+  writeImage(PNG, png(6, 2, PNG_COLOR_TYPE_GRAY, 1, false, false));
+
+  writeImage(NTX, ntx(4, 2, 3, 4, 0, false));   // A8R8G8B8
+  writeImage(NTX, ntx(3, 3, 7, 2, 0, false));   // R5G6B5
+  writeImage(NTX, ntx(4, 2, 4, 4, 16, false));  // X8R8G8B8 palette
+  writeImage(NTX, ntx(5, 2, 1, 3, 4, false));   // R8G8B8 palette
+  writeImage(NTX, ntx(4, 4, 3, 4, 0, true));    // compressed
+  writeImage(NTX, ntx(6, 2, 12, 1, 0, true));   // L8, compressed
+  writeImage(NTX, ntx(4, 2, 5, 4, 16, true));   // palette, compressed
+
+  writeImage(PVR, pvr(4, 2, 0, 0x12, 32, 1, 1));          // A8B8G8R8
+  writeImage(PVR, pvr(8, 4, 2, 0x13, 16, 1, 1));          // R5G6B5, mips
+  writeImage(PVR, pvr(2, 2, 0, 0x16 | 0x1000, 8, 6, 1));  // L8 cube map
+  writeImage(PVR, pvr(8, 8, 1, 0x19 | 0x8000, 4, 1, 8));  // PVRTC 4bpp
+  writeImage(PVR, pvr(16, 8, 0, 0x18, 2, 1, 16));         // PVRTC 2bpp
+  writeImage(PVR, pvr(8, 4, 1, 0x36, 4, 1, 4));           // ETC1
+  writeImage(PVR, pvr(3, 5, 0, 0x15, 24, 1, 1));          // B8G8R8
+  writeImage(PVR, pvr(2, 2, 1, 0x17, 16, 2, 1));          // A8L8, two faces
+}
+
+void textSeeds() {
+  for (const char* pattern :
+       {"{0}", "a {0} b {1,x} c {2,X} d {3,#.##} e {4,000} f {5,d}", "\\{0} {1,i}{2}",
+        "{9,0.000000} {8} {7,#}", "{", "}", "{}", "{x}", "{0", "\\\\{0}", "{0,00000000000000.}"}) {
+    for (unsigned kinds : {0x0003u, 0x00AAu, 0xFFFAu}) {
+      Builder seed;
+      seed.u8(kinds).u8(kinds >> 8).text(pattern);
+      write("format", seed.bytes);
+    }
+  }
+
+  for (const char* number :
+       {"3.14", "-1e10", "  +.5e-3", "1d5", "12345678901234567890123", "abc", "1e", "1e+", "-.",
+        ".e1", "7.", "  42 word", "1e999999999999", "0.000000000000000000001234",
+        "99999999999999999999999999999999999999999e-40", "\t-2147483649"}) {
+    write("number", std::string(number));
+  }
+
+  const std::string utf8 = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 z";
+  for (unsigned selector : {0x01u, 0x0Au, 0x13u, 0x26u, 0x3Bu, 0x20u}) {
+    write("utf", std::string(1, char(selector)) + utf8);
+  }
+  write("utf", std::string("\x1B\x00\xD8\x3D\xDE\x00\x00\x41\xDC\x00", 10));
+  write("utf", std::string("\x3E\x00\x01\xF6\x00\x00\x00\x00\x41", 9));
+
+  for (const Bytes& values : {Bytes{1, 0, 1, 0, 2, 0, 3, 0}, Bytes(64, 7), Bytes{9, 9},
+                              Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4}}) {
+    std::vector<unsigned short> words;
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+      words.push_back((unsigned short)(values[i] | (values[i + 1] << 8)));
+    }
+    lang::Huffman16 coder;
+    lang::Array<unsigned char> packed;
+    coder.compress(words.data(), int(words.size()), &packed);
+    Builder seed;
+    seed.u8(unsigned(words.size() / 2)).raw(Bytes(packed.begin(), packed.end()));
+    write("huffman", seed.bytes);
+  }
+}
+
+void ioSeeds() {
+  {
+    // Script bytes are taken from the end: a count, then that many operations.
+    Builder stream;
+    stream.u16be(5).text("hello").u16be(3).text("abc").u16be(2).text("\xC3\xA9");
+    stream.u8(0).u8(0).u8(0).u8(42).u16be(0xFFFF).fill(8, 0x40, 1).text("tail");
+    stream.u8(0x00).u8(0x51).u8(0x02).u8(0x04).u8(0x05).u8(0x07).u8(0x83).u8(0x9A).u8(0x0B);
+    stream.u8(9);
+    write("datainput", stream.bytes);
+    Builder utfOnly;
+    utfOnly.u16be(0x7FFF).text("short").u8(0x00).u8(0x01).u8(0x02).u8(3);
+    write("datainput", utfOnly.bytes);
+  }
+
+  for (const std::string& path :
+       {std::string("a/b/../c.txt"), std::string("c:\\dir\\.\\file.tar.gz"),
+        std::string("/../x/./y/..\0sub/name.ext", 25), std::string("../../up\0../z", 13),
+        std::string("data/\0/abs.png", 14), std::string("dir.with.dots/"),
+        std::string("//double//slash/."), std::string(240, 'a') + "/b.c"}) {
+    write("pathname", path);
+  }
+
+  for (const char* text : {"a = 1; b = 2.5 3 4\nflag = yes -- comment\nv=1 2 3 4\n",
+                           "Key=Value\nkey = 7", "x=-.5e3 1e-2 +3 4;y=true;z=disabled",
+                           "broken line\na=1", "n = 1e40\nm=2147483648", "v = 1 2\nw =\n= 3"}) {
+    write("properties", std::string(text));
+  }
+
+  for (const char* index :
+       {"a.dat,x/one.txt,0,10\na.dat,two,10,90\nb.dat,three,0,0\n", "a.dat,big,50,51\n",
+        "missing.dat,m,0,0\n", "a.dat,,,\n,\n", "a.dat,neg,-1,5\n", "a.dat,only\n",
+        "../a.dat,up,0,1\n", "a.dat,huge,2147483647,2147483647\n"}) {
+    write("filebundle", std::string(index));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: seedgen <folder>\n");
+    return 2;
+  }
+  g_root = argv[1];
+  mkdir(g_root.c_str(), 0755);
+  imageSeeds();
+  textSeeds();
+  ioSeeds();
+  return 0;
+}
