@@ -230,17 +230,18 @@ double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-BENCHMARK(BM_Png_ImageReader_RGBA)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Png_Libpng_RGBA)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Png_ImageReader_BGRA)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Png_Libpng_BGRA)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Bmp_ImageReader)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Bmp_PlainLoop)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Tga_ImageReader)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Tga_PlainLoop)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+// Milliseconds, with the fastest repetition among the statistics.
+void decodeTimes(benchmark::internal::Benchmark* registered) {
+  registered->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+}
+
+BENCHMARK(BM_Png_ImageReader_RGBA)->Apply(decodeTimes);
+BENCHMARK(BM_Png_Libpng_RGBA)->Apply(decodeTimes);
+BENCHMARK(BM_Png_ImageReader_BGRA)->Apply(decodeTimes);
+BENCHMARK(BM_Png_Libpng_BGRA)->Apply(decodeTimes);
+BENCHMARK(BM_Bmp_ImageReader)->Apply(decodeTimes);
+BENCHMARK(BM_Bmp_PlainLoop)->Apply(decodeTimes);
+BENCHMARK(BM_Tga_ImageReader)->Apply(decodeTimes);
+BENCHMARK(BM_Tga_PlainLoop)->Apply(decodeTimes);
 
 }  // namespace

@@ -35,191 +35,159 @@ std::vector<std::string> stdKeys(const char* prefix) {
   return keys;
 }
 
-std::vector<lang::String> langKeys(const char* prefix) {
-  std::vector<lang::String> keys;
-  for (const std::string& key : stdKeys(prefix)) {
-    keys.push_back(key.c_str());
+std::vector<lang::String> langStrings(const std::vector<std::string>& texts) {
+  std::vector<lang::String> strings;
+  for (const std::string& text : texts) {
+    strings.push_back(text.c_str());
   }
-  return keys;
+  return strings;
 }
 
-void LangStringAssign(benchmark::State& state) {
-  std::vector<lang::String> sources;
-  for (const std::string& text : texts()) {
-    sources.push_back(text.c_str());
-  }
-  lang::String target;
+std::vector<lang::String> langKeys(const char* prefix) {
+  return langStrings(stdKeys(prefix));
+}
+
+template <class S>
+void assignEach(benchmark::State& state, const std::vector<S>& sources) {
+  S target;
   for (auto _ : state) {
-    for (const lang::String& source : sources) {
+    for (const S& source : sources) {
       target = source;
       benchmark::DoNotOptimize(target.c_str());
     }
   }
   state.SetItemsProcessed(state.iterations() * int64_t(sources.size()));
+}
+
+// Fresh strings built from pieces, so growth is part of the cost.
+template <class S>
+void appendEach(benchmark::State& state, const std::vector<S>& pieces) {
+  for (auto _ : state) {
+    S built;
+    for (const S& piece : pieces) {
+      built.append(piece);
+    }
+    benchmark::DoNotOptimize(built.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(pieces.size()));
+}
+
+// The first 8 bytes of every text.
+std::vector<std::string> pieces() {
+  std::vector<std::string> result;
+  for (const std::string& text : texts()) {
+    result.push_back(text.substr(0, 8));
+  }
+  return result;
+}
+
+void LangStringAssign(benchmark::State& state) {
+  assignEach(state, langStrings(texts()));
 }
 BENCHMARK(LangStringAssign);
 
 void StdStringAssign(benchmark::State& state) {
-  const std::vector<std::string>& sources = texts();
-  std::string target;
-  for (auto _ : state) {
-    for (const std::string& source : sources) {
-      target = source;
-      benchmark::DoNotOptimize(target.c_str());
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(sources.size()));
+  assignEach(state, texts());
 }
 BENCHMARK(StdStringAssign);
 
-// Fresh strings built from pieces, so growth is part of the cost.
 void LangStringAppend(benchmark::State& state) {
-  std::vector<lang::String> pieces;
-  for (const std::string& text : texts()) {
-    pieces.push_back(text.substr(0, 8).c_str());
-  }
-  for (auto _ : state) {
-    lang::String built;
-    for (const lang::String& piece : pieces) {
-      built.append(piece);
-    }
-    benchmark::DoNotOptimize(built.c_str());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(pieces.size()));
+  appendEach(state, langStrings(pieces()));
 }
 BENCHMARK(LangStringAppend);
 
 void StdStringAppend(benchmark::State& state) {
-  std::vector<std::string> pieces;
-  for (const std::string& text : texts()) {
-    pieces.push_back(text.substr(0, 8));
-  }
-  for (auto _ : state) {
-    std::string built;
-    for (const std::string& piece : pieces) {
-      built.append(piece);
-    }
-    benchmark::DoNotOptimize(built.c_str());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(pieces.size()));
+  appendEach(state, pieces());
 }
 BENCHMARK(StdStringAppend);
 
-void LangHashtableInsert(benchmark::State& state) {
-  const std::vector<lang::String> keys = langKeys("resource/");
+void fill(lang::Hashtable<lang::String, int>& table, const std::vector<lang::String>& keys) {
+  for (int i = 0; i < kKeys; ++i) {
+    table.put(keys[size_t(i)], i);
+  }
+}
+
+void fill(std::unordered_map<std::string, int>& table, const std::vector<std::string>& keys) {
+  for (int i = 0; i < kKeys; ++i) {
+    table[keys[size_t(i)]] = i;
+  }
+}
+
+template <class Table, class Key>
+void insertAll(benchmark::State& state, const std::vector<Key>& keys) {
   for (auto _ : state) {
-    lang::Hashtable<lang::String, int> table;
-    for (int i = 0; i < kKeys; ++i) {
-      table.put(keys[size_t(i)], i);
-    }
+    Table table;
+    fill(table, keys);
     benchmark::DoNotOptimize(table.size());
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+// Sums lookUp(key) over all keys per iteration.
+template <class Key, class LookUp>
+void lookUpAll(benchmark::State& state, const std::vector<Key>& keys, LookUp lookUp) {
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const Key& key : keys) {
+      sum += lookUp(key);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void LangHashtableInsert(benchmark::State& state) {
+  insertAll<lang::Hashtable<lang::String, int>>(state, langKeys("resource/"));
 }
 BENCHMARK(LangHashtableInsert);
 
 void StdUnorderedMapInsert(benchmark::State& state) {
-  const std::vector<std::string> keys = stdKeys("resource/");
-  for (auto _ : state) {
-    std::unordered_map<std::string, int> table;
-    for (int i = 0; i < kKeys; ++i) {
-      table[keys[size_t(i)]] = i;
-    }
-    benchmark::DoNotOptimize(table.size());
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  insertAll<std::unordered_map<std::string, int>>(state, stdKeys("resource/"));
 }
 BENCHMARK(StdUnorderedMapInsert);
 
 void LangHashtableHit(benchmark::State& state) {
   const std::vector<lang::String> keys = langKeys("resource/");
   lang::Hashtable<lang::String, int> table;
-  for (int i = 0; i < kKeys; ++i) {
-    table.put(keys[size_t(i)], i);
-  }
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const lang::String& key : keys) {
-      sum += table.get(key);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  fill(table, keys);
+  lookUpAll(state, keys, [&table](const lang::String& key) { return table.get(key); });
 }
 BENCHMARK(LangHashtableHit);
 
 void StdUnorderedMapHit(benchmark::State& state) {
   const std::vector<std::string> keys = stdKeys("resource/");
   std::unordered_map<std::string, int> table;
-  for (int i = 0; i < kKeys; ++i) {
-    table[keys[size_t(i)]] = i;
-  }
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::string& key : keys) {
-      sum += table.find(key)->second;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  fill(table, keys);
+  lookUpAll(state, keys, [&table](const std::string& key) { return table.find(key)->second; });
 }
 BENCHMARK(StdUnorderedMapHit);
 
 // A miss prepares an unused pair in the key's chain: the key is copied in, and a chain
 // without an unused pair gains a node (once; later misses reuse it).
 void LangHashtableMiss(benchmark::State& state) {
-  const std::vector<lang::String> keys = langKeys("resource/");
-  const std::vector<lang::String> missing = langKeys("absent/");
   lang::Hashtable<lang::String, int> table;
-  for (int i = 0; i < kKeys; ++i) {
-    table.put(keys[size_t(i)], i);
-  }
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const lang::String& key : missing) {
-      sum += table.get(key);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  fill(table, langKeys("resource/"));
+  lookUpAll(state, langKeys("absent/"),
+            [&table](const lang::String& key) { return table.get(key); });
 }
 BENCHMARK(LangHashtableMiss);
 
 // The read that never writes, for comparison with the miss above.
 void LangHashtableContainsKeyMiss(benchmark::State& state) {
-  const std::vector<lang::String> keys = langKeys("resource/");
-  const std::vector<lang::String> missing = langKeys("absent/");
   lang::Hashtable<lang::String, int> table;
-  for (int i = 0; i < kKeys; ++i) {
-    table.put(keys[size_t(i)], i);
-  }
-  for (auto _ : state) {
-    int64_t found = 0;
-    for (const lang::String& key : missing) {
-      found += table.containsKey(key);
-    }
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  fill(table, langKeys("resource/"));
+  lookUpAll(state, langKeys("absent/"),
+            [&table](const lang::String& key) { return int(table.containsKey(key)); });
 }
 BENCHMARK(LangHashtableContainsKeyMiss);
 
 void StdUnorderedMapMiss(benchmark::State& state) {
-  const std::vector<std::string> keys = stdKeys("resource/");
-  const std::vector<std::string> missing = stdKeys("absent/");
   std::unordered_map<std::string, int> table;
-  for (int i = 0; i < kKeys; ++i) {
-    table[keys[size_t(i)]] = i;
-  }
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::string& key : missing) {
-      auto it = table.find(key);
-      sum += it == table.end() ? 0 : it->second;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  fill(table, stdKeys("resource/"));
+  lookUpAll(state, stdKeys("absent/"), [&table](const std::string& key) {
+    auto it = table.find(key);
+    return it == table.end() ? 0 : it->second;
+  });
 }
 BENCHMARK(StdUnorderedMapMiss);
 

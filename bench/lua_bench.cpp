@@ -75,6 +75,13 @@ struct Fixture {
   Game* game;
 };
 
+// The bare call of the function below nargs arguments; a failure ends the benchmark.
+void barePcall(benchmark::State& run, lua_State* lua, int nargs) {
+  if (lua_pcall(lua, nargs, 0, 0) != 0) {
+    run.SkipWithError("call failed");
+  }
+}
+
 void perCall(benchmark::State& run, int callsPerIteration) {
   run.counters["per_call"] =
       benchmark::Counter(double(run.iterations()) * callsPerIteration,
@@ -89,9 +96,7 @@ void BM_EngineCall_BarePcallOfFunctionOnStack(benchmark::State& run) {
   f.game->pushMember("tick");
   for (auto _ : run) {
     lua_pushvalue(lua, 1);
-    if (lua_pcall(lua, 0, 0, 0) != 0) {
-      run.SkipWithError("call failed");
-    }
+    barePcall(run, lua, 0);
   }
   perCall(run, 1);
 }
@@ -104,9 +109,7 @@ void BM_EngineCall_BarePcallByName(benchmark::State& run) {
   for (auto _ : run) {
     lua_pushstring(lua, "tick");
     lua_rawget(lua, 1);
-    if (lua_pcall(lua, 0, 0, 0) != 0) {
-      run.SkipWithError("call failed");
-    }
+    barePcall(run, lua, 0);
   }
   perCall(run, 1);
 }
@@ -147,9 +150,7 @@ void BM_EngineCallArgs_BarePcallByName(benchmark::State& run) {
     lua_rawget(lua, 1);
     lua_pushnumber(lua, 0.5f);
     lua_pushnumber(lua, 0.5f);
-    if (lua_pcall(lua, 2, 0, 0) != 0) {
-      run.SkipWithError("call failed");
-    }
+    barePcall(run, lua, 2);
   }
   perCall(run, 1);
 }
@@ -173,9 +174,7 @@ void scriptLoop(benchmark::State& run, const char* loop) {
   for (auto _ : run) {
     lua_pushvalue(lua, 1);
     lua_pushnumber(lua, kCallsPerLoop);
-    if (lua_pcall(lua, 1, 0, 0) != 0) {
-      run.SkipWithError("call failed");
-    }
+    barePcall(run, lua, 1);
   }
   perCall(run, kCallsPerLoop);
 }

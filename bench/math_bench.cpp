@@ -21,118 +21,99 @@ float element(int i, int r, int c) {
   return base + 0.25f * std::sin(float(i * 16 + r * 4 + c));
 }
 
-std::vector<math::float4x4> ourMatrices() {
-  std::vector<math::float4x4> all(kCount);
+// Fills kCount matrices through set(matrix, row, column, value).
+template <class Matrix, class Set>
+std::vector<Matrix> matrices(Set set) {
+  std::vector<Matrix> all(kCount);
   for (int i = 0; i < kCount; ++i) {
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) {
-        all[i].m[r][c] = element(i, r, c);
+        set(all[i], r, c, element(i, r, c));
       }
     }
   }
   return all;
+}
+
+std::vector<math::float4x4> ourMatrices() {
+  return matrices<math::float4x4>(
+      [](math::float4x4& m, int r, int c, float value) { m.m[r][c] = value; });
 }
 
 // glm is column-major: m[column][row].
 std::vector<glm::mat4> glmMatrices() {
-  std::vector<glm::mat4> all(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) {
-        all[i][c][r] = element(i, r, c);
-      }
-    }
-  }
-  return all;
+  return matrices<glm::mat4>([](glm::mat4& m, int r, int c, float value) { m[c][r] = value; });
 }
 
 // Unit quaternions with positive dot products between neighbours, so that
 // both libraries interpolate along the same arc.
-void quaternionComponents(int i, float* x, float* y, float* z, float* w) {
-  const float angle = 0.3f + 0.01f * float(i);
-  const float s = std::sin(angle * 0.5f);
-  const float len = std::sqrt(1.f + 4.f + 9.f);
-  *x = s * 1.f / len;
-  *y = s * 2.f / len;
-  *z = s * 3.f / len;
-  *w = std::cos(angle * 0.5f);
+template <class Quaternion>
+std::vector<Quaternion> quaternions() {
+  std::vector<Quaternion> all(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const float angle = 0.3f + 0.01f * float(i * 7);
+    const float s = std::sin(angle * 0.5f);
+    const float len = std::sqrt(1.f + 4.f + 9.f);
+    all[i].x = s * 1.f / len;
+    all[i].y = s * 2.f / len;
+    all[i].z = s * 3.f / len;
+    all[i].w = std::cos(angle * 0.5f);
+  }
+  return all;
 }
 
-void MathFloat4x4Multiply(benchmark::State& state) {
-  const std::vector<math::float4x4> a = ourMatrices();
+// Runs operation(values, i) for every i per iteration.
+template <class Value, class Operation>
+void forEachIndex(benchmark::State& state, const std::vector<Value>& values, Operation operation) {
   for (auto _ : state) {
     for (int i = 0; i < kCount; ++i) {
-      math::float4x4 p = a[i] * a[(i + 1) % kCount];
-      benchmark::DoNotOptimize(p);
+      auto result = operation(values, i);
+      benchmark::DoNotOptimize(result);
     }
   }
   state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+int next(int i) {
+  return (i + 1) % kCount;
+}
+
+void MathFloat4x4Multiply(benchmark::State& state) {
+  forEachIndex(state, ourMatrices(),
+               [](const std::vector<math::float4x4>& a, int i) { return a[i] * a[next(i)]; });
 }
 BENCHMARK(MathFloat4x4Multiply);
 
 void GlmMat4Multiply(benchmark::State& state) {
-  const std::vector<glm::mat4> a = glmMatrices();
-  for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
-      glm::mat4 p = a[i] * a[(i + 1) % kCount];
-      benchmark::DoNotOptimize(p);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  forEachIndex(state, glmMatrices(),
+               [](const std::vector<glm::mat4>& a, int i) { return a[i] * a[next(i)]; });
 }
 BENCHMARK(GlmMat4Multiply);
 
 void MathFloat4x4Inverse(benchmark::State& state) {
-  const std::vector<math::float4x4> a = ourMatrices();
-  for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
-      math::float4x4 inv = a[i].inverse();
-      benchmark::DoNotOptimize(inv);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  forEachIndex(state, ourMatrices(),
+               [](const std::vector<math::float4x4>& a, int i) { return a[i].inverse(); });
 }
 BENCHMARK(MathFloat4x4Inverse);
 
 void GlmMat4Inverse(benchmark::State& state) {
-  const std::vector<glm::mat4> a = glmMatrices();
-  for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
-      glm::mat4 inv = glm::inverse(a[i]);
-      benchmark::DoNotOptimize(inv);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  forEachIndex(state, glmMatrices(),
+               [](const std::vector<glm::mat4>& a, int i) { return glm::inverse(a[i]); });
 }
 BENCHMARK(GlmMat4Inverse);
 
 void MathQuaternionSlerp(benchmark::State& state) {
-  std::vector<math::quaternion> q(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    quaternionComponents(i * 7, &q[i].x, &q[i].y, &q[i].z, &q[i].w);
-  }
-  for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
-      math::quaternion r = q[i].slerp(float(i) / kCount, q[(i + 1) % kCount]);
-      benchmark::DoNotOptimize(r);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  forEachIndex(state, quaternions<math::quaternion>(),
+               [](const std::vector<math::quaternion>& q, int i) {
+                 return q[i].slerp(float(i) / kCount, q[next(i)]);
+               });
 }
 BENCHMARK(MathQuaternionSlerp);
 
 void GlmQuatSlerp(benchmark::State& state) {
-  std::vector<glm::quat> q(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    quaternionComponents(i * 7, &q[i].x, &q[i].y, &q[i].z, &q[i].w);
-  }
-  for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
-      glm::quat r = glm::slerp(q[i], q[(i + 1) % kCount], float(i) / kCount);
-      benchmark::DoNotOptimize(r);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  forEachIndex(state, quaternions<glm::quat>(), [](const std::vector<glm::quat>& q, int i) {
+    return glm::slerp(q[i], q[next(i)], float(i) / kCount);
+  });
 }
 BENCHMARK(GlmQuatSlerp);
 

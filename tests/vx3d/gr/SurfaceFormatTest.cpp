@@ -295,7 +295,7 @@ TEST(SurfaceFormatTest, EveryPairOfPackedFormatsConvertsPixelByPixel) {
   }
 }
 
-TEST(SurfaceFormatTest, PartsEdgeCasesOfRowConversion) {
+TEST(SurfaceFormatTest, EdgeCasesOfRowConversion) {
   // Widening by shift, alpha filled because the source has none.
   EXPECT_EQ(convertOne(SurfaceFormat::A8R8G8B8, SurfaceFormat::R5G6B5, 0xFFFF), 0xFFF8FCF8u);
   // Narrowing truncates: red 255 -> 31, green 127 -> 31, blue 1 -> 0.

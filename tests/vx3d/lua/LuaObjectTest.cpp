@@ -134,6 +134,50 @@ TEST_F(LuaObjectTest, RawMethodsSeeTheArgumentsAsPassed) {
   EXPECT_EQ((std::vector<std::string>{"TABLE"}), sample.types);
 }
 
+// Raw methods whose count disagrees with what they pushed.
+class Miscounting : public LuaObject {
+ public:
+  explicit Miscounting(LuaState* state) : LuaObject(state) {
+    registerLuaMethod("tooMany", this, &Miscounting::tooMany);
+    registerLuaMethod("negative", this, &Miscounting::negative);
+    registerLuaMethod("pause", this, &Miscounting::pause);
+    state->globals()->setTable("obj", this);
+  }
+
+  int tooMany(LuaState* state) {
+    state->pushNumber(1);
+    return 3;
+  }
+  int negative(LuaState*) { return -2; }
+  // The count of a yield is negative too, and stays allowed.
+  int pause(LuaState* state) {
+    state->pushNumber(7);
+    return state->yield(1);
+  }
+};
+
+// The interpreter would hand the script values from below the method's stack frame, or
+// take a negative count for a yield.
+TEST_F(LuaObjectTest, RawMethodCountsBeyondWhatWasPushedFail) {
+  Miscounting object(state.ptr());
+  EXPECT_EQ("Native method returned 3 results with 2 values on its Lua stack",
+            luaErrorOf([&] { expectStackKept([&] { run("obj.tooMany(nil)"); }); }));
+  EXPECT_EQ("Native method returned -2 results with 0 values on its Lua stack",
+            luaErrorOf([&] { expectStackKept([&] { run("obj.negative()"); }); }));
+  run("ok = pcall(obj.tooMany)");
+  EXPECT_FALSE(state->globals()->getBoolean("ok"));
+
+  run("function steps() got = obj.pause() end");
+  LuaState* thread = state->newThread();
+  lua_getglobal(thread->interpreter(), "steps");
+  EXPECT_EQ(LUA_YIELD, thread->resume(0));
+  EXPECT_EQ(7.0f, thread->toNumber(-1));
+  thread->pushNumber(5);
+  EXPECT_EQ(0, thread->resume(1));
+  EXPECT_EQ(5.0f, globalNumber("got"));
+  delete thread;
+}
+
 TEST_F(LuaObjectTest, RegisteringANameAgainReplacesTheMethod) {
   Sample sample(state.ptr());
   sample.registerLuaMethod("pair", &sample, &Sample::wantsNumber);

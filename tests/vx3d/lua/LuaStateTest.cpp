@@ -304,6 +304,38 @@ TEST_F(LuaStateTest, CallLeavesTheStackAsTheGuardRecordedIt) {
   EXPECT_EQ(before, state->top());
 }
 
+// The interpreter fills missing results with nils without checking the stack, so a
+// call asking for more results than the stack holds must be refused before it runs.
+TEST_F(LuaStateTest, CallMakesRoomForTheResultsItAsksFor) {
+  run("function one() calls = (calls or 0) + 1 return 1 end");
+  lua_State* lua = state->interpreter();
+  expectStackKept([&] {
+    LuaStackRestore restore(state.ptr());
+    int before = state->top();
+    lua_getglobal(lua, "one");
+    state->call(0, 3000);
+    EXPECT_EQ(before + 3000, state->top());
+    EXPECT_EQ(1.0f, state->toNumber(before + 1));
+    EXPECT_TRUE(state->isNil(-1));
+  });
+  EXPECT_EQ("Failed to call a Lua function: no room on the Lua stack for 100000 results",
+            luaErrorOf([&] {
+              expectStackKept([&] {
+                LuaStackRestore restore(state.ptr());
+                int before = state->top();
+                lua_getglobal(lua, "one");
+                state->pushNumber(2);
+                try {
+                  state->call(1, 100000);
+                } catch (...) {
+                  EXPECT_EQ(before, state->top());
+                  throw;
+                }
+              });
+            }));
+  EXPECT_EQ(1.0f, globalNumber("calls"));
+}
+
 TEST_F(LuaStateTest, EngineExceptionsFromNativeFunctionsArriveUnchanged) {
   nativeBody = [](lua_State*) -> int {
     lang::throwError(io::IOException(lang::Format("Failed to read {1} bytes from {0}", "f", 4)));
@@ -442,6 +474,9 @@ class TextStream : public io::InputStream {
       lang::throwError(
           io::IOException(lang::Format("Failed to read {1} bytes from {0}", "text", count)));
     }
+    if (reads == emptyRead) {
+      return 0;
+    }
     int n = std::min({count, pieceSize, int(text.size()) - position});
     std::memcpy(buffer, text.data() + position, size_t(n));
     position += n;
@@ -456,6 +491,8 @@ class TextStream : public io::InputStream {
   int position = 0;
   int reads = 0;
   int failingRead = -1;
+  // A read that hands out nothing although the text goes on.
+  int emptyRead = -1;
 };
 
 // A chunk of exactly length bytes that sets first = 1, padded with a comment.
@@ -494,6 +531,24 @@ TEST_F(LuaStateTest, CompileFromAStreamAcceptsShortReads) {
   TextStream stream("value = 'a' .. 'b'", 3);
   state->compile(&stream, stream.available(), "short", nullptr);
   EXPECT_EQ("ab", std::string(state->globals()->getString("value").c_str()));
+}
+
+// Only the first piece is checked for a precompiled chunk, so a stream that hands out
+// nothing and then goes on must not get further pieces into the chunk.
+TEST_F(LuaStateTest, CompileFromAStreamEndsAtTheFirstEmptyRead) {
+  run("bytes = string.dump(function() dumpedRan = 1 end)");
+  lang::String bytes = state->globals()->getString("bytes");
+  const std::string texts[] = {std::string(bytes.c_str(), size_t(bytes.length())), "textRan = 1"};
+  for (const std::string& text : texts) {
+    for (int emptyRead : {1, 2}) {
+      TextStream stream(std::string(emptyRead == 2 ? "first = 1\n" : "") + text, 10);
+      stream.emptyRead = emptyRead;
+      expectStackKept([&] { state->compile(&stream, -1, "gap", nullptr); });
+    }
+  }
+  EXPECT_TRUE(state->globals()->isNil("dumpedRan"));
+  EXPECT_TRUE(state->globals()->isNil("textRan"));
+  EXPECT_EQ(1.0f, globalNumber("first"));
 }
 
 TEST_F(LuaStateTest, StreamFailuresArriveAsThemselves) {
@@ -575,6 +630,51 @@ TEST_F(LuaStateTest, ThreadStatesResumeCoroutines) {
   delete thread;
   run("after = 1");
   EXPECT_EQ(1.0f, globalNumber("after"));
+}
+
+TEST_F(LuaStateTest, ResumeRefusesTheMainThread) {
+  run("function steps() coroutine.yield() done = 1 end");
+  expectStackKept([&] {
+    LuaStackRestore restore(state.ptr());
+    lua_getglobal(state->interpreter(), "steps");
+    EXPECT_EQ("Cannot resume the main Lua thread: only thread states run coroutines",
+              luaErrorOf([&] { state->resume(0); }));
+  });
+  EXPECT_EQ(0, state->status());
+  run("after = 1");
+  EXPECT_EQ(1.0f, globalNumber("after"));
+}
+
+// A resumed thread must not let a later engine call on it be yielded out of, which would
+// leave the interpreter's call records pointing into the abandoned call.
+TEST_F(LuaStateTest, EngineCallsOnAResumedThreadCannotBeYieldedOutOf) {
+  run("function finish() end function fail() error('failed') end "
+      "function pause() coroutine.yield() after = 1 end "
+      "function sum(n) if n == 0 then return 0 end return n + sum(n - 1) end");
+  for (const char* first : {"finish", "fail"}) {
+    SCOPED_TRACE(first);
+    LuaState* thread = state->newThread();
+    lua_State* lua = thread->interpreter();
+    lua_getglobal(lua, first);
+    try {
+      EXPECT_EQ(0, thread->resume(0));
+    } catch (const LuaException&) {
+      EXPECT_EQ(std::string(first), "fail");
+    }
+    thread->setTop(0);
+    for (int i = 0; i < 3; ++i) {
+      lua_getglobal(lua, "pause");
+      EXPECT_EQ("attempt to yield across metamethod/C-call boundary (call stack not available)",
+                luaErrorOf([&] { thread->call(0, 0); }));
+      EXPECT_EQ(0, thread->top());
+    }
+    lua_getglobal(lua, "sum");
+    thread->pushNumber(100);
+    thread->call(1, 1);
+    EXPECT_EQ(5050.0f, thread->toNumber(-1));
+    delete thread;
+  }
+  EXPECT_TRUE(state->globals()->isNil("after"));
 }
 
 TEST_F(LuaStateTest, DispatchDataHasNoStateInCoroutinesOfScripts) {

@@ -21,12 +21,11 @@
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
+#include "vx3d/lua/LuaTestSupport.h"
 
 namespace {
 
-std::string messageOf(const lang::Throwable& error) {
-  return error.getMessage().format().c_str();
-}
+using lua::messageOf;
 
 class TableSourceTextTest : public testing::Test {
  protected:

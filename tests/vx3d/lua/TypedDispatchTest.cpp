@@ -15,12 +15,11 @@
 #include "lua/LuaRawMethodDispatcher.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
+#include "vx3d/lua/LuaTestSupport.h"
 
 namespace {
 
-std::string messageOf(const lang::Throwable& error) {
-  return error.getMessage().format().c_str();
-}
+using lua::messageOf;
 
 // One letter per parameter or result type; the name of a registered function spells its
 // signature, result first: "b_SFS" is bool (lang::String, float, lang::String).

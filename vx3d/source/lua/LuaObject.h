@@ -54,7 +54,8 @@ class LuaObject : public LuaTable {
     state()->call(int(1 + sizeof...(Rest)), 0);
   }
 
-  // Resumes the script function stored under name as a coroutine; returns the status.
+  // Resumes the script function stored under name as a coroutine of the object's state,
+  // which must be a thread state; returns the status.
   int resume(const char* name);
 
  private:

@@ -1,5 +1,8 @@
 #include "lua/LuaState.h"
 
+// lua_State's C-call counters, which lua_resume leaves changed (see resume).
+#include <lstate.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -165,7 +168,8 @@ const char* readMemoryChunk(lua_State*, void* data, size_t* size) {
 
 // Reads the stream in pieces while the remaining count is not 0. A negative count (a
 // stream that cannot tell its length, or one that held more than it announced) reads on
-// to the end of the stream.
+// to the end of the stream. A read of nothing ends the chunk for good: the check for a
+// precompiled chunk sees only the first piece, so no later piece may start the chunk.
 struct StreamChunk {
   StreamChunk(io::InputStream* in, int size) : in(in), remaining(size) { readPiece(); }
 
@@ -173,7 +177,9 @@ struct StreamChunk {
     // A stream that claims more than it was asked for cannot make the reader overrun.
     pending =
         remaining == 0 ? 0 : std::clamp(in->read(piece, kStreamPieceSize), 0, kStreamPieceSize);
-    if (remaining > 0) {
+    if (pending == 0) {
+      remaining = 0;
+    } else if (remaining > 0) {
       remaining = std::max(remaining - pending, -1);
     }
   }
@@ -341,7 +347,21 @@ void LuaState::getFEnv(int i) {
 }
 
 int LuaState::resume(int nargs) {
+  // The interpreter's own thread is no coroutine: once it had yielded, every later call
+  // would run on top of the suspended one.
+  if (m_threadRef < 0) {
+    lang::throwError(LuaException(
+        lang::Format("Cannot resume the main Lua thread: only thread states run coroutines")));
+  }
+  // lua_resume leaves its own call level behind as the level a yield may return to (and
+  // after an error, the levels of the abandoned calls). Put the old ones back, or a script
+  // could later yield out of an engine call on this thread and leave the interpreter's
+  // call records dangling.
+  const unsigned short callLevel = m_lua->nCcalls;
+  const unsigned short yieldLevel = m_lua->baseCcalls;
   int status = lua_resume(m_lua, nargs);
+  m_lua->nCcalls = callLevel;
+  m_lua->baseCcalls = yieldLevel;
   if (status >= LUA_ERRRUN) {
     handleError(m_lua);
   }
@@ -448,6 +468,12 @@ void LuaState::typeError(int position, Type expected) {
                                 toString(expected), position, toString(type(position)), stack)));
 }
 
+void LuaState::noRoomForResults(int nargs, int nresults) {
+  lua_pop(m_lua, nargs + 1);
+  lang::throwError(LuaException(lang::Format(
+      "Failed to call a Lua function: no room on the Lua stack for {0} results", nresults)));
+}
+
 void LuaState::incorrectType(int position) {
   char stack[kTypeErrorStackSize] = "";
   appendStackTrace(stack, kTypeErrorStackSize, m_lua);
@@ -460,6 +486,12 @@ void LuaState::noStateError(lua_State* lua) {
   appendStackTrace(stack, kTypeErrorStackSize, lua);
   lang::throwError(LuaException(lang::Format(
       "Engine method called from a coroutine that the engine did not create{0}", stack)));
+}
+
+void LuaState::badResultCount(lua_State* lua, int results) {
+  lang::throwError(LuaException(
+      lang::Format("Native method returned {0} results with {1} values on its Lua stack", results,
+                   lua_gettop(lua))));
 }
 
 void LuaState::raiseEngineException(lua_State* lua, std::exception_ptr exception) {

@@ -185,8 +185,12 @@ class LuaState : public lang::Object {
 
   // Calls the function below the nargs arguments. A script error arrives as an exception
   // (a kept engine exception as itself), with the stack as if the call had consumed the
-  // function and its arguments.
+  // function and its arguments; so does a result count the stack has no room for.
   void call(int nargs, int nresults) {
+    // The interpreter fills missing results with nils without checking the room for them.
+    if (nresults > nargs && !lua_checkstack(m_lua, nresults - nargs)) {
+      noRoomForResults(nargs, nresults);
+    }
     int function = lua_gettop(m_lua) - nargs;
     lua_rawgeti(m_lua, LUA_REGISTRYINDEX, m_errorHandlerRef);
     lua_insert(m_lua, function);
@@ -198,7 +202,8 @@ class LuaState : public lang::Object {
   }
 
   // Resumes this state's coroutine: 0 finished, 1 yielded, -1 when an exception passed
-  // beneath the resumed code; a failure throws.
+  // beneath the resumed code; a failure throws. Only thread states (newThread) have one:
+  // resuming a state that created its interpreter throws lua::LuaException.
   int resume(int nargs);
   // The result a native function returns to Lua to suspend its coroutine.
   int yield(int nresults) { return lua_yield(m_lua, nresults); }
@@ -262,6 +267,16 @@ class LuaState : public lang::Object {
     raiseEngineException(lua, std::move(kept));
   }
 
+  // The result count of a raw native method, checked: the interpreter would take values
+  // the method did not push from below its stack frame, and would treat a negative count
+  // not made by yield as a yield. Throws lua::LuaException for such a count.
+  static int checkResultCount(lua_State* lua, int results) {
+    if ((results < 0 || results > lua_gettop(lua)) && lua_status(lua) != LUA_YIELD) {
+      badResultCount(lua, results);
+    }
+    return results;
+  }
+
   // The common side of every native method: finds the state and the functor of the
   // running closure and calls invoke(state, functor) inside callNative.
   template <class Invoke>
@@ -279,7 +294,9 @@ class LuaState : public lang::Object {
 
  private:
   [[noreturn]] void typeError(int position, Type expected);
+  [[noreturn]] void noRoomForResults(int nargs, int nresults);
   [[noreturn]] static void noStateError(lua_State* lua);
+  [[noreturn]] static void badResultCount(lua_State* lua, int results);
   [[noreturn]] static void raiseEngineException(lua_State* lua, std::exception_ptr exception);
   // Throws for the error value of a failed call, which is on top (the error handler's
   // copy replaces it for a runtime error).

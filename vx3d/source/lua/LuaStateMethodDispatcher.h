@@ -1,7 +1,8 @@
 #pragma once
 
 // The Lua-callable side of a raw native method, int T::method(LuaState*), which reads
-// its arguments from the Lua stack itself and returns how many results it pushed. The
+// its arguments from the Lua stack itself and returns how many results it pushed (or
+// what yield returned); a count beyond its stack fails as lua::LuaException. The
 // closure's upvalues carry the object and the method pointer (lua::LuaFunctor).
 
 #include "lua/LuaFunctor.h"
@@ -17,7 +18,8 @@ class LuaStateMethodDispatcher {
   static int dispatch(lua_State* lua) {
     return LuaState::dispatchMethod(lua, [](LuaState* state, const LuaFunctor& functor) {
       Method method = functor.memberFunction<Method>();
-      return (functor.target<T>()->*method)(state);
+      return LuaState::checkResultCount(state->interpreter(),
+                                        (functor.target<T>()->*method)(state));
     });
   }
 };

@@ -290,6 +290,8 @@ void LuaTable::write(io::OutputStream* out, int margin, bool nested) {
   LuaTableSourceText::write(*this, out, margin, nested);
 }
 
-void LuaTable::read(io::InputStream* in) { LuaTableSourceText::read(*this, in); }
+void LuaTable::read(io::InputStream* in) {
+  LuaTableSourceText::read(*this, in);
+}
 
 }  // namespace lua
