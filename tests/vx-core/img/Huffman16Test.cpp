@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/DataCorruptedException.h"
@@ -193,6 +194,28 @@ TEST(Huffman16Test, OneCoderServesManyStreams) {
     coder.decompress(packed.data(), packed.size(), &unpacked);
     EXPECT_EQ(values, Symbols(unpacked.begin(), unpacked.end()));
   }
+}
+
+TEST(Huffman16Test, CodersOnSeveralThreadsWorkAtOnce) {
+  // Image readers decode on whichever thread loads them; the coders share only their
+  // diagnostic maxima, which tables of growing size raise from every thread. (A thread
+  // sanitizer build shows a race there should the maxima stop being atomic.)
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (unsigned round = 0; round < 40; ++round) {
+        const Symbols values = randomSymbols(400, round, 8 + 16 * t + round, false);
+        if (decompress(compress(values)) != values) {
+          ++failures[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(std::vector<int>(4, 0), failures);
 }
 
 TEST(Huffman16Test, AllSymbolsEquallyOftenFitTheLengthRecords) {

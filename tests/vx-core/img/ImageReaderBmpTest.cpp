@@ -252,138 +252,64 @@ TEST_F(BmpTest, MalformedFiles) {
     bmp.storedRows = encodeRows({{1, 2, 3}, {4, 5, 6}}, 24);
     return bmp;
   };
-  const struct {
-    const char* what;
-    std::function<Bytes()> bytes;
-    const char* message;  // {0} stands for the file name
-  } cases[] = {
-      {"signature",
-       [&] {
-         Bytes b = build(valid());
-         b[0] = 'X';
-         return b;
-       },
-       "BMP {0} header corrupted, id invalid"},
-      {"header of 65 bytes",
-       [&] {
-         Bmp bmp = valid();
-         bmp.headerSize = 65;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, header wrong size"},
-      {"header of 11 bytes",
-       [&] {
-         Bytes b = build(valid());
-         b[14] = 11;
-         return b;
-       },
-       "BMP {0} header corrupted, header wrong size"},
-      {"header of 52 bytes",
-       [&] {
-         Bmp bmp = valid();
-         bmp.headerSize = 52;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid compression (0)"},
-      {"core header of 16 bits",
-       [&] {
-         Bmp bmp = valid();
-         bmp.headerSize = 12;
-         bmp.bitsPerPixel = 16;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid bits per pixel (16)"},
-      {"1 bit",
-       [&] {
-         Bmp bmp = valid();
-         bmp.bitsPerPixel = 1;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid bits per pixel (1)"},
-      {"planes",
-       [&] {
-         Bmp bmp = valid();
-         bmp.planes = 2;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid planes (2)"},
-      {"run-length compression",
-       [&] {
-         Bmp bmp = valid();
-         bmp.compression = 1;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid compression (1)"},
-      {"300 colours",
-       [&] {
-         Bmp bmp = valid();
-         bmp.bitsPerPixel = 8;
-         bmp.colorsUsed = 300;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid no of used colors (300)"},
-      {"pixel data offset inside the header",
-       [&] {
-         Bmp bmp = valid();
-         bmp.dataOffsetShift = -10;
-         return build(bmp);
-       },
-       "BMP {0} header corrupted, invalid pixel data offset (44)"},
-      {"pixel data offset past the end",
-       [&] {
-         Bytes b = build(valid());
-         b[10] = 0xFF;
-         b[11] = 0x7F;
-         return b;
-       },
-       "BMP {0} header corrupted, invalid pixel data offset (32767)"},
-      {"ends inside the file header",
-       [&] {
-         return Bytes{'B', 'M', 0, 0};
-       },
-       "Failed to read 14 bytes from {0}"},
-      {"ends inside the info header",
-       [&] {
-         Bytes b = build(valid());
-         b.resize(30);
-         return b;
-       },
-       "Failed to read 36 bytes from {0}"},
-      {"ends inside the pixels",
-       [&] {
-         Bytes b = build(valid());
-         b.resize(b.size() - 2);
-         return b;
-       },
-       "Failed to read 12 bytes from {0}"},
-      {"top-down, low 16 bits taken as a row count",
-       [&] {
-         Bmp bmp = valid();
-         bmp.height = -2;
-         return build(bmp);
-       },
-       "Image size 3x65534 of {0} not supported, at most 16384x16384"},
-      {"top-down with fewer rows than the count",
-       [&] {
-         Bmp bmp = valid();
-         bmp.height = -60000;
-         return build(bmp);
-       },
-       "Failed to read 12 bytes from {0}"},
-      {"wider than a texture",
-       [&] {
-         Bmp bmp = valid();
-         bmp.width = 16385;
-         return build(bmp);
-       },
-       "Image size 16385x2 of {0} not supported, at most 16384x16384"},
+  const auto with = [&](std::function<void(Bmp&)> change) {
+    Bmp bmp = valid();
+    change(bmp);
+    return build(bmp);
   };
-  for (const auto& c : cases) {
-    const std::string path = write("bad.bmp", c.bytes());
-    std::string expected = c.message;
-    expected.replace(expected.find("{0}"), 3, path);
-    EXPECT_EQ(failureOf<io::IOException>(path, io::FILEFORMAT_BMP), expected) << c.what;
-  }
+  // The valid file's bytes after a change.
+  const auto patched = [&](std::function<void(Bytes&)> change) {
+    Bytes bytes = build(valid());
+    change(bytes);
+    return bytes;
+  };
+  expectRefused(
+      "bad.bmp", io::FILEFORMAT_BMP,
+      {
+          {"signature", patched([](Bytes& b) { b[0] = 'X'; }),
+           "BMP {0} header corrupted, id invalid"},
+          {"header of 65 bytes", with([](Bmp& b) { b.headerSize = 65; }),
+           "BMP {0} header corrupted, header wrong size"},
+          {"header of 11 bytes", patched([](Bytes& b) { b[14] = 11; }),
+           "BMP {0} header corrupted, header wrong size"},
+          {"header of 52 bytes", with([](Bmp& b) { b.headerSize = 52; }),
+           "BMP {0} header corrupted, invalid compression (0)"},
+          {"core header of 16 bits", with([](Bmp& b) {
+             b.headerSize = 12;
+             b.bitsPerPixel = 16;
+           }),
+           "BMP {0} header corrupted, invalid bits per pixel (16)"},
+          {"1 bit", with([](Bmp& b) { b.bitsPerPixel = 1; }),
+           "BMP {0} header corrupted, invalid bits per pixel (1)"},
+          {"planes", with([](Bmp& b) { b.planes = 2; }),
+           "BMP {0} header corrupted, invalid planes (2)"},
+          {"run-length compression", with([](Bmp& b) { b.compression = 1; }),
+           "BMP {0} header corrupted, invalid compression (1)"},
+          {"300 colours", with([](Bmp& b) {
+             b.bitsPerPixel = 8;
+             b.colorsUsed = 300;
+           }),
+           "BMP {0} header corrupted, invalid no of used colors (300)"},
+          {"pixel data offset inside the header", with([](Bmp& b) { b.dataOffsetShift = -10; }),
+           "BMP {0} header corrupted, invalid pixel data offset (44)"},
+          {"pixel data offset past the end", patched([](Bytes& b) {
+             b[10] = 0xFF;
+             b[11] = 0x7F;
+           }),
+           "BMP {0} header corrupted, invalid pixel data offset (32767)"},
+          {"ends inside the file header", Bytes{'B', 'M', 0, 0},
+           "Failed to read 14 bytes from {0}"},
+          {"ends inside the info header", patched([](Bytes& b) { b.resize(30); }),
+           "Failed to read 36 bytes from {0}"},
+          {"ends inside the pixels", patched([](Bytes& b) { b.resize(b.size() - 2); }),
+           "Failed to read 12 bytes from {0}"},
+          {"top-down, low 16 bits taken as a row count", with([](Bmp& b) { b.height = -2; }),
+           "Image size 3x65534 of {0} not supported, at most 16384x16384"},
+          {"top-down with fewer rows than the count", with([](Bmp& b) { b.height = -60000; }),
+           "Failed to read 12 bytes from {0}"},
+          {"wider than a texture", with([](Bmp& b) { b.width = 16385; }),
+           "Image size 16385x2 of {0} not supported, at most 16384x16384"},
+      });
 }
 
 }  // namespace

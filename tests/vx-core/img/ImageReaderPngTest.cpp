@@ -394,9 +394,7 @@ TEST_F(PngTest, MalformedFiles) {
     const std::string path = write("bad.png", c.bytes);
     const std::string message = failureOf<io::IOException>(path, io::FILEFORMAT_PNG);
     if (*c.message) {
-      std::string expected = c.message;
-      expected.replace(expected.find("{0}"), 3, path);
-      EXPECT_EQ(message, expected) << c.what;
+      EXPECT_EQ(message, imgtest::named(c.message, path)) << c.what;
     } else {
       EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
     }

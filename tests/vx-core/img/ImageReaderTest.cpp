@@ -18,6 +18,19 @@ TEST(ImageReaderTest, AnEmptyReaderDescribesNothing) {
   EXPECT_FALSE(reader.cubeMap());
 }
 
+TEST(ImageReaderTest, AnEmptyReaderHasNoSurfaceToRead) {
+  img::ImageReader reader;
+  uint32_t pixel = 0;
+  try {
+    reader.readSurface(&pixel, 4, 1, 1, gr::SurfaceFormat::A8R8G8B8, nullptr,
+                       gr::SurfaceFormat::UNKNOWN);
+    ADD_FAILURE() << "an empty reader delivered a surface";
+  } catch (const io::IOException& e) {
+    EXPECT_EQ(imgtest::messageOf(e), "Unsupported image file format while reading ");
+  }
+  EXPECT_EQ(pixel, 0u);
+}
+
 TEST(ImageReaderTest, KindsWithoutADecoderAreRefused) {
   const unsigned char bytes[32] = {'B', 'M'};
   for (io::FileFormat kind : {io::FILEFORMAT_UNKNOWN, io::FILEFORMAT_JPG, io::FILEFORMAT_DDS,

@@ -1,10 +1,13 @@
 #pragma once
 
 // Shared pieces of the image reader tests: a temporary folder for image files made by
-// the tests, a little-endian byte builder, and reading a whole file to A8R8G8B8.
+// the tests, a little-endian byte builder, reading a whole file to A8R8G8B8, and
+// checking how files a reader must refuse fail.
 
 #include "img/ImageReader.h"
+#include "io/DataCorruptedException.h"
 #include "io/FileInputStream.h"
+#include "io/IOException.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,23 @@ class ByteBuilder {
 inline std::string messageOf(const lang::Throwable& e) {
   return e.getMessage().format().c_str();
 }
+
+// The pattern with every "{0}" replaced by text.
+inline std::string named(std::string pattern, const std::string& text) {
+  for (size_t at = pattern.find("{0}"); at != std::string::npos;
+       at = pattern.find("{0}", at + text.size())) {
+    pattern.replace(at, 3, text);
+  }
+  return pattern;
+}
+
+// A file that a reader must refuse, and how it fails.
+struct Refusal {
+  const char* what;
+  Bytes file;
+  std::string message;     // {0} stands for the file's path
+  bool corrupted = false;  // io::DataCorruptedException rather than a plain io::IOException
+};
 
 // A folder of its own for each test, removed with everything in it afterwards.
 class ImageFiles : public ::testing::Test {
@@ -113,6 +133,28 @@ class ImageFiles : public ::testing::Test {
       return messageOf(e);
     }
     return "";
+  }
+
+  // Writes each case's file as name and reads it as kind, which must fail as the case
+  // says.
+  void expectRefused(const std::string& name, io::FileFormat kind,
+                     const std::vector<Refusal>& cases) {
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string path = write(name, c.file);
+      std::string message;
+      bool corrupted = false;
+      try {
+        readArgb(path, kind);
+      } catch (const io::DataCorruptedException& e) {
+        message = messageOf(e);
+        corrupted = true;
+      } catch (const io::IOException& e) {
+        message = messageOf(e);
+      }
+      EXPECT_EQ(named(c.message, path), message);
+      EXPECT_EQ(c.corrupted, corrupted);
+    }
   }
 
   std::string folder;

@@ -198,74 +198,50 @@ TEST_F(TgaTest, MalformedFiles) {
     change(tga);
     return build(tga);
   };
-  const struct {
-    const char* what;
-    Bytes bytes;
-    const char* message;  // {0} stands for the file name
-  } cases[] = {
-      {"colour-map type 2", with([](Tga& t) { t.colorMapType = 2; }),
-       "Invalid bits per pixel in {0}"},
-      {"depth 12", with([](Tga& t) { t.depth = 12; }), "Invalid bits per pixel in {0}"},
-      {"depth 40", with([](Tga& t) { t.depth = 40; }), "Invalid bits per pixel in {0}"},
-      {"descriptor 64", with([](Tga& t) { t.descriptor = 64; }), "Invalid bits per pixel in {0}"},
-      {"run-length depth 0", with([](Tga& t) {
-         t.imageType = 10;
-         t.depth = 0;
-       }),
-       "RLE Targa ({0}) not supported with 4-bit images"},
-      {"colour map of 257", with([](Tga& t) {
-         t.colorMapType = 1;
-         t.mapLength = 257;
-         t.mapEntryBits = 24;
-       }),
-       "Invalid color map length in {0}"},
-      {"first entry 1", with([](Tga& t) {
-         t.colorMapType = 1;
-         t.mapLength = 2;
-         t.firstEntry = 1;
-         t.mapEntryBits = 24;
-       }),
-       "Invalid color map length in {0}"},
-      {"colour-map entries of 8 bits", with([](Tga& t) {
-         t.colorMapType = 1;
-         t.mapLength = 2;
-         t.mapEntryBits = 8;
-       }),
-       "Invalid bits per pixel in {0}"},
-      {"colour-map entries of 40 bits", with([](Tga& t) {
-         t.colorMapType = 1;
-         t.mapLength = 2;
-         t.mapEntryBits = 40;
-       }),
-       "Invalid bits per pixel in {0}"},
-      {"colour map announced but empty", with([](Tga& t) { t.colorMapType = 1; }),
-       "Invalid color map type in {0}"},
-      {"ends inside the header", Bytes{0, 0, 2, 0, 0}, "Failed to read 18 bytes from {0}"},
-      {"ends inside the colour map", with([](Tga& t) {
-         t.colorMapType = 1;
-         t.mapLength = 200;
-         t.mapEntryBits = 24;
-       }),
-       "Failed to read 3 bytes from {0}"},
-      {"ends inside the pixels", with([](Tga& t) { t.pixels.resize(t.pixels.size() - 1); }),
-       "Failed to read 6 bytes from {0}"},
-      {"ends inside a run-length row", with([](Tga& t) {
-         t.imageType = 10;
-         t.pixels = {0x80, 1, 2};
-       }),
-       "Failed to read 8 bytes from {0}"},
-      {"ends between run-length packets", with([](Tga& t) {
-         t.imageType = 10;
-         t.pixels = {0x81, 1, 2, 3};
-       }),
-       "Failed to read 8 bytes from {0}"},
+  // The valid file announcing a colour map of length entries of bits each.
+  const auto withMap = [&](int length, int bits, int firstEntry = 0) {
+    return with([=](Tga& t) {
+      t.colorMapType = 1;
+      t.mapLength = length;
+      t.mapEntryBits = bits;
+      t.firstEntry = firstEntry;
+    });
   };
-  for (const auto& c : cases) {
-    const std::string path = write("bad.tga", c.bytes);
-    std::string expected = c.message;
-    expected.replace(expected.find("{0}"), 3, path);
-    EXPECT_EQ(failureOf<io::IOException>(path, io::FILEFORMAT_TGA), expected) << c.what;
-  }
+  expectRefused(
+      "bad.tga", io::FILEFORMAT_TGA,
+      {
+          {"colour-map type 2", with([](Tga& t) { t.colorMapType = 2; }),
+           "Invalid bits per pixel in {0}"},
+          {"depth 12", with([](Tga& t) { t.depth = 12; }), "Invalid bits per pixel in {0}"},
+          {"depth 40", with([](Tga& t) { t.depth = 40; }), "Invalid bits per pixel in {0}"},
+          {"descriptor 64", with([](Tga& t) { t.descriptor = 64; }),
+           "Invalid bits per pixel in {0}"},
+          {"run-length depth 0", with([](Tga& t) {
+             t.imageType = 10;
+             t.depth = 0;
+           }),
+           "RLE Targa ({0}) not supported with 4-bit images"},
+          {"colour map of 257", withMap(257, 24), "Invalid color map length in {0}"},
+          {"first entry 1", withMap(2, 24, 1), "Invalid color map length in {0}"},
+          {"colour-map entries of 8 bits", withMap(2, 8), "Invalid bits per pixel in {0}"},
+          {"colour-map entries of 40 bits", withMap(2, 40), "Invalid bits per pixel in {0}"},
+          {"colour map announced but empty", with([](Tga& t) { t.colorMapType = 1; }),
+           "Invalid color map type in {0}"},
+          {"ends inside the header", Bytes{0, 0, 2, 0, 0}, "Failed to read 18 bytes from {0}"},
+          {"ends inside the colour map", withMap(200, 24), "Failed to read 3 bytes from {0}"},
+          {"ends inside the pixels", with([](Tga& t) { t.pixels.resize(t.pixels.size() - 1); }),
+           "Failed to read 6 bytes from {0}"},
+          {"ends inside a run-length row", with([](Tga& t) {
+             t.imageType = 10;
+             t.pixels = {0x80, 1, 2};
+           }),
+           "Failed to read 8 bytes from {0}"},
+          {"ends between run-length packets", with([](Tga& t) {
+             t.imageType = 10;
+             t.pixels = {0x81, 1, 2, 3};
+           }),
+           "Failed to read 8 bytes from {0}"},
+      });
 }
 
 }  // namespace

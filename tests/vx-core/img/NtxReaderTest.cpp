@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,6 @@ class NtxReaderTest : public imgtest::ImageFiles {
                        gr::SurfaceFormat::UNKNOWN);
     return out;
   }
-
-  // The exception's message and whether it was a DataCorruptedException, or "".
-  std::string failureOf(const Bytes& file, bool* corrupted) {
-    const std::string path = write("bad.ntx", file);
-    *corrupted = false;
-    try {
-      readArgb(path, io::FILEFORMAT_NTX);
-    } catch (const io::DataCorruptedException& e) {
-      *corrupted = true;
-      return messageOf(e);
-    } catch (const io::IOException& e) {
-      return messageOf(e);
-    }
-    return "";
-  }
 };
 
 TEST_F(NtxReaderTest, DirectColourRowsArriveUnchanged) {
@@ -148,6 +134,42 @@ TEST_F(NtxReaderTest, PaletteImagesExpandThroughTheirPalette) {
   EXPECT_EQ(converted, readAs(path, gr::SurfaceFormat::R5G6B5, 4, 2, 8));
 }
 
+TEST_F(NtxReaderTest, OtherRectanglesGetTheStoredRowsClipped) {
+  // A rectangle narrower, wider or taller than the image, in the stored format or the
+  // palette's, takes each stored row's pixels at the start of its own rows.
+  const Bytes pixels = argbPixels();
+  const std::string argb = write("argb.ntx", ntxHeader(VERSION, 4, 2, 3, 0, 0).raw(pixels).bytes);
+  // An A8R8G8B8 palette, so that conversion keeps the fourth byte as the direct case does.
+  const std::string palette =
+      write("palette.ntx", ntxHeader(VERSION, 4, 2, 3, 16, 0).raw(paletteBody()).bytes);
+  const Bytes expanded = readAs(palette, gr::SurfaceFormat::A8R8G8B8, 4, 2, 16);
+  const struct {
+    const char* what;
+    const std::string& path;
+    gr::SurfaceFormat::SurfaceFormatType format;  // as stored: the direct cases' format
+    const Bytes& rows;                            // the 4 by 2 image as 16-byte rows
+    int width;
+    int height;
+  } cases[] = {
+      {"narrower", argb, gr::SurfaceFormat::A8R8G8B8, pixels, 2, 2},
+      {"wider", argb, gr::SurfaceFormat::A8R8G8B8, pixels, 6, 2},
+      {"taller", argb, gr::SurfaceFormat::A8R8G8B8, pixels, 4, 3},
+      {"narrower, through the palette", palette, gr::SurfaceFormat::A8R8G8B8, expanded, 3, 2},
+      {"taller, through the palette", palette, gr::SurfaceFormat::A8R8G8B8, expanded, 4, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int pitch = c.width * 4;
+    Bytes expected(size_t(pitch) * c.height, 0xEE);
+    const int columns = c.width < 4 ? c.width : 4;
+    for (int y = 0; y < 2 && y < c.height; ++y) {
+      std::copy(c.rows.begin() + y * 16, c.rows.begin() + y * 16 + columns * 4,
+                expected.begin() + y * pitch);
+    }
+    EXPECT_EQ(expected, readAs(c.path, c.format, c.width, c.height, pitch));
+  }
+}
+
 TEST_F(NtxReaderTest, CompressedBodiesAreReadFromMemory) {
   // Five words hold the 10 bytes of a 5 by 2 L8 image.
   const Bytes luminance = {1, 2, 3, 4, 5, 250, 240, 230, 220, 210};
@@ -173,14 +195,13 @@ TEST_F(NtxReaderTest, CompressedBodiesAreReadFromMemory) {
 }
 
 TEST_F(NtxReaderTest, WrongVersionsAreRefused) {
-  for (unsigned version : {258u, 261u}) {
-    bool corrupted;
-    const std::string message =
-        failureOf(ntxHeader(version, 4, 2, 3, 0, 0).raw(argbPixels()).bytes, &corrupted);
-    EXPECT_EQ("NTX file " + folder + "/bad.ntx has incorrect version (" + std::to_string(version) +
-                  ", expected to be from 259 to 260",
-              message);
-  }
+  expectRefused("bad.ntx", io::FILEFORMAT_NTX,
+                {
+                    {"258", ntxHeader(258, 4, 2, 3, 0, 0).raw(argbPixels()).bytes,
+                     "NTX file {0} has incorrect version (258, expected to be from 259 to 260"},
+                    {"261", ntxHeader(261, 4, 2, 3, 0, 0).raw(argbPixels()).bytes,
+                     "NTX file {0} has incorrect version (261, expected to be from 259 to 260"},
+                });
 }
 
 TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
@@ -191,54 +212,46 @@ TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
   Bytes manyWords = fourWords;
   manyWords[0] = 200;  // more words than the 17 compressed bytes have bits
 
-  struct Case {
-    const char* name;
-    Bytes file;
-    bool corrupted;
-    std::string message;
-  };
-  const std::string file = folder + "/bad.ntx";
-  const Case cases[] = {
-      {"header cut", Bytes(10, 0), false, "Failed to read 14 bytes from " + file},
-      {"format 0", ntxHeader(VERSION, 1, 1, 0, 0, 0).u32(0).bytes, true,
-       "NTX file " + file + " has unknown pixel format (0)"},
-      {"format 44", ntxHeader(VERSION, 1, 1, 44, 0, 0).u32(0).bytes, true,
-       "NTX file " + file + " has unknown pixel format (44)"},
-      {"4-bit pixels", ntxHeader(VERSION, 2, 2, 10, 0, 0).u32(0).bytes, true,
-       "NTX file " + file + " has unsupported pixel format (P4)"},
-      {"block pixels", ntxHeader(VERSION, 4, 4, 26, 0, 0).zeros(8).bytes, true,
-       "NTX file " + file + " has unsupported pixel format (DXT1)"},
-      {"257 entries", ntxHeader(VERSION, 1, 1, 4, 257, 0).zeros(1029).bytes, true,
-       "NTX file " + file + " has 257 palette entries, at most 256 allowed"},
-      {"8-byte entries", ntxHeader(VERSION, 1, 1, 36, 2, 0).zeros(17).bytes, true,
-       "NTX file " + file + " has unsupported palette format (A16B16G16R16F)"},
-      {"index entries", ntxHeader(VERSION, 1, 1, 11, 2, 0).zeros(3).bytes, true,
-       "NTX file " + file + " has unsupported palette format (P8)"},
-      {"too wide", ntxHeader(VERSION, 20000, 1, 12, 0, 0).bytes, false,
-       "Image size 20000x1 of " + file + " not supported, at most 16384x16384"},
-      {"palette cut", ntxHeader(VERSION, 4, 2, 4, 16, 0).zeros(40).bytes, false,
-       "Failed to read 64 bytes from " + file},
-      {"rows cut", ntxHeader(VERSION, 4, 2, 3, 0, 0).zeros(31).bytes, false,
-       "Failed to read 32 bytes from " + file},
-      {"word count cut", ntxHeader(VERSION, 2, 2, 12, 0, COMPRESSED).u16(2).bytes, false,
-       "Failed to read 4 bytes from " + file},
-      {"too few words", ntxHeader(VERSION, 4, 3, 12, 0, COMPRESSED).raw(fourWords).bytes, true,
-       "NTX file " + file + " holds 8 bytes of image data, 12 expected"},
-      {"words beyond the bits", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(manyWords).bytes,
-       true, "NTX file " + file + " cannot hold 200 words in 17 compressed bytes"},
-      {"short decode", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(fiveClaimed).bytes, true,
-       "NTX file " + file + " decodes to 4 words, 5 expected"},
-      {"bad compressed data", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).u32(4).u8(1).u8(1).bytes,
-       true,
-       "NTX file " + file +
-           " has corrupted compressed data: Huffman data truncated: 4 bytes needed, 2 present"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool corrupted;
-    EXPECT_EQ(c.message, failureOf(c.file, &corrupted));
-    EXPECT_EQ(c.corrupted, corrupted);
-  }
+  const bool corrupted = true;
+  expectRefused(
+      "bad.ntx", io::FILEFORMAT_NTX,
+      {
+          {"header cut", Bytes(10, 0), "Failed to read 14 bytes from {0}"},
+          {"format 0", ntxHeader(VERSION, 1, 1, 0, 0, 0).u32(0).bytes,
+           "NTX file {0} has unknown pixel format (0)", corrupted},
+          {"format 44", ntxHeader(VERSION, 1, 1, 44, 0, 0).u32(0).bytes,
+           "NTX file {0} has unknown pixel format (44)", corrupted},
+          {"4-bit pixels", ntxHeader(VERSION, 2, 2, 10, 0, 0).u32(0).bytes,
+           "NTX file {0} has unsupported pixel format (P4)", corrupted},
+          {"block pixels", ntxHeader(VERSION, 4, 4, 26, 0, 0).zeros(8).bytes,
+           "NTX file {0} has unsupported pixel format (DXT1)", corrupted},
+          {"257 entries", ntxHeader(VERSION, 1, 1, 4, 257, 0).zeros(1029).bytes,
+           "NTX file {0} has 257 palette entries, at most 256 allowed", corrupted},
+          {"8-byte entries", ntxHeader(VERSION, 1, 1, 36, 2, 0).zeros(17).bytes,
+           "NTX file {0} has unsupported palette format (A16B16G16R16F)", corrupted},
+          {"index entries", ntxHeader(VERSION, 1, 1, 11, 2, 0).zeros(3).bytes,
+           "NTX file {0} has unsupported palette format (P8)", corrupted},
+          {"too wide", ntxHeader(VERSION, 20000, 1, 12, 0, 0).bytes,
+           "Image size 20000x1 of {0} not supported, at most 16384x16384"},
+          {"palette cut", ntxHeader(VERSION, 4, 2, 4, 16, 0).zeros(40).bytes,
+           "Failed to read 64 bytes from {0}"},
+          {"rows cut", ntxHeader(VERSION, 4, 2, 3, 0, 0).zeros(31).bytes,
+           "Failed to read 32 bytes from {0}"},
+          {"word count cut", ntxHeader(VERSION, 2, 2, 12, 0, COMPRESSED).u16(2).bytes,
+           "Failed to read 4 bytes from {0}"},
+          {"too few words", ntxHeader(VERSION, 4, 3, 12, 0, COMPRESSED).raw(fourWords).bytes,
+           "NTX file {0} holds 8 bytes of image data, 12 expected", corrupted},
+          {"words beyond the bits",
+           ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(manyWords).bytes,
+           "NTX file {0} cannot hold 200 words in 17 compressed bytes", corrupted},
+          {"short decode", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(fiveClaimed).bytes,
+           "NTX file {0} decodes to 4 words, 5 expected", corrupted},
+          {"bad compressed data",
+           ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).u32(4).u8(1).u8(1).bytes,
+           "NTX file {0} has corrupted compressed data: Huffman data truncated: 4 bytes needed, 2 "
+           "present",
+           corrupted},
+      });
 }
 
 TEST_F(NtxReaderTest, ShortFilesAreRefusedBeforeTheCallerSizesASurface) {

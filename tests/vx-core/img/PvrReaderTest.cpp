@@ -45,24 +45,7 @@ Bytes counting(int size, int first) {
   return bytes;
 }
 
-class PvrReaderTest : public imgtest::ImageFiles {
- protected:
-  // "kind: message" of what opening the file throws, or "".
-  std::string openFailure(const Bytes& file) {
-    const std::string path = write("bad.pvr", file);
-    try {
-      io::FileInputStream in(path.c_str());
-      img::ImageReader reader(&in, io::FILEFORMAT_PVR);
-    } catch (const io::DataCorruptedException& e) {
-      return "corrupted: " + messageOf(e);
-    } catch (const io::IOException& e) {
-      return "io: " + messageOf(e);
-    } catch (const lang::Exception& e) {
-      return "exception: " + messageOf(e);
-    }
-    return "";
-  }
-};
+class PvrReaderTest : public imgtest::ImageFiles {};
 
 TEST_F(PvrReaderTest, PixelTypesMapToEngineFormats) {
   struct Case {
@@ -212,13 +195,19 @@ TEST_F(PvrReaderTest, Etc1IsDecodedUnlessAskedForAsStored) {
 TEST_F(PvrReaderTest, UnsupportedPixelTypesThrowPlainExceptions) {
   PvrHeader header;
   header.flags = 0x14;
-  const std::string file = folder + "/bad.pvr";
-  EXPECT_EQ("exception: Unsupported surface format 20 while reading PVR texture: " + file,
-            openFailure(header.bytes().zeros(4).bytes));
+  const std::string path = write("bad.pvr", header.bytes().zeros(4).bytes);
+  try {
+    io::FileInputStream in(path.c_str());
+    img::ImageReader reader(&in, io::FILEFORMAT_PVR);
+    ADD_FAILURE() << "the pixel type was accepted";
+  } catch (const io::IOException& e) {
+    ADD_FAILURE() << "an io::IOException: " << messageOf(e);
+  } catch (const lang::Exception& e) {
+    EXPECT_EQ("Unsupported surface format 20 while reading PVR texture: " + path, messageOf(e));
+  }
 }
 
 TEST_F(PvrReaderTest, MalformedHeadersAndShortFilesThrowNamingTheFile) {
-  const std::string file = folder + "/bad.pvr";
   PvrHeader small;
   small.headerSize = 44;
   PvrHeader large;
@@ -245,41 +234,35 @@ TEST_F(PvrReaderTest, MalformedHeadersAndShortFilesThrowNamingTheFile) {
   chain.mipMapCount = 2;
   chain.faces = 2;
 
-  struct Case {
-    const char* name;
-    Bytes file;
-    std::string failure;
-  };
-  const Case cases[] = {
-      {"header cut", Bytes(3, 52), "io: Failed to read 4 bytes from " + file},
-      {"header 44", small.bytes().bytes,
-       "corrupted: PVR " + file + " header corrupted, header size 44 instead of 52"},
-      {"header 60", large.bytes().zeros(64).bytes,
-       "corrupted: PVR " + file + " header corrupted, header size 60 instead of 52"},
-      {"header rest cut", Bytes({52, 0, 0, 0, 1, 0}), "io: Failed to read 48 bytes from " + file},
-      {"no width", empty.bytes().bytes,
-       "corrupted: PVR " + file + " header corrupted, size 0x1 outside 1 to 16384"},
-      {"too wide", wide.bytes().bytes,
-       "corrupted: PVR " + file + " header corrupted, size 16385x1 outside 1 to 16384"},
-      {"sign bit height", negative.bytes().bytes,
-       "corrupted: PVR " + file + " header corrupted, size 1x2.14748e+09 outside 1 to 16384"},
-      {"10 levels of 256", tooManyLevels.bytes().bytes,
-       "corrupted: PVR " + file + " header corrupted, 10 mip levels for 256 pixels"},
-      {"2^32 levels", endlessLevels.bytes().bytes,
-       "corrupted: PVR " + file + " header corrupted, 4.29497e+09 mip levels for 1 pixels"},
-      {"no faces", noFaces.bytes().zeros(4).bytes,
-       "corrupted: PVR " + file + " header corrupted, 0 surfaces per level, 1 to 6 allowed"},
-      {"seven faces", sevenFaces.bytes().zeros(28).bytes,
-       "corrupted: PVR " + file + " header corrupted, 7 surfaces per level, 1 to 6 allowed"},
-      // Face 0 is 64 + 16 + 4 bytes; face 1's 4x4 level is where the data ends.
-      {"data cut", chain.bytes().zeros(84 + 63).bytes, "io: Failed to read 64 bytes from " + file},
-      {"last level cut", chain.bytes().zeros(84 + 80 + 3).bytes,
-       "io: Failed to read 4 bytes from " + file},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.failure, openFailure(c.file));
-  }
+  const bool corrupted = true;
+  expectRefused(
+      "bad.pvr", io::FILEFORMAT_PVR,
+      {
+          {"header cut", Bytes(3, 52), "Failed to read 4 bytes from {0}"},
+          {"header 44", small.bytes().bytes,
+           "PVR {0} header corrupted, header size 44 instead of 52", corrupted},
+          {"header 60", large.bytes().zeros(64).bytes,
+           "PVR {0} header corrupted, header size 60 instead of 52", corrupted},
+          {"header rest cut", Bytes({52, 0, 0, 0, 1, 0}), "Failed to read 48 bytes from {0}"},
+          {"no width", empty.bytes().bytes, "PVR {0} header corrupted, size 0x1 outside 1 to 16384",
+           corrupted},
+          {"too wide", wide.bytes().bytes,
+           "PVR {0} header corrupted, size 16385x1 outside 1 to 16384", corrupted},
+          {"sign bit height", negative.bytes().bytes,
+           "PVR {0} header corrupted, size 1x2.14748e+09 outside 1 to 16384", corrupted},
+          {"10 levels of 256", tooManyLevels.bytes().bytes,
+           "PVR {0} header corrupted, 10 mip levels for 256 pixels", corrupted},
+          {"2^32 levels", endlessLevels.bytes().bytes,
+           "PVR {0} header corrupted, 4.29497e+09 mip levels for 1 pixels", corrupted},
+          {"no faces", noFaces.bytes().zeros(4).bytes,
+           "PVR {0} header corrupted, 0 surfaces per level, 1 to 6 allowed", corrupted},
+          {"seven faces", sevenFaces.bytes().zeros(28).bytes,
+           "PVR {0} header corrupted, 7 surfaces per level, 1 to 6 allowed", corrupted},
+          // Face 0 is 64 + 16 + 4 bytes; face 1's 4x4 level is where the data ends.
+          {"data cut", chain.bytes().zeros(84 + 63).bytes, "Failed to read 64 bytes from {0}"},
+          {"last level cut", chain.bytes().zeros(84 + 80 + 3).bytes,
+           "Failed to read 4 bytes from {0}"},
+      });
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include "lang/String.h"
 #include "lang/Tuple.h"
 
+#include "LangTestSupport.h"
+
 namespace {
 
 using lang::Array;
+using langtest::Counted;
 
 template <int N>
 struct Bytes {
@@ -128,15 +131,6 @@ TEST(ArrayTest, RemoveMovesDownAndResetsTheFreedSlot) {
   EXPECT_EQ((std::vector<int>{2, 3}), items(a));
   EXPECT_EQ(0, a.data()[2]);
 }
-
-class Counted : public lang::Object {
- public:
-  explicit Counted(int* destroyed) : destroyed(destroyed) {}
-  ~Counted() override { ++*destroyed; }
-
- private:
-  int* destroyed;
-};
 
 TEST(ArrayTest, SmartPointersDropTheirReferenceWhenTheirSlotIsLeft) {
   int destroyed = 0;

@@ -12,10 +12,13 @@
 #include "lang/String.h"
 #include "lang/Tuple.h"
 
+#include "LangTestSupport.h"
+
 namespace {
 
 using lang::Hashtable;
 using lang::String;
+using langtest::Counted;
 
 template <class K, class V>
 std::vector<std::pair<K, V> > entries(const Hashtable<K, V>& table) {
@@ -288,15 +291,6 @@ TEST(HashtableTest, ClearKeepsEveryPairForReuse) {
   EXPECT_EQ(collisions, table.collisions());
   EXPECT_EQ(4, table.size());
 }
-
-class Counted : public lang::Object {
- public:
-  explicit Counted(int* destroyed) : destroyed(destroyed) {}
-  ~Counted() override { ++*destroyed; }
-
- private:
-  int* destroyed;
-};
 
 TEST(HashtableTest, SmartPointerValuesAreReleasedWhenTheirPairIsReset) {
   int destroyed = 0;

@@ -28,9 +28,10 @@ bool isPvrtc(gr::SurfaceFormat format) {
   }
 }
 
+// An empty reader has no stream to name.
 [[noreturn]] void throwUnsupported(io::InputStream* in) {
-  lang::throwError(io::IOException(
-      lang::Format("Unsupported image file format while reading {0}", in->toString())));
+  lang::throwError(io::IOException(lang::Format("Unsupported image file format while reading {0}",
+                                                in ? in->toString() : lang::String())));
 }
 
 int minimum(int a, int b) {
@@ -110,25 +111,22 @@ void ImageReader::readScanlines(void* dst, int dstPitch, int width, int height,
   }
   unsigned char* out = static_cast<unsigned char*>(dst);
 
-  if (m_fileFormat == io::FILEFORMAT_NTX && width > 0 && height > 0) {
+  // The direct cases read the caller's rows straight from the stored ones, so they serve
+  // only a rectangle whose rows are the stored rows; any other goes row by row below.
+  if (m_fileFormat == io::FILEFORMAT_NTX && width > 0 && width == m_width && height > 0 &&
+      height <= m_height) {
     // Stored rows that the caller wants exactly as they are arrive in one read.
     const int pixelBytes = m_format.bitsPerPixel() / 8;
     if (dstFormat == m_format && dstPaletteFormat == gr::SurfaceFormat() &&
         static_cast<int64_t>(dstPitch) == static_cast<int64_t>(width) * pixelBytes) {
-      const int64_t bytes = static_cast<int64_t>(dstPitch) * height;
-      if (bytes > INT_MAX) {
-        throwUnsupported(m_in);
-      }
-      readFully(m_in, out, static_cast<int>(bytes));
+      // At most the stored surface, whose size the header check kept within an int.
+      readFully(m_in, out, dstPitch * height);
       return;
     }
     // Palette images asked for in their palette's format: indices looked up directly.
     const int entryBytes = m_paletteFormat.bitsPerPixel() / 8;
     if (dstFormat == m_paletteFormat && m_format == gr::SurfaceFormat::P8 &&
         static_cast<int64_t>(dstPitch) == static_cast<int64_t>(width) * entryBytes) {
-      if (width > INT_MAX / INDEX_ROWS) {
-        throwUnsupported(m_in);
-      }
       // The scratch arena serves blocks it has no room for from the heap.
       const int rowsPerRead = INDEX_ROWS;
       lang::TempBuffer<unsigned char> indices(width * rowsPerRead);
@@ -262,6 +260,28 @@ int ImageReader::checkSurfaceSize(io::InputStream* in, int width, int height,
                                      width, height, in->toString(), limit)));
   }
   return format.getMemoryUsage(width, height);
+}
+
+void ImageReader::setFormatForDepth(int bitsPerPixel,
+                                    gr::SurfaceFormat::SurfaceFormatType format32) {
+  switch (bitsPerPixel) {
+    case 4:
+      m_format = gr::SurfaceFormat::P4;
+      break;
+    case 8:
+      m_format = gr::SurfaceFormat::P8;
+      break;
+    case 16:
+      m_format = gr::SurfaceFormat::R5G5B5;
+      break;
+    case 24:
+      m_format = gr::SurfaceFormat::R8G8B8;
+      break;
+    default:
+      m_format = format32;
+      break;
+  }
+  m_paletteFormat = bitsPerPixel <= 8 ? gr::SurfaceFormat::X8B8G8R8 : gr::SurfaceFormat::UNKNOWN;
 }
 
 }  // namespace img

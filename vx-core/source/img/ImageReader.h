@@ -87,6 +87,11 @@ class ImageReader : public lang::Object {
   // stream otherwise. Returns the surface's bytes (getMemoryUsage).
   static int checkSurfaceSize(io::InputStream* in, int width, int height, gr::SurfaceFormat format);
 
+  // The pixel and palette formats of the uncompressed BMP and TGA depths: 4 and 8 bits
+  // index X8B8G8R8 palette entries, 16 and 24 bits are R5G5B5 and R8G8B8, and 32 bits,
+  // whose fourth byte the two file kinds read differently, take format32.
+  void setFormatForDepth(int bitsPerPixel, gr::SurfaceFormat::SurfaceFormatType format32);
+
   void readHeader_bmp();
   void readHeader_tga();
   void readScanline_tgaRLE(unsigned char* row);

@@ -100,28 +100,7 @@ void ImageReader::readHeader_bmp() {
                    static_cast<double>(dataOffset));
   }
 
-  switch (bitsPerPixel) {
-    case 4:
-      m_format = gr::SurfaceFormat::P4;
-      m_paletteFormat = gr::SurfaceFormat::X8B8G8R8;
-      break;
-    case 8:
-      m_format = gr::SurfaceFormat::P8;
-      m_paletteFormat = gr::SurfaceFormat::X8B8G8R8;
-      break;
-    case 16:
-      m_format = gr::SurfaceFormat::R5G5B5;
-      m_paletteFormat = gr::SurfaceFormat::UNKNOWN;
-      break;
-    case 24:
-      m_format = gr::SurfaceFormat::R8G8B8;
-      m_paletteFormat = gr::SurfaceFormat::UNKNOWN;
-      break;
-    default:
-      m_format = gr::SurfaceFormat::X8R8G8B8;
-      m_paletteFormat = gr::SurfaceFormat::UNKNOWN;
-      break;
-  }
+  setFormatForDepth(bitsPerPixel, gr::SurfaceFormat::X8R8G8B8);
   checkSurfaceSize(m_in, width, height, m_format);
   m_width = width;
   m_height = height;

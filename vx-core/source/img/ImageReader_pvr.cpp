@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "img/img_Image.h"
 #include "io/DataCorruptedException.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
@@ -47,17 +48,6 @@ const PixelType PIXEL_TYPES[] = {
                                  double second = 0, double third = 0) {
   lang::throwError(
       io::DataCorruptedException(lang::Format(pattern, in->toString(), first, second, third)));
-}
-
-// Levels from width x height down to 1 x 1, halving the larger side each time.
-unsigned fullChainLevels(unsigned width, unsigned height) {
-  unsigned side = width > height ? width : height;
-  unsigned levels = 1;
-  while (side > 1) {
-    side >>= 1;
-    ++levels;
-  }
-  return levels;
 }
 
 int levelSize(int size, int level) {
@@ -104,7 +94,9 @@ void ImageReader::readHeader_pvr() {
                    sizeLimit);
   }
   checkSurfaceSize(m_in, int(width), int(height), format);
-  if (mipMapCount >= fullChainLevels(width, height)) {
+  // Levels from width x height down to 1 x 1, halving the larger side each time.
+  const unsigned fullChainLevels = unsigned(Image::mipMapsInFullChain(int(width), int(height))) + 1;
+  if (mipMapCount >= fullChainLevels) {
     throwCorrupted(m_in, "PVR {0} header corrupted, {1} mip levels for {2} pixels",
                    double(mipMapCount) + 1, width > height ? width : height);
   }

@@ -90,24 +90,7 @@ void ImageReader::readHeader_tga() {
     }
   }
 
-  switch (depth) {
-    case 8:
-      m_format = gr::SurfaceFormat::P8;
-      m_paletteFormat = gr::SurfaceFormat::X8B8G8R8;
-      break;
-    case 16:
-      m_format = gr::SurfaceFormat::R5G5B5;
-      m_paletteFormat = gr::SurfaceFormat::UNKNOWN;
-      break;
-    case 24:
-      m_format = gr::SurfaceFormat::R8G8B8;
-      m_paletteFormat = gr::SurfaceFormat::UNKNOWN;
-      break;
-    default:
-      m_format = gr::SurfaceFormat::A8R8G8B8;
-      m_paletteFormat = gr::SurfaceFormat::UNKNOWN;
-      break;
-  }
+  setFormatForDepth(depth, gr::SurfaceFormat::A8R8G8B8);
   checkSurfaceSize(m_in, width, height, m_format);
   m_width = width;
   m_height = height;

@@ -1,6 +1,7 @@
 #include "lang/Huffman16.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -41,6 +42,18 @@ unsigned readUInt16(const unsigned char* data) {
 
 unsigned readUInt32(const unsigned char* data) {
   return data[0] | (unsigned(data[1]) << 8) | (unsigned(data[2]) << 16) | (unsigned(data[3]) << 24);
+}
+
+// Raises a diagnostic maximum to value; true when value is the new maximum. Coders on
+// different threads (image readers) share the maximum, so it is atomic.
+bool raiseMaximum(std::atomic<int>& maximum, int value) {
+  int seen = maximum.load(std::memory_order_relaxed);
+  while (value > seen) {
+    if (maximum.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -245,8 +258,8 @@ void Huffman16::writeTree(Array<unsigned char>* out) {
 }
 
 int Huffman16::readTree(const unsigned char* data, int size) {
-  static int maxlevelcounts = 0;
-  static int maxallocnodes = 0;
+  static std::atomic<int> maxlevelcounts(0);
+  static std::atomic<int> maxallocnodes(0);
 
   clearTables();
   requireBytes(1, size);
@@ -288,13 +301,11 @@ int Huffman16::readTree(const unsigned char* data, int size) {
     poolSize *= 2;
   }
   poolSize *= 2;
-  if (m_levelCounts.size() > maxlevelcounts) {
-    maxlevelcounts = m_levelCounts.size();
-    Debug::printf("maxlevelcounts = %d\n", maxlevelcounts);
+  if (raiseMaximum(maxlevelcounts, m_levelCounts.size())) {
+    Debug::printf("maxlevelcounts = %d\n", m_levelCounts.size());
   }
-  if (poolSize > maxallocnodes) {
-    maxallocnodes = poolSize;
-    Debug::printf("maxallocnodes = %d\n", maxallocnodes);
+  if (raiseMaximum(maxallocnodes, poolSize)) {
+    Debug::printf("maxallocnodes = %d\n", poolSize);
   }
   m_pool.resize(poolSize, HuffmanNode16());
 
@@ -557,8 +568,6 @@ void Huffman16::assignCodes(Array<HuffmanNode16*>& leaves) {
     leaves[i]->sortKey = leaves[i]->level * SYMBOLS + leaves[i]->value;
   }
   std::sort(leaves.begin(), leaves.end(), HuffmanNodeSorter16());
-  Array<int> levelCounts;
-  getLevelCounts(leaves, levelCounts);
   uint64_t number = 0;
   for (int i = 0; i < leaves.size(); ++i) {
     if (i == 0) {
