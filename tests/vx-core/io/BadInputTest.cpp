@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "IoTestSupport.h"
@@ -42,12 +41,7 @@ TEST(BadInputTest, EachGivesItsException) {
     io::FileBundle bundle;
     bundle.parseIndex(index.c_str(), data.c_str());
   };
-  const struct {
-    const char* label;
-    std::function<void()> run;
-    const char* kind;
-    std::string message;
-  } cases[] = {
+  const iotest::FailureCase cases[] = {
       {"memory stream from a short source",
        [] {
          ShortSource source;
@@ -109,12 +103,7 @@ TEST(BadInputTest, EachGivesItsException) {
       {"missing data file", [&] { io::FileInputStream in((data + "/none.png").c_str()); },
        "IOException", "Failed to open " + data + "/none.png with errno 2"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const iotest::Thrown thrown = iotest::thrownBy(c.run);
-    EXPECT_EQ(c.kind, thrown.kind);
-    EXPECT_EQ(c.message, thrown.message);
-  }
+  iotest::expectFailures(cases);
   io::AppDataInputStream::setRootPath("");
   io::AppDataOutputStream::setRootPath("");
 }

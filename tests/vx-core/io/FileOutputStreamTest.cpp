@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "IoTestSupport.h"
@@ -37,12 +36,7 @@ TEST(FileOutputStreamTest, FailuresThrow) {
   iotest::TempFolder folder;
   const std::string missing = folder / "no/such/dir/x.lua";
   const std::string big(100000, 'x');
-  const struct {
-    const char* label;
-    std::function<void()> run;
-    const char* kind;
-    std::string message;
-  } cases[] = {
+  const iotest::FailureCase cases[] = {
       {"folder does not exist", [&] { FileOutputStream out(missing.c_str()); },
        "FileNotFoundException", "Failed to open " + missing + " for writing"},
       // The device is always full: a write larger than the C library's buffer fails at
@@ -68,12 +62,7 @@ TEST(FileOutputStreamTest, FailuresThrow) {
        },
        "IOException", "Failed to write 1 bytes to " + (folder / "closed.txt")},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const iotest::Thrown thrown = iotest::thrownBy(c.run);
-    EXPECT_EQ(c.kind, thrown.kind);
-    EXPECT_EQ(c.message, thrown.message);
-  }
+  iotest::expectFailures(cases);
 }
 
 }  // namespace

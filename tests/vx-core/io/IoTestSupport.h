@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "io/DataCorruptedException.h"
@@ -119,6 +120,24 @@ Thrown thrownBy(F f) {
     return {"Exception", messageOf(e)};
   }
   return {"none", ""};
+}
+
+// One row of a table of failing calls: what runs, and the exception it must give.
+struct FailureCase {
+  const char* label;
+  std::function<void()> run;
+  const char* kind;
+  std::string message;
+};
+
+template <size_t N>
+void expectFailures(const FailureCase (&cases)[N]) {
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Thrown thrown = thrownBy(c.run);
+    EXPECT_EQ(c.kind, thrown.kind);
+    EXPECT_EQ(c.message, thrown.message);
+  }
 }
 
 }  // namespace iotest
