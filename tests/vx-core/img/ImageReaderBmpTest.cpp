@@ -30,13 +30,13 @@ Bytes build(const Bmp& bmp) {
   const int entryBytes = bmp.headerSize == 12 ? 3 : 4;
   const int paletteBytes = int(bmp.palette.size()) * entryBytes;
   ByteBuilder b;
-  b.u16(0x4D42).u32(0).u32(0).u32(14 + bmp.headerSize + paletteBytes + bmp.dataOffsetShift);
-  b.u32(bmp.headerSize);
+  b.u16le(0x4D42).u32le(0).u32le(0).u32le(14 + bmp.headerSize + paletteBytes + bmp.dataOffsetShift);
+  b.u32le(bmp.headerSize);
   if (bmp.headerSize == 12) {
-    b.u16(bmp.width).u16(bmp.height).u16(bmp.planes).u16(bmp.bitsPerPixel);
+    b.u16le(bmp.width).u16le(bmp.height).u16le(bmp.planes).u16le(bmp.bitsPerPixel);
   } else {
-    b.u32(bmp.width).u32(bmp.height).u16(bmp.planes).u16(bmp.bitsPerPixel);
-    b.u32(bmp.compression).u32(0).u32(2835).u32(2835).u32(bmp.colorsUsed).u32(0);
+    b.u32le(bmp.width).u32le(bmp.height).u16le(bmp.planes).u16le(bmp.bitsPerPixel);
+    b.u32le(bmp.compression).u32le(0).u32le(2835).u32le(2835).u32le(bmp.colorsUsed).u32le(0);
     b.zeros(bmp.headerSize - 40);
   }
   for (uint32_t colour : bmp.palette) {

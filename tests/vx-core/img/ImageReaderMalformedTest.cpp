@@ -29,16 +29,16 @@ long long peakResidentBytes() {
 
 Bytes bmpHeader(int width, int height, int bits) {
   ByteBuilder b;
-  b.u8('B').u8('M').u32(54).u32(0).u32(54);
-  b.u32(40).u32(unsigned(width)).u32(unsigned(height)).u16(1).u16(unsigned(bits));
-  b.u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+  b.u8('B').u8('M').u32le(54).u32le(0).u32le(54);
+  b.u32le(40).u32le(unsigned(width)).u32le(unsigned(height)).u16le(1).u16le(unsigned(bits));
+  b.u32le(0).u32le(0).u32le(0).u32le(0).u32le(0).u32le(0);
   return b.bytes;
 }
 
 Bytes tgaHeader(int imageType, int width, int height, int depth) {
   ByteBuilder b;
-  b.u8(0).u8(0).u8(unsigned(imageType)).u16(0).u16(0).u8(0).u16(0).u16(0);
-  b.u16(unsigned(width)).u16(unsigned(height)).u8(unsigned(depth)).u8(0);
+  b.u8(0).u8(0).u8(unsigned(imageType)).u16le(0).u16le(0).u8(0).u16le(0).u16le(0);
+  b.u16le(unsigned(width)).u16le(unsigned(height)).u8(unsigned(depth)).u8(0);
   return b.bytes;
 }
 
@@ -104,7 +104,7 @@ TEST(ImageReaderMalformedTest, HugeHeadersInShortFilesFailBeforeAnyAllocation) {
        "Failed to read 65536 bytes from ByteArrayInputStream"},
       // Run-length rows need at least 128 packets of a count and a pixel each.
       {"TGA, run-length", io::FILEFORMAT_TGA,
-       ByteBuilder().raw(tgaHeader(10, 16384, 16384, 32)).u8(0xFF).u32(0).bytes,
+       ByteBuilder().raw(tgaHeader(10, 16384, 16384, 32)).u8(0xFF).u32le(0).bytes,
        "Failed to read 1.04858e+07 bytes from ByteArrayInputStream"},
       {"PNG, RGBA", io::FILEFORMAT_PNG, png(16384, 16384, 8, 6, tenRowsOf8),
        "Not enough image data while loading \"ByteArrayInputStream\""},

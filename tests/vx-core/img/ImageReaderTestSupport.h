@@ -1,55 +1,30 @@
 #pragma once
 
-// Shared pieces of the image reader tests: a temporary folder for image files made by
-// the tests, a little-endian byte builder, reading a whole file to A8R8G8B8, and
-// checking how files a reader must refuse fail.
+// Shared pieces of the image reader tests: a fixture with a temporary folder for image
+// files made by the tests, reading a whole file to A8R8G8B8, and checking how files a
+// reader must refuse fail.
 
 #include "img/ImageReader.h"
 #include "io/DataCorruptedException.h"
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
 #include "lang/Throwable.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace imgtest {
 
-using Bytes = std::vector<uint8_t>;
-
-// Appends little-endian numbers and raw bytes.
-class ByteBuilder {
- public:
-  ByteBuilder& u8(unsigned v) {
-    bytes.push_back(uint8_t(v));
-    return *this;
-  }
-  ByteBuilder& u16(unsigned v) { return u8(v).u8(v >> 8); }
-  ByteBuilder& u32(unsigned v) { return u16(v).u16(v >> 16); }
-  ByteBuilder& raw(const Bytes& more) {
-    bytes.insert(bytes.end(), more.begin(), more.end());
-    return *this;
-  }
-  ByteBuilder& zeros(int n) {
-    bytes.insert(bytes.end(), size_t(n), 0);
-    return *this;
-  }
-  size_t size() const { return bytes.size(); }
-
-  Bytes bytes;
-};
-
-inline std::string messageOf(const lang::Throwable& e) {
-  return e.getMessage().format().c_str();
-}
+using vxtest::ByteBuilder;
+using vxtest::Bytes;
+using vxtest::messageOf;
 
 // The pattern with every "{0}" replaced by text.
 inline std::string named(std::string pattern, const std::string& text) {
@@ -71,37 +46,12 @@ struct Refusal {
 // A folder of its own for each test, removed with everything in it afterwards.
 class ImageFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vx-img-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-
-  void TearDown() override {
-    for (const std::string& path : written) {
-      std::remove(path.c_str());
-    }
-    rmdir(folder.c_str());
-  }
-
   std::string write(const std::string& name, const Bytes& bytes) {
-    const std::string path = folder + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (!bytes.empty()) {
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-    }
-    std::fclose(file);
-    written.push_back(path);
-    return path;
+    return folder.write(name, bytes);
   }
 
-  // The path of a file to be written by other code (libpng), removed afterwards.
-  std::string pathOf(const std::string& name) {
-    const std::string path = folder + "/" + name;
-    written.push_back(path);
-    return path;
-  }
+  // The path of a file to be written by other code (libpng).
+  std::string pathOf(const std::string& name) { return folder / name; }
 
   struct Image {
     gr::SurfaceFormat format;
@@ -157,8 +107,7 @@ class ImageFiles : public ::testing::Test {
     }
   }
 
-  std::string folder;
-  std::vector<std::string> written;
+  vxtest::TempFolder folder;
 };
 
 }  // namespace imgtest

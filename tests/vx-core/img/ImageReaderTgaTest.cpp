@@ -27,8 +27,8 @@ struct Tga {
 Bytes build(const Tga& tga) {
   ByteBuilder b;
   b.u8(unsigned(tga.id.size())).u8(tga.colorMapType).u8(tga.imageType);
-  b.u16(tga.firstEntry).u16(tga.mapLength).u8(tga.mapEntryBits);
-  b.u16(0).u16(0).u16(tga.width).u16(tga.height).u8(tga.depth).u8(tga.descriptor);
+  b.u16le(tga.firstEntry).u16le(tga.mapLength).u8(tga.mapEntryBits);
+  b.u16le(0).u16le(0).u16le(tga.width).u16le(tga.height).u8(tga.depth).u8(tga.descriptor);
   b.raw(tga.id).raw(tga.map).raw(tga.pixels);
   return b.bytes;
 }

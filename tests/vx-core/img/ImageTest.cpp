@@ -190,8 +190,8 @@ class ImageFileTest : public imgtest::ImageFiles {};
 
 TEST_F(ImageFileTest, LoadsTheFirstSurfaceAsArgb) {
   ByteBuilder ntx;
-  ntx.u16(259).u16(2).u16(2).u16(3).u16(0).u16(0).u16(0);
-  ntx.u32(0x11223344).u32(0x55667788).u32(0x99AABBCC).u32(0xDDEEFF00);
+  ntx.u16le(259).u16le(2).u16le(2).u16le(3).u16le(0).u16le(0).u16le(0);
+  ntx.u32le(0x11223344).u32le(0x55667788).u32le(0x99AABBCC).u32le(0xDDEEFF00);
   const img::Image image(lang::String(write("four.ntx", ntx.bytes).c_str()));
   EXPECT_EQ(2, image.width());
   EXPECT_EQ(2, image.height());
@@ -202,14 +202,14 @@ TEST_F(ImageFileTest, LoadsTheFirstSurfaceAsArgb) {
 TEST_F(ImageFileTest, CompressedTexturesNeverOverrunThePixels) {
   // A 1 by 1 PVRTC texture is stored as 32 bytes; the image holds 4.
   ByteBuilder pvr;
-  pvr.u32(52).u32(1).u32(1).u32(0).u32(0x18).u32(32).u32(2).zeros(20).u32(1);
+  pvr.u32le(52).u32le(1).u32le(1).u32le(0).u32le(0x18).u32le(32).u32le(2).zeros(20).u32le(1);
   pvr.raw(imgtest::Bytes(32, 0x5A));
   const img::Image image(lang::String(write("tiny.pvr", pvr.bytes).c_str()));
   EXPECT_EQ(0x5A5A5A5Au, image.getPixel(0, 0));
 }
 
 TEST_F(ImageFileTest, ReaderAndStreamErrorsPropagate) {
-  EXPECT_THROW({ img::Image image{lang::String((folder + "/missing.ntx").c_str())}; },
+  EXPECT_THROW({ img::Image image{lang::String((folder / "missing.ntx").c_str())}; },
                io::IOException);
   const std::string other = write("picture.jpg", imgtest::Bytes(16, 0));
   try {

@@ -23,7 +23,13 @@ const unsigned COMPRESSED = 0x2;
 ByteBuilder ntxHeader(unsigned version, int width, int height, unsigned format,
                       unsigned paletteEntries, unsigned flags) {
   ByteBuilder header;
-  header.u16(version).u16(width).u16(height).u16(format).u16(paletteEntries).u16(flags).u16(0);
+  header.u16le(version)
+      .u16le(width)
+      .u16le(height)
+      .u16le(format)
+      .u16le(paletteEntries)
+      .u16le(flags)
+      .u16le(0);
   return header;
 }
 
@@ -40,7 +46,7 @@ Bytes compressedBody(Bytes body, int wordCount) {
   lang::Array<unsigned char> packed;
   coder.compress(words.data(), int(words.size()), &packed);
   ByteBuilder out;
-  out.u32(wordCount).raw(Bytes(packed.begin(), packed.end()));
+  out.u32le(wordCount).raw(Bytes(packed.begin(), packed.end()));
   return out.bytes;
 }
 
@@ -217,11 +223,11 @@ TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
       "bad.ntx", io::FILEFORMAT_NTX,
       {
           {"header cut", Bytes(10, 0), "Failed to read 14 bytes from {0}"},
-          {"format 0", ntxHeader(VERSION, 1, 1, 0, 0, 0).u32(0).bytes,
+          {"format 0", ntxHeader(VERSION, 1, 1, 0, 0, 0).u32le(0).bytes,
            "NTX file {0} has unknown pixel format (0)", corrupted},
-          {"format 44", ntxHeader(VERSION, 1, 1, 44, 0, 0).u32(0).bytes,
+          {"format 44", ntxHeader(VERSION, 1, 1, 44, 0, 0).u32le(0).bytes,
            "NTX file {0} has unknown pixel format (44)", corrupted},
-          {"4-bit pixels", ntxHeader(VERSION, 2, 2, 10, 0, 0).u32(0).bytes,
+          {"4-bit pixels", ntxHeader(VERSION, 2, 2, 10, 0, 0).u32le(0).bytes,
            "NTX file {0} has unsupported pixel format (P4)", corrupted},
           {"block pixels", ntxHeader(VERSION, 4, 4, 26, 0, 0).zeros(8).bytes,
            "NTX file {0} has unsupported pixel format (DXT1)", corrupted},
@@ -237,7 +243,7 @@ TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
            "Failed to read 64 bytes from {0}"},
           {"rows cut", ntxHeader(VERSION, 4, 2, 3, 0, 0).zeros(31).bytes,
            "Failed to read 32 bytes from {0}"},
-          {"word count cut", ntxHeader(VERSION, 2, 2, 12, 0, COMPRESSED).u16(2).bytes,
+          {"word count cut", ntxHeader(VERSION, 2, 2, 12, 0, COMPRESSED).u16le(2).bytes,
            "Failed to read 4 bytes from {0}"},
           {"too few words", ntxHeader(VERSION, 4, 3, 12, 0, COMPRESSED).raw(fourWords).bytes,
            "NTX file {0} holds 8 bytes of image data, 12 expected", corrupted},
@@ -247,7 +253,7 @@ TEST_F(NtxReaderTest, MalformedFilesThrowNamingTheFile) {
           {"short decode", ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).raw(fiveClaimed).bytes,
            "NTX file {0} decodes to 4 words, 5 expected", corrupted},
           {"bad compressed data",
-           ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).u32(4).u8(1).u8(1).bytes,
+           ntxHeader(VERSION, 2, 4, 12, 0, COMPRESSED).u32le(4).u8(1).u8(1).bytes,
            "NTX file {0} has corrupted compressed data: Huffman data truncated: 4 bytes needed, 2 "
            "present",
            corrupted},
@@ -267,7 +273,7 @@ TEST_F(NtxReaderTest, ShortFilesAreRefusedBeforeTheCallerSizesASurface) {
   const Case cases[] = {
       {"huge header, no rows", ntxHeader(VERSION, 16384, 16384, 3, 0, 0).zeros(4).bytes, ""},
       {"one index missing", ntxHeader(VERSION, 4, 2, 4, 16, 0).raw(cutIndices).bytes,
-       "Failed to read 8 bytes from " + folder + "/short.ntx"},
+       "Failed to read 8 bytes from " + folder / "short.ntx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,7 +293,7 @@ TEST_F(NtxReaderTest, ShortFilesAreRefusedBeforeTheCallerSizesASurface) {
 TEST_F(NtxReaderTest, SizesBeyondAnIntAreRefusedBeforeAnyRead) {
   // 16384 x 16384 pixels of 16 bytes: 4 GiB.
   const std::string path =
-      write("huge.ntx", ntxHeader(VERSION, 16384, 16384, 39, 0, COMPRESSED).u32(0).bytes);
+      write("huge.ntx", ntxHeader(VERSION, 16384, 16384, 39, 0, COMPRESSED).u32le(0).bytes);
   io::FileInputStream in(path.c_str());
   EXPECT_THROW({ img::ImageReader reader(&in, io::FILEFORMAT_NTX); }, io::IOException);
 }

@@ -30,8 +30,14 @@ struct PvrHeader {
 
   ByteBuilder bytes() const {
     ByteBuilder out;
-    out.u32(headerSize).u32(height).u32(width).u32(mipMapCount).u32(flags).u32(0).u32(bitCount);
-    out.u32(0xFF).u32(0xFF00).u32(0xFF0000).u32(0xFF000000).u32(0x21525650).u32(faces);
+    out.u32le(headerSize)
+        .u32le(height)
+        .u32le(width)
+        .u32le(mipMapCount)
+        .u32le(flags)
+        .u32le(0)
+        .u32le(bitCount);
+    out.u32le(0xFF).u32le(0xFF00).u32le(0xFF0000).u32le(0xFF000000).u32le(0x21525650).u32le(faces);
     return out;
   }
 };

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "IoTestSupport.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class AppDataStreamTest : public testing::Test {
     AppDataOutputStream::setRootPath("");
   }
 
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
 };
 
 TEST_F(AppDataStreamTest, WritesAndReadsBelowTheRoot) {
@@ -59,7 +60,7 @@ TEST_F(AppDataStreamTest, WritesAndReadsBelowTheRoot) {
     out.write("volume = 1", 10);
     out.close();
   }
-  EXPECT_EQ("volume = 1", iotest::readFile(folder / "settings.lua"));
+  EXPECT_EQ("volume = 1", vxtest::readFile(folder / "settings.lua"));
   EXPECT_EQ("volume = 1", readPerUser("settings.lua"));
 
   AppDataInputStream in("settings.lua");
@@ -77,35 +78,35 @@ TEST_F(AppDataStreamTest, WritesAndReadsBelowTheRoot) {
 }
 
 TEST_F(AppDataStreamTest, NamesMayHoldSubfolders) {
-  iotest::makeDirectory(folder / "saves");
+  vxtest::makeDirectory(folder / "saves");
   {
     AppDataOutputStream out("saves/./slot1.lua");
     out.write("x", 1);
   }
-  EXPECT_EQ("x", iotest::readFile(folder / "saves/slot1.lua"));
+  EXPECT_EQ("x", vxtest::readFile(folder / "saves/slot1.lua"));
   EXPECT_EQ("x", readPerUser("saves\\slot1.lua"));
 }
 
 TEST_F(AppDataStreamTest, TheTwoRootsAreSeparate) {
-  iotest::makeDirectory(folder / "in");
+  vxtest::makeDirectory(folder / "in");
   AppDataInputStream::setRootPath((folder / "in").c_str());
   {
     AppDataOutputStream out("scores.lua");
     out.write("out", 3);
   }
-  EXPECT_EQ("out", iotest::readFile(folder / "scores.lua"));
-  EXPECT_FALSE(iotest::exists(folder / "in/scores.lua"));
-  EXPECT_EQ("IOException", iotest::thrownBy([] { AppDataInputStream in("scores.lua"); }).kind);
+  EXPECT_EQ("out", vxtest::readFile(folder / "scores.lua"));
+  EXPECT_FALSE(vxtest::exists(folder / "in/scores.lua"));
+  EXPECT_EQ("IOException", vxtest::thrownBy([] { AppDataInputStream in("scores.lua"); }).kind);
 }
 
 TEST_F(AppDataStreamTest, ASaveReplacesTheFileOnlyWhenComplete) {
-  iotest::writeFile(folder / "highscores.lua", "previous");
+  vxtest::writeFile(folder / "highscores.lua", "previous");
   {
     AppDataOutputStream out("highscores.lua");
     out.write("new scores", 10);
-    EXPECT_EQ("previous", iotest::readFile(folder / "highscores.lua"));
+    EXPECT_EQ("previous", vxtest::readFile(folder / "highscores.lua"));
   }
-  EXPECT_EQ("new scores", iotest::readFile(folder / "highscores.lua"));
+  EXPECT_EQ("new scores", vxtest::readFile(folder / "highscores.lua"));
   EXPECT_EQ(std::vector<std::string>{"highscores.lua"}, entries(folder.path()));
 
   struct stat status;
@@ -114,7 +115,7 @@ TEST_F(AppDataStreamTest, ASaveReplacesTheFileOnlyWhenComplete) {
 }
 
 TEST_F(AppDataStreamTest, AnInterruptedSaveKeepsThePreviousFile) {
-  iotest::writeFile(folder / "settings.lua", "previous");
+  vxtest::writeFile(folder / "settings.lua", "previous");
   EXPECT_THROW(
       {
         AppDataOutputStream out("settings.lua");
@@ -122,16 +123,16 @@ TEST_F(AppDataStreamTest, AnInterruptedSaveKeepsThePreviousFile) {
         throw std::runtime_error("the writer failed");
       },
       std::runtime_error);
-  EXPECT_EQ("previous", iotest::readFile(folder / "settings.lua"));
+  EXPECT_EQ("previous", vxtest::readFile(folder / "settings.lua"));
   EXPECT_EQ(std::vector<std::string>{"settings.lua"}, entries(folder.path()));
 }
 
 TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
   // The target is a folder, so the finished file cannot take its place.
-  iotest::makeDirectory(folder / "taken");
+  vxtest::makeDirectory(folder / "taken");
   AppDataOutputStream out("taken");
   out.write("data", 4);
-  const iotest::Thrown thrown = iotest::thrownBy([&] { out.close(); });
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { out.close(); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Failed to close " + (folder / "taken") + " with errno 21", thrown.message);
   EXPECT_EQ(std::vector<std::string>{"taken"}, entries(folder.path()));
@@ -167,7 +168,7 @@ TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const iotest::Thrown thrown = iotest::thrownBy(c.open);
+    const vxtest::Thrown thrown = vxtest::thrownBy(c.open);
     EXPECT_EQ("IOException", thrown.kind);
     EXPECT_EQ(c.message, thrown.message);
   }
@@ -177,11 +178,11 @@ TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
 TEST_F(AppDataStreamTest, NothingOpensWhileTheRootIsEmpty) {
   AppDataInputStream::setRootPath("");
   AppDataOutputStream::setRootPath("");
-  const iotest::Thrown write = iotest::thrownBy([] { AppDataOutputStream out("vx-io-test.lua"); });
+  const vxtest::Thrown write = vxtest::thrownBy([] { AppDataOutputStream out("vx-io-test.lua"); });
   EXPECT_EQ("IOException", write.kind);
   EXPECT_EQ("Per-user folder not set, cannot open \"vx-io-test.lua\"", write.message);
-  EXPECT_FALSE(iotest::exists("vx-io-test.lua"));
-  const iotest::Thrown read = iotest::thrownBy([] { AppDataInputStream in("settings.lua"); });
+  EXPECT_FALSE(vxtest::exists("vx-io-test.lua"));
+  const vxtest::Thrown read = vxtest::thrownBy([] { AppDataInputStream in("settings.lua"); });
   EXPECT_EQ("Per-user folder not set, cannot open \"settings.lua\"", read.message);
 }
 

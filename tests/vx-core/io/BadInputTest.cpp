@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "IoTestSupport.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/ByteArrayInputStream.h"
@@ -15,6 +14,8 @@
 #include "io/FileInputStream.h"
 #include "io/FileOutputStream.h"
 #include "io/PathName.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -28,20 +29,20 @@ class ShortSource : public io::InputStream {
 };
 
 TEST(BadInputTest, EachGivesItsException) {
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string data = folder / "data";
-  iotest::makeDirectory(data);
-  iotest::writeFile(data + "/b0.bin", std::string(50, 'b'));
+  vxtest::makeDirectory(data);
+  vxtest::writeFile(data + "/b0.bin", std::string(50, 'b'));
   const std::string index = data + "/index.idx";
   io::AppDataInputStream::setRootPath(folder.path().c_str());
   io::AppDataOutputStream::setRootPath(folder.path().c_str());
 
   const auto parseIndex = [&](const char* text) {
-    iotest::writeFile(index, text);
+    vxtest::writeFile(index, text);
     io::FileBundle bundle;
     bundle.parseIndex(index.c_str(), data.c_str());
   };
-  const iotest::FailureCase cases[] = {
+  const vxtest::FailureCase cases[] = {
       {"memory stream from a short source",
        [] {
          ShortSource source;
@@ -80,7 +81,7 @@ TEST(BadInputTest, EachGivesItsException) {
        "FileBundle corrupted"},
       {"member name holding the separator",
        [&] {
-         iotest::writeFile(data + "/x,y.txt", "x");
+         vxtest::writeFile(data + "/x,y.txt", "x");
          lang::Array<lang::String> excludes;
          io::FileBundle::generateBundle((folder / "i.idx").c_str(), (folder / "p.bin").c_str(),
                                         (data + "/*.txt").c_str(), (data + "/").c_str(), excludes);
@@ -103,7 +104,7 @@ TEST(BadInputTest, EachGivesItsException) {
       {"missing data file", [&] { io::FileInputStream in((data + "/none.png").c_str()); },
        "IOException", "Failed to open " + data + "/none.png with errno 2"},
   };
-  iotest::expectFailures(cases);
+  vxtest::expectFailures(cases);
   io::AppDataInputStream::setRootPath("");
   io::AppDataOutputStream::setRootPath("");
 }

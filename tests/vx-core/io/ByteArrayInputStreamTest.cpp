@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "IoTestSupport.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(ByteArrayInputStreamTest, SeeksStayInsideTheData) {
 }
 
 TEST(ByteArrayInputStreamTest, ReadsSourceOfUnknownLengthInPieces) {
-  const std::string bytes = iotest::countingBytes(2500);
+  const std::string bytes = vxtest::countingBytes(2500);
   ScriptedSource source(bytes, -1, "stream");
   ByteArrayInputStream in(source);
   EXPECT_EQ((std::vector<int>{1024, 1024, 1024}), source.asked);
@@ -122,15 +123,15 @@ TEST(ByteArrayInputStreamTest, ReadsSourceOfKnownLengthAtOnce) {
   ScriptedSource empty("", -1, "empty");
   EXPECT_EQ(0, ByteArrayInputStream(empty).available());
 
-  ScriptedSource source(iotest::countingBytes(100), 100, "known");
+  ScriptedSource source(vxtest::countingBytes(100), 100, "known");
   ByteArrayInputStream in(source);
   EXPECT_EQ(std::vector<int>{100}, source.asked);
-  EXPECT_EQ(iotest::countingBytes(100), readAll(in));
+  EXPECT_EQ(vxtest::countingBytes(100), readAll(in));
 }
 
 TEST(ByteArrayInputStreamTest, ShortSourceThrowsInsteadOfPaddingWithZeros) {
   ScriptedSource source(std::string(60, 'x'), 100, "short.bin");
-  const iotest::Thrown thrown = iotest::thrownBy([&] { ByteArrayInputStream in(source); });
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { ByteArrayInputStream in(source); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Unexpected end of file in short.bin.", thrown.message);
 }
@@ -151,13 +152,13 @@ TEST(ByteArrayInputStreamTest, ResetSizesAndRewinds) {
   in.reset(nullptr, 0);
   EXPECT_EQ(0, in.available());
 
-  const iotest::Thrown thrown = iotest::thrownBy([&] { in.reset("x", -1); });
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { in.reset("x", -1); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Invalid byte count -1 for ByteArrayInputStream", thrown.message);
 }
 
 TEST(InputStreamTest, DefaultSkipReadsAndDiscardsInPiecesOf256) {
-  ScriptedSource source(iotest::countingBytes(700), 700, "s");
+  ScriptedSource source(vxtest::countingBytes(700), 700, "s");
   EXPECT_EQ(600, source.InputStream::skip(600));
   EXPECT_EQ((std::vector<int>{256, 256, 88}), source.asked);
   char next;

@@ -4,12 +4,14 @@
 #include <functional>
 #include <string>
 
-#include "IoTestSupport.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/DataInputStream.h"
 #include "io/DataOutputStream.h"
 #include "io/FileInputStream.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ TEST(DataOutputStreamTest, RefusesStringsThatCouldNotBeReadBack) {
   lang::Array<unsigned char> sinkBytes;
   io::ByteArrayOutputStream sink(&sinkBytes);
   DataOutputStream out(&sink);
-  const iotest::Thrown thrown = iotest::thrownBy([&] { out.writeUTF(tooLong.c_str()); });
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { out.writeUTF(tooLong.c_str()); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Too long UTF-8 string to write to ByteArrayOutputStream", thrown.message);
   EXPECT_EQ(0, sinkBytes.size());
@@ -131,7 +133,7 @@ TEST(DataInputStreamTest, ReadsUTFIntoCallerBuffers) {
   in.readUTF(buffer, 4);
   EXPECT_STREQ("abc", buffer);
 
-  const iotest::Thrown thrown = iotest::thrownBy([&] { in.readUTF(buffer, 4); });
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { in.readUTF(buffer, 4); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Too small buffer (4) for UTF-8 data in ByteArrayInputStream.", thrown.message);
   in.skip(4);
@@ -146,7 +148,7 @@ TEST(DataInputStreamTest, ReadsUTFIntoCallerBuffers) {
 }
 
 TEST(DataInputStreamTest, ReadCharsKeepsEveryByte) {
-  const std::string bytes = iotest::countingBytes(300);
+  const std::string bytes = vxtest::countingBytes(300);
   io::ByteArrayInputStream source(bytes.data(), 300);
   DataInputStream in(&source);
   const lang::String text = in.readChars(300);
@@ -196,19 +198,19 @@ TEST(DataInputStreamTest, BadDataThrows) {
     SCOPED_TRACE(c.label);
     io::ByteArrayInputStream source(c.bytes.data(), int(c.bytes.size()));
     DataInputStream in(&source);
-    const iotest::Thrown thrown = iotest::thrownBy([&] { c.read(in); });
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { c.read(in); });
     EXPECT_EQ("IOException", thrown.kind);
     EXPECT_EQ(c.message, thrown.message);
   }
 }
 
 TEST(DataInputStreamTest, EndOfFileNamesTheFile) {
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string path = folder / "cut.bin";
-  iotest::writeFile(path, std::string("\0\0", 2));
+  vxtest::writeFile(path, std::string("\0\0", 2));
   io::FileInputStream file(path.c_str());
   DataInputStream in(&file);
-  const iotest::Thrown thrown = iotest::thrownBy([&] { in.readInt(); });
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { in.readInt(); });
   EXPECT_EQ("Unexpected end of file in " + path + ".", thrown.message);
 }
 

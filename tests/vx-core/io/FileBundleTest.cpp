@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
-#include "IoTestSupport.h"
 #include "io/FileInputStream.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -39,18 +41,18 @@ std::map<std::string, Entry> entriesOf(const FileBundle& bundle) {
 class FileBundleTest : public testing::Test {
  protected:
   void SetUp() override {
-    iotest::makeDirectory(data);
-    iotest::writeFile(data + "/b0.bin", iotest::countingBytes(200));
-    iotest::writeFile(data + "/b1.bin", iotest::countingBytes(200));
+    vxtest::makeDirectory(data);
+    vxtest::writeFile(data + "/b0.bin", vxtest::countingBytes(200));
+    vxtest::writeFile(data + "/b1.bin", vxtest::countingBytes(200));
   }
 
   // Parses an index holding text with data as its base directory.
   void parse(FileBundle& bundle, const std::string& text) {
-    iotest::writeFile(index, text);
+    vxtest::writeFile(index, text);
     bundle.parseIndex(index.c_str(), data.c_str());
   }
 
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string data = folder / "data";
   const std::string index = folder / "data/bundleIndex.idx";
 };
@@ -144,7 +146,7 @@ TEST_F(FileBundleTest, MalformedIndexesThrow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     FileBundle bundle;
-    const iotest::Thrown thrown = iotest::thrownBy([&] { parse(bundle, c.text); });
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { parse(bundle, c.text); });
     EXPECT_EQ(c.kind, thrown.kind);
     EXPECT_EQ(c.message, thrown.message);
     EXPECT_EQ(c.entriesKept, entriesOf(bundle).size());
@@ -152,8 +154,8 @@ TEST_F(FileBundleTest, MalformedIndexesThrow) {
 
   FileBundle bundle;
   const std::string missing = folder / "none.idx";
-  const iotest::Thrown thrown =
-      iotest::thrownBy([&] { bundle.parseIndex(missing.c_str(), data.c_str()); });
+  const vxtest::Thrown thrown =
+      vxtest::thrownBy([&] { bundle.parseIndex(missing.c_str(), data.c_str()); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Failed to open " + missing + " with errno 2", thrown.message);
 }
@@ -165,7 +167,7 @@ TEST_F(FileBundleTest, UnlistedFilesAreNotFound) {
   for (const auto& lookup : std::vector<std::function<void()>>{
            [&] { bundle.getSize("data/b.png"); }, [&] { bundle.getOffset("data/b.png"); },
            [&] { bundle.getBundle("data/b.png"); }}) {
-    const iotest::Thrown thrown = iotest::thrownBy(lookup);
+    const vxtest::Thrown thrown = vxtest::thrownBy(lookup);
     EXPECT_EQ("Exception", thrown.kind);
     EXPECT_EQ("File not found in bundle", thrown.message);
   }
@@ -181,17 +183,17 @@ class GenerateBundleTest : public FileBundleTest {
   void SetUp() override {
     FileBundleTest::SetUp();
     for (const char* dir : {"images", "fonts", "levels", "levels/deep", "skip"}) {
-      iotest::makeDirectory(data + "/" + dir);
+      vxtest::makeDirectory(data + "/" + dir);
     }
-    files = {{"images/a.png", iotest::countingBytes(1200)},
+    files = {{"images/a.png", vxtest::countingBytes(1200)},
              {"fonts/f.fnt", std::string(38, 'f')},
              {"levels/deep/l1.lua", "level = {}"},
              {"empty.txt", ""}};
     for (const auto& file : files) {
-      iotest::writeFile(data + "/" + file.first, file.second);
+      vxtest::writeFile(data + "/" + file.first, file.second);
     }
-    iotest::writeFile(data + "/skip/Notes.TXT", "not packed");
-    iotest::writeFile(data + "/shared.txt", "not packed");
+    vxtest::writeFile(data + "/skip/Notes.TXT", "not packed");
+    vxtest::writeFile(data + "/shared.txt", "not packed");
     ASSERT_EQ(0, chmod((data + "/shared.txt").c_str(), 0666));
   }
   void TearDown() override { io::FileInputStream::sm_fileBundle = nullptr; }
@@ -215,9 +217,9 @@ TEST_F(GenerateBundleTest, PacksAFolderThatParseIndexReadsBack) {
       "pack.bin,levels/deep/l1.lua,0,10\n"
       "pack.bin,images/a.png,10,1200\n"
       "pack.bin,fonts/f.fnt,1210,38\n",
-      iotest::readFile(index));
+      vxtest::readFile(index));
   EXPECT_EQ(files["levels/deep/l1.lua"] + files["images/a.png"] + files["fonts/f.fnt"],
-            iotest::readFile(data + "/pack.bin"));
+            vxtest::readFile(data + "/pack.bin"));
 
   lang::Ptr<FileBundle> bundle = new FileBundle();
   bundle->parseIndex(index.c_str(), data.c_str());
@@ -235,8 +237,8 @@ TEST_F(GenerateBundleTest, PacksAFolderThatParseIndexReadsBack) {
 }
 
 TEST_F(GenerateBundleTest, RefusesNamesTheIndexCannotHold) {
-  iotest::writeFile(data + "/images/a,b.png", "comma");
-  const iotest::Thrown thrown = iotest::thrownBy([&] { generate(); });
+  vxtest::writeFile(data + "/images/a,b.png", "comma");
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { generate(); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Cannot list \"images/a,b.png\" in bundle index " + index +
                 ": a name must not be empty or hold a comma or a line break",

@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "IoTestSupport.h"
 #include "io/FileBundle.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ std::string readBytes(InputStream& in, int count) {
 class FileInputStreamBundleTest : public testing::Test {
  protected:
   void SetUp() override {
-    iotest::makeDirectory(folder / "data");
-    iotest::writeFile(folder / "data/b0.bin", iotest::countingBytes(200));
+    vxtest::makeDirectory(folder / "data");
+    vxtest::writeFile(folder / "data/b0.bin", vxtest::countingBytes(200));
     bundle = new io::FileBundle();
     bundle->addFile(member.c_str(), (folder / "data/b0.bin").c_str(), 100, 4);
     bundle->addFile(empty.c_str(), (folder / "data/b0.bin").c_str(), 50, 0);
@@ -33,7 +35,7 @@ class FileInputStreamBundleTest : public testing::Test {
   }
   void TearDown() override { FileInputStream::sm_fileBundle = nullptr; }
 
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   lang::Ptr<io::FileBundle> bundle;
   const std::string member = folder / "data/a.png";
   const std::string empty = folder / "data/empty.txt";
@@ -96,20 +98,20 @@ TEST_F(FileInputStreamBundleTest, EmptyMemberReadsNothing) {
 }
 
 TEST_F(FileInputStreamBundleTest, ListedNamesNeverComeFromDisk) {
-  iotest::writeFile(member, "disk contents");
+  vxtest::writeFile(member, "disk contents");
   FileInputStream listed(member.c_str());
   EXPECT_EQ(std::string("\x64\x65\x66\x67"), readBytes(listed, 100));
 
   const std::string plain = folder / "data/plain.txt";
-  iotest::writeFile(plain, "plain");
+  vxtest::writeFile(plain, "plain");
   FileInputStream unlisted(plain.c_str());
   EXPECT_EQ("plain", readBytes(unlisted, 100));
 }
 
 TEST(FileInputStreamTest, PlainFileReportsWhatIsLeft) {
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string path = folder / "f.bin";
-  iotest::writeFile(path, iotest::countingBytes(1000));
+  vxtest::writeFile(path, vxtest::countingBytes(1000));
   FileInputStream in(path.c_str());
   EXPECT_EQ(1000, in.available());
   EXPECT_EQ(600, int(readBytes(in, 600).size()));
@@ -128,7 +130,7 @@ TEST(FileInputStreamTest, PlainFileReportsWhatIsLeft) {
 }
 
 TEST(FileInputStreamTest, OpenFailuresNameTheFile) {
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string longName = folder / (std::string(200 - folder.path().size() - 1, 'n'));
   ASSERT_EQ(200u, longName.size());
   const std::string shortName = folder / "missing.png";
@@ -147,7 +149,7 @@ TEST(FileInputStreamTest, OpenFailuresNameTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const iotest::Thrown thrown = iotest::thrownBy([&] { FileInputStream in(c.name.c_str()); });
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { FileInputStream in(c.name.c_str()); });
     EXPECT_EQ("IOException", thrown.kind);
     EXPECT_EQ(c.message, thrown.message);
   }

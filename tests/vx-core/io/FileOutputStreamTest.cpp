@@ -4,16 +4,17 @@
 
 #include <string>
 
-#include "IoTestSupport.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using io::FileOutputStream;
 
 TEST(FileOutputStreamTest, CreatesAndReplacesFiles) {
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string path = folder / "out.bin";
-  iotest::writeFile(path, "old contents that are longer");
+  vxtest::writeFile(path, "old contents that are longer");
   {
     FileOutputStream out(path.c_str());
     EXPECT_EQ(path, out.toString().c_str());
@@ -23,20 +24,20 @@ TEST(FileOutputStreamTest, CreatesAndReplacesFiles) {
     out.close();
     out.close();
   }
-  EXPECT_EQ("new!", iotest::readFile(path));
+  EXPECT_EQ("new!", vxtest::readFile(path));
 
   {
     FileOutputStream out(path.c_str());
     out.write("destructor", 10);
   }
-  EXPECT_EQ("destructor", iotest::readFile(path));
+  EXPECT_EQ("destructor", vxtest::readFile(path));
 }
 
 TEST(FileOutputStreamTest, FailuresThrow) {
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string missing = folder / "no/such/dir/x.lua";
   const std::string big(100000, 'x');
-  const iotest::FailureCase cases[] = {
+  const vxtest::FailureCase cases[] = {
       {"folder does not exist", [&] { FileOutputStream out(missing.c_str()); },
        "FileNotFoundException", "Failed to open " + missing + " for writing"},
       // The device is always full: a write larger than the C library's buffer fails at
@@ -62,7 +63,7 @@ TEST(FileOutputStreamTest, FailuresThrow) {
        },
        "IOException", "Failed to write 1 bytes to " + (folder / "closed.txt")},
   };
-  iotest::expectFailures(cases);
+  vxtest::expectFailures(cases);
 }
 
 }  // namespace

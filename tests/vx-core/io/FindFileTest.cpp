@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "IoTestSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ class FindFileTest : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* dir : {"r", "r/A", "r/B", "r/A/A1", "r/B/B1"}) {
-      iotest::makeDirectory(folder / dir);
-      iotest::writeFile(folder / (std::string(dir) + "/f.txt"), dir);
+      vxtest::makeDirectory(folder / dir);
+      vxtest::writeFile(folder / (std::string(dir) + "/f.txt"), dir);
     }
   }
 
-  iotest::TempFolder folder;
+  vxtest::TempFolder folder;
   const std::string r = folder / "r";
 };
 
@@ -92,8 +92,8 @@ TEST_F(FindFileTest, LinkedFoldersAreSearchedOnce) {
                                       r + "/B/f.txt", r + "/A/f.txt"}),
             matches(r + "/*.txt", 1));
   // A link to a folder outside the tree is still followed.
-  iotest::makeDirectory(folder / "outside");
-  iotest::writeFile(folder / "outside/o.txt", "o");
+  vxtest::makeDirectory(folder / "outside");
+  vxtest::writeFile(folder / "outside/o.txt", "o");
   ASSERT_EQ(0, symlink("../../../outside", (r + "/B/B1/out").c_str()));
   EXPECT_EQ((std::vector<std::string>{r + "/B/B1/out/o.txt"}), matches(r + "/o.txt", 1));
 }

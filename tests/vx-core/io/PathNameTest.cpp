@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "IoTestSupport.h"
+#include "support/Failures.h"
 
 namespace {
 
 using io::PathName;
-using iotest::thrownBy;
+using vxtest::thrownBy;
 
 std::string str(const lang::String& s) {
   return s.c_str();
@@ -170,7 +170,7 @@ TEST(PathNameTest, LengthLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const iotest::Thrown thrown = thrownBy(c.parse);
+    const vxtest::Thrown thrown = thrownBy(c.parse);
     EXPECT_EQ(c.kind, thrown.kind);
     EXPECT_EQ(c.message, thrown.message);
   }

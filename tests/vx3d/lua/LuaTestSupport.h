@@ -13,12 +13,11 @@
 #include "lang/Throwable.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
+#include "support/Failures.h"
 
 namespace lua {
 
-inline std::string messageOf(const lang::Throwable& error) {
-  return error.getMessage().format().c_str();
-}
+using vxtest::messageOf;
 
 class LuaStateTestBase : public ::testing::Test {
  protected:
