@@ -1,0 +1,20 @@
+#pragma once
+
+// What every texture kind has: a size and a pixel format.
+
+#include "gr/ContextObject.h"
+#include "gr/SurfaceFormat.h"
+
+namespace gr {
+
+class BaseTexture : public ContextObject {
+ public:
+  // The id is the derived class's (texture or cube texture).
+  explicit BaseTexture(ClassId classId) : ContextObject(classId) {}
+
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual SurfaceFormat format() const = 0;
+};
+
+}  // namespace gr

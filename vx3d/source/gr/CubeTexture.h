@@ -1,0 +1,15 @@
+#pragma once
+
+// A cube texture: no back end of this engine makes one (their factories throw
+// "Cube textures not supported"); the type exists for the interface.
+
+#include "gr/BaseTexture.h"
+
+namespace gr {
+
+class CubeTexture : public BaseTexture {
+ public:
+  CubeTexture() : BaseTexture(CLASSID_CUBETEXTURE) {}
+};
+
+}  // namespace gr
