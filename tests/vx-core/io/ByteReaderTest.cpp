@@ -17,9 +17,12 @@ namespace {
 
 using io::ByteReader;
 
-// The failure function of a made-up reader, naming what was refused.
+// The failure function of a made-up reader, naming what was refused (made as text, so
+// that large counts show every digit).
 [[noreturn]] void throwCut(int offset, int count) {
-  lang::throwError(io::IOException(lang::Format("Cut at {0} reading {1} bytes", offset, count)));
+  const std::string text =
+      "Cut at " + std::to_string(offset) + " reading " + std::to_string(count) + " bytes";
+  lang::throwError(io::IOException(lang::Format("{0}", lang::String(text.c_str()))));
 }
 
 TEST(ByteReaderTest, ReadsFieldsInBothByteOrders) {

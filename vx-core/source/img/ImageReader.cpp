@@ -239,17 +239,6 @@ void ImageReader::readColorMap(io::InputStream* in, int entryBytes, int count,
   }
 }
 
-unsigned ImageReader::getUInt16LE(const void* data, int offset) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data) + offset;
-  return bytes[0] | (bytes[1] << 8);
-}
-
-unsigned ImageReader::getUInt32LE(const void* data, int offset) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data) + offset;
-  return static_cast<unsigned>(bytes[0]) | (static_cast<unsigned>(bytes[1]) << 8) |
-         (static_cast<unsigned>(bytes[2]) << 16) | (static_cast<unsigned>(bytes[3]) << 24);
-}
-
 int ImageReader::checkSurfaceSize(io::InputStream* in, int width, int height,
                                   gr::SurfaceFormat format) {
   const int limit = gr::SurfaceFormat::MAX_SURFACE_SIZE;

@@ -79,9 +79,6 @@ class ImageReader : public lang::Object {
   // (, alpha), into 4-byte palette entries red, green, blue (, alpha).
   static void readColorMap(io::InputStream* in, int entryBytes, int count, unsigned char* palette);
 
-  static unsigned getUInt16LE(const void* data, int offset);
-  static unsigned getUInt32LE(const void* data, int offset);
-
   // Checks a size taken from a file header: both sides 0 .. SurfaceFormat::MAX_SURFACE_SIZE
   // and a surface of that format that fits an int; throws io::IOException naming the
   // stream otherwise. Returns the surface's bytes (getMemoryUsage).

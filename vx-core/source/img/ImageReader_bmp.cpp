@@ -3,6 +3,7 @@
 
 #include "img/ImageReader.h"
 
+#include "io/ByteReader.h"
 #include "io/IOException.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
@@ -27,23 +28,35 @@ const unsigned SIGNATURE = 0x4D42;  // "BM"
   lang::throwError(io::IOException(lang::Format(pattern, in->toString(), value)));
 }
 
+// Headers are read whole before their fields, so a field past them is a reader fault
+// rather than a short file; it still fails as a damaged header.
+io::ByteReader headerReader(io::InputStream* in, const unsigned char* header, int size) {
+  return io::ByteReader(header, size, [in](int, int) {
+    throwCorrupted(in, "BMP {0} header corrupted, header wrong size");
+  });
+}
+
 }  // namespace
 
 void ImageReader::readHeader_bmp() {
   unsigned char fileHeader[FILE_HEADER_SIZE];
   readFully(m_in, fileHeader, FILE_HEADER_SIZE);
-  if (getUInt16LE(fileHeader, 0) != SIGNATURE) {
+  io::ByteReader file = headerReader(m_in, fileHeader, FILE_HEADER_SIZE);
+  if (file.u16le() != SIGNATURE) {
     throwCorrupted(m_in, "BMP {0} header corrupted, id invalid");
   }
-  const int64_t dataOffset = getUInt32LE(fileHeader, 10);
+  file.skip(8);
+  const int64_t dataOffset = file.u32le();
 
   unsigned char info[MAX_INFO_HEADER_SIZE] = {};
   readFully(m_in, info, 4);
-  const unsigned infoSize = getUInt32LE(info, 0);
+  const unsigned infoSize = headerReader(m_in, info, 4).u32le();
   if (infoSize < CORE_HEADER_SIZE || infoSize > MAX_INFO_HEADER_SIZE) {
     throwCorrupted(m_in, "BMP {0} header corrupted, header wrong size");
   }
   readFully(m_in, info + 4, static_cast<int>(infoSize) - 4);
+  io::ByteReader fields = headerReader(m_in, info, static_cast<int>(infoSize));
+  fields.skip(4);
 
   int width = 0;
   int height = 0;
@@ -51,21 +64,23 @@ void ImageReader::readHeader_bmp() {
   int paletteEntryBytes = 0;
   int colorsUsed = 0;
   if (infoSize == CORE_HEADER_SIZE) {
-    width = static_cast<int>(getUInt16LE(info, 4));
-    height = static_cast<int>(getUInt16LE(info, 6));
-    bitsPerPixel = static_cast<int>(getUInt16LE(info, 10));
+    width = fields.u16le();
+    height = fields.u16le();
+    fields.skip(2);
+    bitsPerPixel = fields.u16le();
     if (bitsPerPixel != 24 && bitsPerPixel != 8) {
       throwCorrupted(m_in, "BMP {0} header corrupted, invalid bits per pixel ({1})", bitsPerPixel);
     }
     paletteEntryBytes = 3;
   } else if (infoSize == 40 || infoSize == 64) {
     // Only the low 16 bits of the size fields are used, as unsigned numbers.
-    width = static_cast<int>(getUInt16LE(info, 4));
-    height = static_cast<int>(getUInt16LE(info, 8));
-    const unsigned planes = getUInt16LE(info, 12);
-    bitsPerPixel = static_cast<int>(getUInt16LE(info, 14));
-    const unsigned compression = getUInt32LE(info, 16);
-    colorsUsed = static_cast<int>(getUInt32LE(info, 32));
+    width = fields.u32le() & 0xFFFF;
+    height = fields.u32le() & 0xFFFF;
+    const unsigned planes = fields.u16le();
+    bitsPerPixel = fields.u16le();
+    const unsigned compression = fields.u32le();
+    fields.skip(12);
+    colorsUsed = static_cast<int>(fields.u32le());
     if (bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 &&
         bitsPerPixel != 32) {
       throwCorrupted(m_in, "BMP {0} header corrupted, invalid bits per pixel ({1})", bitsPerPixel);

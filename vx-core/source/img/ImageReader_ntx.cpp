@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "io/ByteOrder.h"
+#include "io/ByteReader.h"
 #include "io/DataCorruptedException.h"
 #include "io/IOException.h"
 #include "lang/Format.h"
@@ -41,17 +42,25 @@ void wordsToLittleEndian(char* bytes, int words) {
   }
 }
 
+// Fields are read from bytes already read whole; one past them is a damaged header.
+io::ByteReader fieldReader(io::InputStream* in, const unsigned char* bytes, int size) {
+  return io::ByteReader(bytes, size, [in](int, int) {
+    throwCorrupted(lang::Format("NTX file {0} header corrupted", in->toString()));
+  });
+}
+
 }  // namespace
 
 void ImageReader::readHeader_ntx() {
   unsigned char header[HEADER_SIZE];
   readFully(m_in, header, HEADER_SIZE);
-  const unsigned version = getUInt16LE(header, 0);
-  const int width = int(getUInt16LE(header, 2));
-  const int height = int(getUInt16LE(header, 4));
-  const unsigned formatNumber = getUInt16LE(header, 6);
-  const unsigned paletteEntries = getUInt16LE(header, 8);
-  const unsigned flags = getUInt16LE(header, 10);
+  io::ByteReader fields = fieldReader(m_in, header, HEADER_SIZE);
+  const unsigned version = fields.u16le();
+  const int width = fields.u16le();
+  const int height = fields.u16le();
+  const unsigned formatNumber = fields.u16le();
+  const unsigned paletteEntries = fields.u16le();
+  const unsigned flags = fields.u16le();
   if (version < FIRST_VERSION || version > LAST_VERSION) {
     lang::throwError(io::IOException(
         lang::Format("NTX file {0} has incorrect version ({1}, expected to be from {2} to {3}",
@@ -96,7 +105,7 @@ void ImageReader::readHeader_ntx() {
   if (flags & COMPRESSED_FLAG) {
     unsigned char wordCountBytes[4];
     readFully(m_in, wordCountBytes, 4);
-    const int64_t wordCount = getUInt32LE(wordCountBytes, 0);
+    const int64_t wordCount = fieldReader(m_in, wordCountBytes, 4).u32le();
     if (wordCount * 2 < bodyBytes) {
       throwCorrupted(lang::Format("NTX file {0} holds {1} bytes of image data, {2} expected",
                                   m_in->toString(), double(wordCount * 2), double(bodyBytes)));

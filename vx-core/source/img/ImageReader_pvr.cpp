@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "img/img_Image.h"
+#include "io/ByteReader.h"
 #include "io/DataCorruptedException.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
@@ -60,17 +61,21 @@ int levelSize(int size, int level) {
 void ImageReader::readHeader_pvr() {
   unsigned char header[HEADER_SIZE];
   readFully(m_in, header, 4);
-  const unsigned headerSize = getUInt32LE(header, 0);
+  io::ByteReader fields(header, HEADER_SIZE, [this](int offset, int) {
+    throwCorrupted(m_in, "PVR {0} header corrupted at offset {1}", offset);
+  });
+  const unsigned headerSize = fields.u32le();
   if (headerSize != HEADER_SIZE) {
     throwCorrupted(m_in, "PVR {0} header corrupted, header size {1} instead of {2}", headerSize,
                    HEADER_SIZE);
   }
   readFully(m_in, header + 4, HEADER_SIZE - 4);
-  const unsigned height = getUInt32LE(header, 4);
-  const unsigned width = getUInt32LE(header, 8);
-  const unsigned mipMapCount = getUInt32LE(header, 12);
-  const unsigned flags = getUInt32LE(header, 16);
-  const unsigned faces = getUInt32LE(header, 48);
+  const unsigned height = fields.u32le();
+  const unsigned width = fields.u32le();
+  const unsigned mipMapCount = fields.u32le();
+  const unsigned flags = fields.u32le();
+  fields.skip(28);  // bytes of data, bit count, the four channel masks, the "PVR!" tag
+  const unsigned faces = fields.u32le();
 
   const unsigned pixelType = flags & PIXEL_TYPE_MASK;
   const PixelType* type = nullptr;

@@ -3,6 +3,7 @@
 
 #include "img/ImageReader.h"
 
+#include "io/ByteReader.h"
 #include "io/IOException.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
@@ -34,16 +35,19 @@ bool supportedMapEntry(int bits) {
 void ImageReader::readHeader_tga() {
   unsigned char header[HEADER_SIZE];
   readFully(m_in, header, HEADER_SIZE);
-  const int idLength = header[0];
-  const int colorMapType = header[1];
-  const int imageType = header[2];
-  const int firstEntry = static_cast<int>(getUInt16LE(header, 3));
-  const int mapLength = static_cast<int>(getUInt16LE(header, 5));
-  const int mapEntryBits = header[7];
-  const int width = static_cast<int>(getUInt16LE(header, 12));
-  const int height = static_cast<int>(getUInt16LE(header, 14));
-  const int depth = header[16];
-  const int descriptor = header[17];
+  io::ByteReader fields(header, HEADER_SIZE,
+                        [this](int, int) { throwInvalid(m_in, "Invalid header in {0}"); });
+  const int idLength = fields.u8();
+  const int colorMapType = fields.u8();
+  const int imageType = fields.u8();
+  const int firstEntry = fields.u16le();
+  const int mapLength = fields.u16le();
+  const int mapEntryBits = fields.u8();
+  fields.skip(4);  // origin
+  const int width = fields.u16le();
+  const int height = fields.u16le();
+  const int depth = fields.u8();
+  const int descriptor = fields.u8();
 
   if (colorMapType > 1 || depth % 8 != 0 || descriptor > 63) {
     throwInvalid(m_in, "Invalid bits per pixel in {0}");
