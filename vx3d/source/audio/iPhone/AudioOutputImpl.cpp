@@ -1,0 +1,178 @@
+#include "audio/iPhone/AudioOutputImpl.h"
+
+#include <mutex>
+
+#include "lang/Functor.h"
+
+namespace audio {
+
+namespace {
+
+ALenum openALFormat(const AudioConfiguration& config) {
+  if (config.channels == 1) {
+    return config.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+  }
+  return config.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+}  // namespace
+
+int AudioOutputImpl::bufferSizeFor(const AudioConfiguration& config) {
+  const int frameBytes = config.frameBytes();
+  int size = frameBytes * config.sampleRate / 40;
+  size = (size + frameBytes - 1) / frameBytes * frameBytes;
+  int power = 1;
+  while (power < size) {
+    power *= 2;
+  }
+  return power;
+}
+
+AudioOutputImpl::AudioOutputImpl(const AudioConfiguration& config)
+    : m_config(config),
+      m_device(nullptr),
+      m_context(nullptr),
+      m_buffers(),
+      m_source(0),
+      m_format(0),
+      m_masterVolume(-1.0f),
+      m_maxGain(1.0f),
+      m_bufferSize(0),
+      m_started(false) {
+  config.validate("AudioOutput");
+  m_device = alcOpenDevice(nullptr);
+  if (m_device) {
+    m_context = alcCreateContext(m_device, nullptr);
+  }
+  m_format = openALFormat(config);
+  m_bufferSize = bufferSizeFor(config);
+  m_mixBuffer.resize(m_bufferSize, 0);
+}
+
+AudioOutputImpl::~AudioOutputImpl() {
+  stopOutput();
+  if (m_context) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(m_context);
+  }
+  if (m_device) {
+    alcCloseDevice(m_device);
+  }
+}
+
+void AudioOutputImpl::startOutput() {
+  std::lock_guard<lang::Mutex> lock(m_mutex);
+  if (m_started) {
+    return;
+  }
+  m_started = true;
+  m_mixer.start();
+  if (!m_context) {
+    return;
+  }
+  alcMakeContextCurrent(m_context);
+  alcProcessContext(m_context);
+
+  alGenBuffers(BUFFER_COUNT, m_buffers);
+  alGenSources(1, &m_source);
+  ALfloat maxGain = 1.0f;
+  alGetSourcef(m_source, AL_MAX_GAIN, &maxGain);
+  m_maxGain = maxGain;
+  if (m_masterVolume == -1.0f) {
+    m_masterVolume = m_maxGain;
+  }
+  alSource3f(m_source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  alSource3f(m_source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+  alSource3f(m_source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
+  alSourcef(m_source, AL_ROLLOFF_FACTOR, 0.0f);
+  alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcef(m_source, AL_GAIN, m_masterVolume);
+
+  for (ALuint buffer : m_buffers) {
+    fill(buffer);
+  }
+  alSourceQueueBuffers(m_source, BUFFER_COUNT, m_buffers);
+  alSourcePlay(m_source);
+
+  m_thread = new lang::Thread(lang::Functor(this, &AudioOutputImpl::threadFunc), true);
+  m_thread->setPriority(m_thread->priority() + 5);
+}
+
+void AudioOutputImpl::stopOutput() {
+  std::lock_guard<lang::Mutex> lock(m_mutex);
+  if (!m_started) {
+    return;
+  }
+  m_started = false;
+  // Waits for the feeder thread to leave its loop.
+  m_thread = nullptr;
+  if (m_context) {
+    alSourceStop(m_source);
+    ALint state = AL_STOPPED;
+    do {
+      state = AL_STOPPED;
+      alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    } while (state == AL_PLAYING);
+    alSourcei(m_source, AL_BUFFER, 0);
+    alDeleteSources(1, &m_source);
+    alDeleteBuffers(BUFFER_COUNT, m_buffers);
+    m_source = 0;
+    for (ALuint& buffer : m_buffers) {
+      buffer = 0;
+    }
+  }
+  m_mixer.stop();
+  if (m_context) {
+    alcMakeContextCurrent(nullptr);
+    alcSuspendContext(m_context);
+  }
+}
+
+void AudioOutputImpl::setMasterVolume(float volume) {
+  std::lock_guard<lang::Mutex> lock(m_mutex);
+  m_masterVolume = volume;
+  if (m_started && m_context) {
+    alSourcef(m_source, AL_GAIN, volume);
+  }
+}
+
+void AudioOutputImpl::fill(ALuint buffer) {
+  if (m_config.bitsPerSample == 8) {
+    m_mixer.mixUnlimited8(m_config, m_mixBuffer.data(), m_bufferSize);
+  } else {
+    m_mixer.mixUnlimited16(m_config, m_mixBuffer.data(), m_bufferSize);
+  }
+  alBufferData(buffer, m_format, m_mixBuffer.data(), m_bufferSize, m_config.sampleRate);
+}
+
+void AudioOutputImpl::fillBuffer() {
+  ALint processed = 0;
+  alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+  if (processed < 2) {
+    return;
+  }
+  if (processed > BUFFER_COUNT) {
+    processed = BUFFER_COUNT;
+  }
+  ALuint played[BUFFER_COUNT] = {};
+  alSourceUnqueueBuffers(m_source, processed, played);
+  for (int i = 0; i < processed; ++i) {
+    fill(played[i]);
+  }
+  alSourceQueueBuffers(m_source, processed, played);
+  ALint state = AL_PLAYING;
+  alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+  if (state == AL_STOPPED) {
+    alSourcePlay(m_source);
+  }
+}
+
+void AudioOutputImpl::threadFunc() {
+  // Polls without sleeping: low latency at the price of processor time.
+  while (m_started) {
+    lang::Thread::yield();
+    fillBuffer();
+  }
+}
+
+}  // namespace audio

@@ -1,0 +1,85 @@
+#pragma once
+
+// Everything of the audio output that touches OpenAL: the default device with one
+// context, one source with six streaming buffers of about 1/40 second each, and the
+// feeder thread that refills played buffers from the mixer.
+//
+// Threads: the game thread constructs, starts, stops and sets the master volume under
+// the mutex; the feeder thread only refills (it never takes the mutex, so stopping can
+// wait for it while holding the mutex). What both read is atomic or written before the
+// feeder thread starts and after it ends.
+//
+// Without an audio device (or when OpenAL cannot make a context) the output runs
+// silent: starting and stopping succeed, no OpenAL call is made and no feeder thread
+// spins for nothing.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <atomic>
+
+#include "audio/AudioConfiguration.h"
+#include "audio/AudioMixer.h"
+#include "lang/Array.h"
+#include "lang/Mutex.h"
+#include "lang/Object.h"
+#include "lang/Thread.h"
+
+namespace audio {
+
+class AudioOutputImpl : public lang::Object {
+ public:
+  static const int BUFFER_COUNT = 6;
+
+  // Validates the configuration (lang::Exception, before any device is opened), opens
+  // the default device and sizes the buffers.
+  explicit AudioOutputImpl(const AudioConfiguration& config);
+  ~AudioOutputImpl() override;
+
+  AudioOutputImpl(const AudioOutputImpl&) = delete;
+  AudioOutputImpl& operator=(const AudioOutputImpl&) = delete;
+
+  void startOutput();
+  void stopOutput();
+  bool isStarted() const { return m_started; }
+
+  void setMasterVolume(float volume);
+  float masterVolume() const { return m_masterVolume; }
+
+  // One refill pass: once at least two buffers have played, mixes and queues them again
+  // in the order OpenAL returned them, and restarts a source that ran dry.
+  void fillBuffer();
+
+  AudioMixer& mixer() { return m_mixer; }
+  const AudioMixer& mixer() const { return m_mixer; }
+  // Bytes of each streaming buffer: 1/40 second rounded up to whole frames, then to a
+  // power of two.
+  int bufferSize() const { return m_bufferSize; }
+  // The OpenAL source while started (0 otherwise or without a device).
+  ALuint source() const { return m_source; }
+  // Null when there is no audio device.
+  ALCdevice* device() const { return m_device; }
+
+  static int bufferSizeFor(const AudioConfiguration& config);
+
+ private:
+  void fill(ALuint buffer);
+  void threadFunc();
+
+  AudioConfiguration m_config;
+  AudioMixer m_mixer;
+  lang::Ptr<lang::Thread> m_thread;
+  lang::Mutex m_mutex;
+  ALCdevice* m_device;
+  ALCcontext* m_context;
+  ALuint m_buffers[BUFFER_COUNT];
+  ALuint m_source;
+  ALenum m_format;
+  float m_masterVolume;
+  float m_maxGain;
+  int m_bufferSize;
+  lang::Array<char> m_mixBuffer;
+  std::atomic<bool> m_started;
+};
+
+}  // namespace audio
