@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Fetches Lua 5.1.5 from Debian's source package without touching the machine's
-# apt configuration, applies Debian's vararg stack fix and configures luaconf.h for
-# single-precision numbers. The result lands in DEPS/lua5.1 and is reused afterwards.
+# apt configuration, applies Debian's vararg stack fix and our own pattern-matcher
+# bounds, and configures luaconf.h for single-precision numbers. The result lands in
+# DEPS/lua5.1 and is reused while its stamp carries the current version of these edits.
 set -euo pipefail
 
 deps="$1"
 target="$deps/lua5.1"
 stamp="$target/.configured"
-[ -f "$stamp" ] && exit 0
+# Raise this whenever the edits below change, so existing deps folders are prepared again.
+version="vx-lua-2"
+[ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && exit 0
 
 work="$deps/lua-fetch"
 rm -rf "$work" "$target"
@@ -60,7 +63,65 @@ for pattern, replacement in edits:
 open(path, 'w').write(text)
 PY
 
+# The pattern matcher recurses once per pattern item and backtracks without limit, so
+# one call from a script could overflow the C stack or run for hours. Cap its depth
+# with the error later Lua versions give, and count its steps (and those of rep)
+# against the instruction-count hook like the interpreter's own instructions.
+strlib="$work/upstream/src/lstrlib.c"
+python3 - "$strlib" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path).read()
+edits = [
+    ('#include "lualib.h"\n',
+     '#include "lualib.h"\n'
+     '\n'
+     '#include "ldebug.h"\n'
+     '#include "ldo.h"\n'
+     '#include "lstate.h"\n'
+     '\n'
+     '/* maximum recursion depth of the pattern matcher */\n'
+     '#define MAXCCALLS 200\n'
+     '\n'
+     '/* one unit of work of a library loop, counted like a VM instruction */\n'
+     'static void count_step (lua_State *L) {\n'
+     '  if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount <= 0) {\n'
+     '    resethookcount(L);\n'
+     '    luaD_callhook(L, LUA_HOOKCOUNT, -1);\n'
+     '  }\n'
+     '}\n', 1),
+    ('  while (n-- > 0)\n    luaL_addlstring(&b, s, l);\n',
+     '  while (n-- > 0) {\n    luaL_addlstring(&b, s, l);\n    count_step(L);\n  }\n', 1),
+    ('  lua_State *L;\n  int level;  /* total number of captures (finished or unfinished) */\n',
+     '  lua_State *L;\n  int matchdepth;  /* control for recursive depth */\n'
+     '  int level;  /* total number of captures (finished or unfinished) */\n', 1),
+    ('static const char *match (MatchState *ms, const char *s, const char *p);\n',
+     'static const char *match (MatchState *ms, const char *s, const char *p);\n'
+     'static const char *do_match (MatchState *ms, const char *s, const char *p);\n', 1),
+    ('static const char *match (MatchState *ms, const char *s, const char *p) {\n  init:',
+     'static const char *do_match (MatchState *ms, const char *s, const char *p) {\n  init:', 1),
+    ('\n\n\nstatic const char *lmemfind (',
+     '\n\n\nstatic const char *match (MatchState *ms, const char *s, const char *p) {\n'
+     '  const char *res;\n'
+     '  if (ms->matchdepth-- == 0)\n'
+     '    luaL_error(ms->L, "pattern too complex");\n'
+     '  count_step(ms->L);\n'
+     '  res = do_match(ms, s, p);\n'
+     '  ms->matchdepth++;\n'
+     '  return res;\n'
+     '}\n'
+     '\n\n\nstatic const char *lmemfind (', 1),
+    ('  ms.L = L;\n', '  ms.L = L;\n  ms.matchdepth = MAXCCALLS;\n', 3),
+]
+for old, new, expected in edits:
+    count = text.count(old)
+    if count != expected:
+        sys.exit("lstrlib.c: expected %d matches of %r, found %d" % (expected, old, count))
+    text = text.replace(old, new)
+open(path, 'w').write(text)
+PY
+
 mv "$work/upstream" "$target"
 rm -rf "$work"
-touch "$stamp"
+echo "$version" > "$stamp"
 echo "fetch-lua: Lua sources ready in $target"
