@@ -8,7 +8,11 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +31,7 @@ struct Png {
   std::vector<png_byte> paletteAlpha;  // tRNS of a palette image
   bool transparentColour = false;      // tRNS of a grey or RGB image
   png_color_16 transparent = {};
+  bool ancillary = false;  // every chunk kind the reader has no use for
 
   int channels() const {
     switch (colorType) {
@@ -43,6 +48,52 @@ struct Png {
   }
   unsigned sample(int x, int y, int c) const { return samples[(y * width + x) * channels() + c]; }
 };
+
+// Metadata of every kind a PNG may carry, with values that would change the pixels if
+// the reader applied them (gamma, significant bits, background).
+void writeAncillaryChunks(png_structp write, png_infop info, const Png& png) {
+  static char key[] = "Comment";
+  static char text[] = "made by the image reader tests";
+  static char language[] = "en";
+  png_text texts[3] = {};
+  const int compressions[3] = {PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt,
+                               PNG_ITXT_COMPRESSION_NONE};
+  for (int i = 0; i < 3; ++i) {
+    texts[i].compression = compressions[i];
+    texts[i].key = key;
+    texts[i].text = text;
+    texts[i].lang = language;
+  }
+  png_set_text(write, info, texts, 3);
+  png_set_gAMA(write, info, 1.0 / 1.8);
+  png_set_cHRM(write, info, 0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06);
+  png_color_8 significant = {3, 3, 3, 3, 3};
+  png_set_sBIT(write, info, &significant);
+  png_color_16 background = {1, 10, 20, 30, 40};
+  png_set_bKGD(write, info, &background);
+  png_set_pHYs(write, info, 2835, 2835, PNG_RESOLUTION_METER);
+  png_set_oFFs(write, info, 5, 7, PNG_OFFSET_PIXEL);
+  png_time time = {2020, 2, 29, 12, 30, 15};
+  png_set_tIME(write, info, &time);
+  png_byte exif[] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  png_set_eXIf_1(write, info, sizeof exif, exif);
+  static char paletteName[] = "suggested";
+  png_sPLT_entry entries[2] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}};
+  png_sPLT_t suggested = {paletteName, 8, entries, 2};
+  png_set_sPLT(write, info, &suggested, 1);
+  if (!png.palette.empty()) {
+    std::vector<png_uint_16> histogram(png.palette.size(), 3);
+    png_set_hIST(write, info, histogram.data());
+  }
+  png_unknown_chunk unknown = {};
+  std::memcpy(unknown.name, "vpAg", 5);
+  png_byte data[] = {1, 2, 3, 4};
+  unknown.data = data;
+  unknown.size = sizeof data;
+  unknown.location = PNG_HAVE_IHDR;
+  png_set_keep_unknown_chunks(write, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+  png_set_unknown_chunks(write, info, &unknown, 1);
+}
 
 // libpng's writer, with nothing here that a long jump could skip.
 bool writeRows(FILE* file, const Png& png, png_bytepp rows) {
@@ -64,6 +115,9 @@ bool writeRows(FILE* file, const Png& png, png_bytepp rows) {
   }
   if (png.transparentColour) {
     png_set_tRNS(write, info, nullptr, 0, &png.transparent);
+  }
+  if (png.ancillary) {
+    writeAncillaryChunks(write, info, png);
   }
   png_write_info(write, info);
   png_write_image(write, rows);
@@ -389,6 +443,35 @@ TEST_F(PngTest, MalformedFiles) {
          fixCrc(b, 8);
        }),
        "Image size 16385x3 of {0} not supported, at most 16384x16384"},
+      // libpng itself refuses sizes far beyond a texture, before sizing its row buffers.
+      {"as wide as libpng allows", changed([](Bytes& b) {
+         b[17] = 0x01;
+         b[18] = 0x00;
+         b[19] = 0x00;  // 65536
+         fixCrc(b, 8);
+       }),
+       "Image size 65536x3 of {0} not supported, at most 16384x16384"},
+      {"wider than libpng allows", changed([](Bytes& b) {
+         b[17] = 0x01;
+         b[18] = 0x00;
+         b[19] = 0x01;  // 65537
+         fixCrc(b, 8);
+       }),
+       "Invalid IHDR data while loading \"{0}\""},
+      {"as tall as libpng allows", changed([](Bytes& b) {
+         b[21] = 0x01;
+         b[22] = 0x00;
+         b[23] = 0x00;
+         fixCrc(b, 8);
+       }),
+       "Image size 7x65536 of {0} not supported, at most 16384x16384"},
+      {"taller than libpng allows", changed([](Bytes& b) {
+         b[21] = 0x01;
+         b[22] = 0x00;
+         b[23] = 0x01;
+         fixCrc(b, 8);
+       }),
+       "Invalid IHDR data while loading \"{0}\""},
   };
   for (const auto& c : cases) {
     const std::string path = write("bad.png", c.bytes);
@@ -399,6 +482,175 @@ TEST_F(PngTest, MalformedFiles) {
       EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
     }
   }
+}
+
+TEST_F(PngTest, MetadataChunksChangeNoPixel) {
+  Png palette = makePng(PNG_COLOR_TYPE_PALETTE, 8);
+  palette.paletteAlpha = {0, 128};
+  const Png cases[] = {makePng(PNG_COLOR_TYPE_RGB, 8),     makePng(PNG_COLOR_TYPE_RGB_ALPHA, 8),
+                       makePng(PNG_COLOR_TYPE_GRAY, 16),   makePng(PNG_COLOR_TYPE_GRAY_ALPHA, 8),
+                       makePng(PNG_COLOR_TYPE_PALETTE, 4), palette};
+  for (Png png : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "colour type " << png.colorType << ", depth " << png.bitDepth);
+    const auto plain = readArgb(file(png, "plain.png"), io::FILEFORMAT_PNG);
+    png.ancillary = true;
+    const auto annotated = readArgb(file(png, "annotated.png"), io::FILEFORMAT_PNG);
+    EXPECT_EQ(annotated.format.type(), plain.format.type());
+    ASSERT_EQ(annotated.argb.size(), plain.argb.size());
+    for (int y = 0; y < png.height; ++y) {
+      for (int x = 0; x < png.width; ++x) {
+        ASSERT_EQ(annotated.argb[y * png.width + x], expectedPixel(png, x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A value of /proc/self/status in kB.
+long statusKb(const char* field) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  long value = -1;
+  char line[256];
+  while (status && std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, field, std::strlen(field)) == 0) {
+      value = std::atol(line + std::strlen(field));
+    }
+  }
+  if (status) {
+    std::fclose(status);
+  }
+  return value;
+}
+
+// What an action did in a child process: its result text and the most memory it took.
+struct ChildRun {
+  std::string result;
+  long peakGrowthKb = -1;
+};
+
+// Runs the action in a child process and measures how far the child's address space
+// (VmPeak) rose above its size (VmSize) when the action started. Address space counts
+// every byte asked of the allocator, also the untouched pages of a block that libpng
+// allocates and then fails to fill, which resident size (and so getrusage) never sees.
+// AddressSanitizer reserves its shadow memory and heap regions when the process starts,
+// so they are part of the starting size and drop out of the difference; and a child
+// starts with its peak equal to its size, so nothing the test program did before counts.
+ChildRun runInChild(const std::function<std::string()>& action) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    return {"no pipe"};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const long before = statusKb("VmSize:");
+    const std::string result = action();
+    const std::string report = std::to_string(statusKb("VmPeak:") - before) + "\n" + result;
+    const ssize_t written = ::write(pipeEnds[1], report.data(), report.size());
+    _exit(written == ssize_t(report.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, size_t(n));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ChildRun run;
+  const size_t end = report.find('\n');
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || end == std::string::npos) {
+    run.result = "child failed: " + report;
+    return run;
+  }
+  run.peakGrowthKb = std::atol(report.c_str());
+  run.result = report.substr(end + 1);
+  return run;
+}
+
+// The message of the IOException that reading the file throws.
+std::string readFailure(const std::string& path) {
+  try {
+    io::FileInputStream in(path.c_str());
+    img::ImageReader reader(&in, io::FILEFORMAT_PNG);
+  } catch (const io::IOException& e) {
+    return imgtest::messageOf(e);
+  } catch (...) {
+    return "another exception";
+  }
+  return "no exception";
+}
+
+// A chunk with its length, type, data and CRC.
+Bytes chunk(const char* type, const Bytes& data) {
+  Bytes bytes;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(uint8_t(data.size() >> shift));
+  }
+  bytes.insert(bytes.end(), type, type + 4);
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0, nullptr, 0), bytes.data() + 4, uInt(bytes.size() - 4));
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(uint8_t(crc >> shift));
+  }
+  return bytes;
+}
+
+const long MEMORY_BOUND_KB = 64 * 1024;
+
+TEST_F(PngTest, ChunksClaimingAGigabyteAreRefusedInBoundedMemory) {
+  // The signature and header of a 1 x 1 RGB image, then a chunk that claims 1 GiB and
+  // ends after 16 bytes of text: 57 bytes in all.
+  const Bytes valid = encode(pathOf("small.png"), makePng(PNG_COLOR_TYPE_RGB, 8, 1, 1));
+  const Bytes head(valid.begin(), valid.begin() + 33);
+  const char text[] = "Comment\0hello!!";
+  // Text and metadata chunks, one the reader keeps, image data and an unknown chunk.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT", "pCAL", "sCAL", "tRNS",
+                           "PLTE", "IDAT", "vpAg"}) {
+    SCOPED_TRACE(type);
+    Bytes bytes = head;
+    const uint32_t claimed = 1u << 30;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      bytes.push_back(uint8_t(claimed >> shift));
+    }
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), text, text + 16);
+    ASSERT_EQ(bytes.size(), 57u);
+    const std::string path = write("claims.png", bytes);
+    const ChildRun run = runInChild([&] { return readFailure(path); });
+    EXPECT_EQ(run.result.rfind("Failed to read ", 0), 0u) << run.result;
+    EXPECT_NE(run.result.find(path), std::string::npos) << run.result;
+    EXPECT_GE(run.peakGrowthKb, 0);
+    EXPECT_LT(run.peakGrowthKb, MEMORY_BOUND_KB);
+  }
+}
+
+TEST_F(PngTest, LargeTextChunkIsSkippedWithoutBeingHeld) {
+  // 24 MiB of real text between the header and the image data.
+  const Png png = makePng(PNG_COLOR_TYPE_RGB, 8);
+  const Bytes valid = encode(pathOf("valid.png"), png);
+  Bytes text(24 << 20, 'x');
+  std::memcpy(text.data(), "Comment", 8);
+  Bytes bytes(valid.begin(), valid.begin() + 33);
+  const Bytes textChunk = chunk("tEXt", text);
+  bytes.insert(bytes.end(), textChunk.begin(), textChunk.end());
+  bytes.insert(bytes.end(), valid.begin() + 33, valid.end());
+  const std::string path = write("annotated.png", bytes);
+  const ChildRun run = runInChild([&] {
+    const auto image = readArgb(path, io::FILEFORMAT_PNG);
+    for (int y = 0; y < png.height; ++y) {
+      for (int x = 0; x < png.width; ++x) {
+        if (image.argb[y * png.width + x] != expectedPixel(png, x, y)) {
+          return std::string("wrong pixel");
+        }
+      }
+    }
+    return std::string("pixels as written");
+  });
+  EXPECT_EQ(run.result, "pixels as written");
+  EXPECT_GE(run.peakGrowthKb, 0);
+  EXPECT_LT(run.peakGrowthKb, 4 * 1024);
 }
 
 }  // namespace

@@ -30,6 +30,25 @@ const int MESSAGE_SIZE = 256;
 // and rows of 1-bit pixels widen 8 times to a byte per pixel.
 const int64_t MAX_EXPANSION = 1032 * 8;
 
+// libpng refuses headers wider or taller than this before it sizes its row buffers. It
+// lies far above what the engine accepts, so every image a texture can hold passes and
+// the engine's own size check names the limit for the sizes in between.
+const png_uint_32 MAX_PNG_SIZE = 4 * gr::SurfaceFormat::MAX_SURFACE_SIZE;
+// Most bytes libpng may buffer for one chunk. The reader keeps only the palette and the
+// transparency chunk (at most 768 bytes), so this is a backstop far above any real file.
+const png_alloc_size_t MAX_CHUNK_BYTES = 8 * 1024 * 1024;
+
+// Chunks the engine has no use for. libpng would otherwise buffer each one whole,
+// sized by the length the file claims, before finding out that the data is not there;
+// told to ignore them, it skips their bytes in small pieces.
+const png_byte IGNORED_CHUNKS[] = {
+    'b', 'K', 'G', 'D', 0,   'c', 'H', 'R', 'M', 0,   'e', 'X', 'I', 'f', 0,   'g', 'A', 'M',
+    'A', 0,   'h', 'I', 'S', 'T', 0,   'i', 'C', 'C', 'P', 0,   'i', 'T', 'X', 't', 0,   'o',
+    'F', 'F', 's', 0,   'p', 'C', 'A', 'L', 0,   'p', 'H', 'Y', 's', 0,   's', 'B', 'I', 'T',
+    0,   's', 'C', 'A', 'L', 0,   's', 'P', 'L', 'T', 0,   's', 'R', 'G', 'B', 0,   's', 'T',
+    'E', 'R', 0,   't', 'E', 'X', 't', 0,   't', 'I', 'M', 'E', 0,   'z', 'T', 'X', 't', 0};
+const int CHUNK_NAME_SIZE = 5;
+
 // What the callbacks leave for the decoder: the stream, libpng's error text, or an
 // exception raised by the stream while libpng was on the stack.
 struct PngState {
@@ -113,6 +132,12 @@ bool readPngHeader(png_structp png, png_infop info, PngState* state, PngHeader* 
   }
   png_set_read_fn(png, state, readfunc);
   png_set_sig_bytes(png, SIGNATURE_SIZE);
+  // Unknown chunks first (the default), then the known ones the engine does not use.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, IGNORED_CHUNKS,
+                              sizeof IGNORED_CHUNKS / CHUNK_NAME_SIZE);
+  png_set_user_limits(png, MAX_PNG_SIZE, MAX_PNG_SIZE);
+  png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
   png_read_info(png, info);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
