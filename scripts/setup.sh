@@ -9,7 +9,8 @@ deps="${VX_DEPS_DIR:-$root/build/deps}"
 packages=(build-essential cmake ninja-build pkg-config libbox2d-dev libsdl2-dev libglew-dev
   libgl1-mesa-dri libegl-dev libegl-mesa0 mesa-utils xvfb xauth libopenal-dev libmpg123-dev
   mpg123 lame sox libpng-dev zlib1g-dev libssl-dev libgtest-dev libgmock-dev googletest
-  libbenchmark-dev dpkg-dev imagemagick python3 libglm-dev clang-format)
+  libbenchmark-dev dpkg-dev imagemagick python3 libglm-dev clang-format
+  python3-pil fonts-dejavu-core)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
