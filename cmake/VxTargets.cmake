@@ -1,6 +1,10 @@
 # Helpers that give every library, test and benchmark of ours the same shape.
 # Sources are found by folder, so adding a file to a folder adds it to its target.
 
+# Every include root of the engine: tests and benchmarks sit above all libraries and see
+# them all. A library sees only the root of its own tree (the source folder beside the
+# CMakeLists.txt that declares it) and, through its LIBS, those of the libraries below it;
+# scripts/check-includes.py holds the finer order of the folders within a tree.
 set(VX_INCLUDE_DIRS "${CMAKE_SOURCE_DIR}/vx-core/source" "${CMAKE_SOURCE_DIR}/vx3d/source"
     "${CMAKE_SOURCE_DIR}")
 
@@ -18,8 +22,18 @@ function(vx_collect_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# The include root of libraries declared by the calling CMakeLists.txt.
+function(vx_include_root out)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/source")
+    set(${out} "${CMAKE_CURRENT_SOURCE_DIR}/source" PARENT_SCOPE)
+  else()
+    set(${out} "${CMAKE_CURRENT_SOURCE_DIR}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # vx_library(NAME DIRS dir... [EXCLUDE file...] LIBS lib...): a static library from
-# every .cpp in the given folders (relative to the calling CMakeLists).
+# every .cpp in the given folders (relative to the calling CMakeLists). LIBS are the
+# libraries it builds on, lower in the build order.
 function(vx_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
   set(dirs)
@@ -27,18 +41,29 @@ function(vx_library name)
     list(APPEND dirs "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
   endforeach()
   vx_collect_sources(sources ${dirs})
-  list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
+  vx_include_root(root)
   if(NOT sources)
     # A subsystem whose sources are still to come: headers only.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${VX_INCLUDE_DIRS})
+    target_include_directories(${name} INTERFACE "${root}")
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${VX_INCLUDE_DIRS})
+  target_include_directories(${name} PUBLIC "${root}")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   vx_own_code(${name})
+endfunction()
+
+# vx_umbrella(NAME LIBS lib...): one name for several libraries, for code that uses them
+# all.
+function(vx_umbrella name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${ARG_LIBS})
 endfunction()
 
 # vx_test(NAME DIRS dir... LIBS lib...): one GoogleTest program from every .cpp in

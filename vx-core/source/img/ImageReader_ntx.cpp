@@ -11,7 +11,9 @@
 #include "io/ByteReader.h"
 #include "io/DataCorruptedException.h"
 #include "io/IOException.h"
+#include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/OutOfMemoryException.h"
 #include "lang/throwError.h"
 
 namespace img {
@@ -123,7 +125,10 @@ void ImageReader::readHeader_ntx() {
       decoded = m_huffman.decompress(
           reinterpret_cast<const unsigned char*>(packed.data()), packedBytes,
           reinterpret_cast<unsigned short*>(m_memoryStream.data()), int(wordCount));
-    } catch (const io::DataCorruptedException& e) {
+    } catch (const lang::OutOfMemoryException&) {
+      throw;
+    } catch (const lang::Exception& e) {
+      // The coder of the core runtime knows no files; its refusal names the damage.
       throwCorrupted(lang::Format("NTX file {0} has corrupted compressed data: {1}",
                                   m_in->toString(), e.getMessage().format()));
     }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "io/DataCorruptedException.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -26,7 +25,7 @@ const int DECODE_CHUNK = 4096;
 const int DECODE_TABLE_BITS = 11;
 
 [[noreturn]] void throwCorrupted(const Format& message) {
-  throwError(io::DataCorruptedException(message));
+  throwError(Exception(message));
 }
 
 void requireBytes(long long needed, int size) {

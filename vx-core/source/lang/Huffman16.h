@@ -10,7 +10,7 @@
 // length, then by value; the bit count (u32); the code bits, least significant bit of
 // each byte first.
 //
-// Malformed input throws io::DataCorruptedException; no decoder reads beyond the size
+// Malformed input throws lang::Exception; no decoder reads beyond the size
 // it is given, and the bounded forms never write more symbols than asked for.
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "io/DataCorruptedException.h"
 #include "lang/Exception.h"
+#include "support/Failures.h"
 
 namespace {
 
@@ -29,18 +29,13 @@ Symbols decompress(const Bytes& data) {
   return Symbols(out.begin(), out.end());
 }
 
-std::string messageOf(const lang::Throwable& e) {
-  return e.getMessage().format().c_str();
-}
+using vxtest::messageOf;
 
-// The corrupted-data message of decoding data, or "" when it decodes.
+// The message of the lang::Exception that decoding data throws, or "" when it decodes.
 std::string corruptionOf(const Bytes& data) {
-  try {
-    decompress(data);
-  } catch (const io::DataCorruptedException& e) {
-    return messageOf(e);
-  }
-  return "";
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { decompress(data); });
+  EXPECT_EQ(thrown.message.empty() ? "none" : "Exception", thrown.kind);
+  return thrown.message;
 }
 
 void appendUInt32(Bytes& bytes, unsigned value) {
@@ -264,7 +259,7 @@ TEST(Huffman16Test, CodesOfThirtyTwoBitsRoundTripAndLongerOnesAreRefused) {
   }
 }
 
-TEST(Huffman16Test, MalformedStreamsThrowDataCorrupted) {
+TEST(Huffman16Test, MalformedStreamsThrowTheirDamage) {
   Bytes badBitCount = kSmallSample;
   badBitCount[13] = 17;  // 17 bits, 16 present
   Bytes noBitCount(kSmallSample.begin(), kSmallSample.begin() + 15);
@@ -330,7 +325,7 @@ TEST(Huffman16Test, DecodeWithoutTreeThrows) {
   lang::Huffman16 coder;
   const unsigned char bits[] = {0xFF};
   unsigned short out[8];
-  EXPECT_THROW(coder.decode(bits, 8, out, 8, 0), io::DataCorruptedException);
+  EXPECT_THROW(coder.decode(bits, 8, out, 8, 0), lang::Exception);
   EXPECT_EQ(0, coder.decode(bits, 0, out, 8, 0));
 }
 

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Fails when an #include crosses the engine's library graph the wrong way.
+
+Every source folder belongs to one library (a layer); a file may include its own layer
+and the layers it is allowed to build on, never one above it or beside it. The layers,
+lowest first, are the table LAYERS below; README.md shows the same graph.
+
+Usage: scripts/check-includes.py [root]   (exit status 1 and one line per fault)
+"""
+
+import os
+import re
+import sys
+
+# name, folders (relative to the repository root; a trailing "*" matches file names),
+# and the layers it may include. "below" means every layer listed before it.
+LAYERS = [
+    ("lang", ["vx-core/source/lang"], "below"),
+    ("math", ["vx-core/source/math"], "below"),
+    ("io", ["vx-core/source/io"], "below"),
+    ("net", ["vx-core/source/net"], "below"),
+    ("surface", ["vx3d/source/gr/SurfaceFormat*", "vx3d/source/gr/GraphicsException.h"], "below"),
+    ("img", ["vx-core/source/img"], "below"),
+    ("lua", ["vx3d/source/lua"], "below"),
+    ("gr", ["vx3d/source/gr"], "below"),
+    ("gl", ["vx3d/source/gr/gl"], "below"),
+    # The two back ends stand side by side: neither sees the other.
+    ("gl1", ["vx3d/source/gr/gl1"], "below except gl"),
+    ("audio", ["vx3d/source/audio"], "below"),
+    ("game", ["vx3d/source/game"], "below"),
+    ("platform", ["vx3d/source/framework", "vx3d/source/pf"], "below"),
+    ("physics", ["physics"], "below"),
+    ("source", ["source"], "below"),
+    # The scene graph stands on the core, math and the renderer's interface only.
+    ("hgr", ["vx3d/source/hgr"], ["lang", "math", "io", "surface", "gr"]),
+]
+
+# Where quoted includes are looked for, after the including file's own folder.
+INCLUDE_ROOTS = ["vx-core/source", "vx3d/source", ".", "source"]
+
+SCANNED = ("vx-core/source", "vx3d/source", "source", "physics")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def allowed_layers():
+    names = [name for name, _, _ in LAYERS]
+    allowed = {}
+    for index, (name, _, rule) in enumerate(LAYERS):
+        if isinstance(rule, list):
+            allowed[name] = set(rule)
+        else:
+            below = set(names[:index])
+            if rule.startswith("below except "):
+                below -= set(rule[len("below except "):].split(","))
+            allowed[name] = below
+        allowed[name].add(name)
+    return allowed
+
+
+def layer_of(relative):
+    """The layer of a file, by the longest matching folder or file pattern."""
+    best, best_length = None, -1
+    for name, folders, _ in LAYERS:
+        for folder in folders:
+            if folder.endswith("*") or folder.endswith(".h"):
+                prefix = folder.rstrip("*")
+                matches = relative.startswith(prefix) and "/" not in relative[len(prefix):]
+                length = len(prefix) + 1000  # a file pattern beats any folder
+            else:
+                matches = relative.startswith(folder + "/")
+                length = len(folder)
+            if matches and length > best_length:
+                best, best_length = name, length
+    return best
+
+
+def resolve(root, including, target):
+    for base in [os.path.dirname(including)] + INCLUDE_ROOTS:
+        candidate = os.path.normpath(os.path.join(base, target))
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return None
+
+
+def check(root):
+    allowed = allowed_layers()
+    faults = []
+    for top in SCANNED:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for file in sorted(files):
+                if not file.endswith((".h", ".hpp", ".cpp", ".c", ".inl")):
+                    continue
+                path = os.path.relpath(os.path.join(folder, file), root)
+                layer = layer_of(path)
+                if layer is None:
+                    continue
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = resolve(root, path, match.group(1))
+                        target_layer = layer_of(target) if target else None
+                        if target_layer and target_layer not in allowed[layer]:
+                            faults.append("%s:%d: %s includes %s of %s, which %s may not use"
+                                          % (path, number, layer, match.group(1), target_layer,
+                                             layer))
+    return faults
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    faults = check(os.path.abspath(root))
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("check-includes: %d includes cross the library graph the wrong way" % len(faults))
+        return 1
+    print("check-includes: every include points down the library graph")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
