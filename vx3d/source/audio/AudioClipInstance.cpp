@@ -1,5 +1,9 @@
 #include "audio/AudioClipInstance.h"
 
+#include <exception>
+
+#include "lang/Throwable.h"
+
 namespace audio {
 
 AudioClipInstance::AudioClipInstance()
@@ -22,6 +26,18 @@ AudioClipInstance& AudioClipInstance::operator=(const AudioClipInstance& other) 
   return *this;
 }
 
+int AudioClipInstance::read(char* out, int bytes) {
+  // A clip whose stream fails ends alone: the bytes it gave so far are kept, and the
+  // other instances and the feeder thread go on.
+  try {
+    return buffer ? buffer->getData(out, bytes) : clip->getData(out, bytes, cursor);
+  } catch (const lang::Throwable&) {
+  } catch (const std::exception&) {
+  }
+  ended = true;
+  return -1;
+}
+
 int AudioClipInstance::fetchData(void* destination, int bytes) {
   if (bytes <= 0) {
     return 0;
@@ -32,10 +48,11 @@ int AudioClipInstance::fetchData(void* destination, int bytes) {
   // this read instead of spinning.
   bool rewound = false;
   do {
-    const int rest = bytes - delivered;
-    const int got = buffer ? buffer->getData(out + delivered, rest)
-                           : clip->getData(out + delivered, rest, cursor);
-    if (got <= 0) {
+    const int got = read(out + delivered, bytes - delivered);
+    if (got < 0) {
+      break;
+    }
+    if (got == 0) {
       if (!loop) {
         ended = true;
         break;

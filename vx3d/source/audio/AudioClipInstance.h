@@ -27,7 +27,8 @@ class AudioClipInstance {
 
   // Reads the instance's next bytes from its buffer, or from its clip when it has none.
   // At the clip's end a looping instance rewinds and goes on filling the request; any
-  // other instance is marked ended. Returns the count delivered.
+  // other instance is marked ended. A clip that throws while it is read ends its
+  // instance. Returns the count delivered.
   int fetchData(void* buffer, int bytes);
 
   lang::Ptr<AudioClip> clip;
@@ -40,6 +41,10 @@ class AudioClipInstance {
   bool loop;
   std::atomic<bool> paused;
   std::atomic<bool> ended;
+
+ private:
+  // One read from the buffer or the clip; a failure ends the instance and gives -1.
+  int read(char* out, int bytes);
 };
 
 }  // namespace audio

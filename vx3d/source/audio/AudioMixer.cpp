@@ -1,11 +1,9 @@
 #include "audio/AudioMixer.h"
 
-#include <exception>
 #include <mutex>
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
-#include "lang/Throwable.h"
 
 namespace audio {
 
@@ -237,18 +235,6 @@ void AudioMixer::prepare(int bytes, int accumulated) {
   flushQueueAndRemoveEndedClips();
 }
 
-int AudioMixer::fetchSafely(AudioClipInstance& instance, int bytes) {
-  // One clip whose stream fails must not silence the others, nor end the feeder thread
-  // while the output still reports itself started: the failing clip alone stops.
-  try {
-    return instance.fetchData(m_fetchBuffer.data(), bytes);
-  } catch (const lang::Throwable&) {
-  } catch (const std::exception&) {
-  }
-  instance.ended = true;
-  return 0;
-}
-
 void AudioMixer::mixUnlimited16(const AudioConfiguration& output, void* buffer, int bytes) {
   if (bytes < 0) {
     bytes = 0;
@@ -263,7 +249,7 @@ void AudioMixer::mixUnlimited16(const AudioConfiguration& output, void* buffer, 
     const int64_t gain = fixedGain(instance.volume, m_trackVolume[instance.track], GAIN_SHIFT_16);
     const bool spread = output.channels == 2 && instance.clip->channels() == 1;
     // Read whatever the gain, so that an inaudible instance still moves on in time.
-    const int read = fetchSafely(instance, spread ? bytes / 2 : bytes);
+    const int read = instance.fetchData(m_fetchBuffer.data(), spread ? bytes / 2 : bytes);
     if (gain <= 0) {
       continue;
     }
@@ -300,7 +286,7 @@ void AudioMixer::mixUnlimited8(const AudioConfiguration&, void* buffer, int byte
       continue;
     }
     const int64_t gain = fixedGain(instance.volume, m_trackVolume[instance.track], GAIN_SHIFT_8);
-    const int read = fetchSafely(instance, bytes);
+    const int read = instance.fetchData(m_fetchBuffer.data(), bytes);
     if (gain <= 0) {
       continue;
     }

@@ -77,9 +77,6 @@ class AudioMixer : public lang::Object {
   template <class Visit>
   void visitInstances(Visit visit);
   static void checkTrack(int track);
-  // Up to bytes of the instance's next bytes into the fetch buffer; 0 after a failure,
-  // which ends the instance.
-  int fetchSafely(AudioClipInstance& instance, int bytes);
   void prepare(int bytes, int accumulated);
 
   lang::Mutex m_mutex;
