@@ -8,7 +8,7 @@ build="${VX_BENCH_BUILD_DIR:-$root/build/bench}"
 
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=ON
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
 
 names=("$@")
 if [ "${#names[@]}" -eq 0 ]; then

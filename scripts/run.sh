@@ -8,7 +8,7 @@ build="${VX_RUN_BUILD_DIR:-$root/build/release}"
 
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
 
 cat <<'MSG'
 The engine's libraries are built (core runtime, math, image readers, Lua bridge).
