@@ -24,6 +24,7 @@ RenderBatcher::~RenderBatcher() = default;
 void RenderBatcher::render(Type kind, Shader* shader, const math::float3* positions,
                            const math::float2* uv, const math::float4* colours, Image* image,
                            int lineWidth) {
+  rendering(kind, shader, positions, uv, colours, image, lineWidth);
   if (kind == TYPE_IMAGE) {
     ++m_context->statistics.imageDrawCount;
   }
@@ -158,6 +159,9 @@ void RenderBatcher::reset() {
 }
 
 void RenderBatcher::applyLineWidth(Shader*, int) {}
+
+void RenderBatcher::rendering(Type, Shader*, const math::float3*, const math::float2*,
+                              const math::float4*, Image*, int) {}
 
 void RenderBatcher::setMatrices(Shader* shader) {
   shader->setMatrix(Shader::PROJTM, m_context->projectionTransform());

@@ -79,6 +79,11 @@ class RenderBatcher {
   // After the shader's begin. The default sets PROJTM to the context's projection
   // transform; the fixed-function batcher sets identity WORLDTM and VIEWTM instead.
   virtual void setMatrices(Shader* shader);
+  // Sees every drawing render is given, before anything else happens to it; the
+  // default does nothing (the test context records drawings here).
+  virtual void rendering(Type kind, Shader* shader, const math::float3* positions,
+                         const math::float2* uv, const math::float4* colours, Image* image,
+                         int lineWidth);
 
   Context* context() const { return m_context; }
 
