@@ -1,0 +1,30 @@
+#pragma once
+
+// One block written into a texture while texture shadowing is on: the arguments of the
+// blt call and a copy of its pixels, so that the texture can be rebuilt after the device
+// released it. The palette of the call is not kept.
+
+#include "gr/SurfaceFormat.h"
+#include "lang/Array.h"
+#include "lang/Object.h"
+
+namespace gr {
+
+class ShadowingSurfaceData : public lang::Object {
+ public:
+  // Copies getMemoryUsage(width, height) bytes of format from pixels.
+  ShadowingSurfaceData(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
+                       int height, const SurfaceFormat& format, const SurfaceFormat& paletteFormat);
+
+  int x;
+  int y;
+  lang::Array<unsigned char> pixels;
+  int pitch;
+  int mipLevel;
+  int width;
+  int height;
+  SurfaceFormat format;
+  SurfaceFormat paletteFormat;
+};
+
+}  // namespace gr
