@@ -67,7 +67,13 @@ class AudioReader : public lang::Object {
   void readMp3Header();
   int readWavData(void* buffer, int position, int bytes);
   int readMp3Data(void* buffer, int position, int bytes);
-  bool seekDecoder(long frame);
+  // Feeds the decoder until it knows the output format; false when the stream ends or
+  // holds no MP3 frames first.
+  bool feedUntilFormat();
+  // Starts decoding again from the start of the stream.
+  bool restartDecoder();
+  // Decodes up to bytes bytes from where the decoder stands, feeding it from the stream.
+  int decode(void* buffer, int bytes);
   void deleteDecoder();
   [[noreturn]] void fail(const char* pattern) const;
 
@@ -82,6 +88,8 @@ class AudioReader : public lang::Object {
   int m_dataSize;
   int m_dataStart;
   mpg123_handle_struct* m_decoder;
+  // Byte position of the next byte the decoder will deliver.
+  int m_decodedPosition;
   // Reads position the shared stream and decoder: one reader at a time.
   std::mutex m_readLock;
 };
