@@ -112,13 +112,17 @@ struct Colour {
 };
 
 // Converts rows from one source format into one destination format. Everything that
-// depends only on the two formats and palettes is worked out once, at construction.
+// depends only on the two formats and palettes is worked out once, at construction,
+// including the path: the general per-pixel loop, or a shortcut that gives the same
+// bytes faster for the pairs that images and textures use most.
 class RowConverter {
  public:
   RowConverter(SurfaceFormat::SurfaceFormatType dstType, const SurfaceFormat& dstPaletteFormat,
                const void* dstPalette, SurfaceFormat::SurfaceFormatType srcType,
-               const SurfaceFormat& srcPaletteFormat, const void* srcPalette);
+               const SurfaceFormat& srcPaletteFormat, const void* srcPalette,
+               bool shortcuts = true);
 
+  ConversionPath path() const { return m_path; }
   void convert(uint8_t* dst, const uint8_t* src, int count);
 
  private:
@@ -129,13 +133,20 @@ class RowConverter {
   void writeValue(uint32_t value, uint8_t* dst, int bit) const;
   int nearestEntry(const int value[CHANNELS]) const;
 
-  void prepareByteMap();
-  void convertMapped(uint8_t* dst, const uint8_t* src, int count) const;
-  void convertThroughPaletteCache(uint8_t* dst, const uint8_t* src, int count);
+  void choosePath();
+  bool prepareByteMap();
+  void prepareByteTables();
+  uint32_t convertValue(uint32_t value) const;
   void convertGeneric(uint8_t* dst, const uint8_t* src, int count) const;
+  template <int SrcBytes, int DstBytes>
+  void convertThroughTables(uint8_t* dst, const uint8_t* src, int count) const;
+  template <int SrcBytes>
+  void convertThroughTablesTo(uint8_t* dst, const uint8_t* src, int count) const;
+  template <int EntryBytes>
+  void convertThroughPalette(uint8_t* dst, const uint8_t* src, int count);
+  void prepareEntry(int index);
 
-  bool m_sameType = false;
-  bool m_skip = false;
+  ConversionPath m_path = PATH_GENERAL;
   int m_srcBits = 0;
   int m_dstBits = 0;
 
@@ -153,32 +164,37 @@ class RowConverter {
   Layout m_src;  // the source colour format
   Layout m_dst;  // the destination colour format (the palette's when indexing one)
 
-  // Whole-byte formats convert by moving bytes: source byte per destination byte, -1 = 0xFF.
-  bool m_mapped = false;
+  // Whole-byte channels: the source byte of each destination byte, -1 for 0xFF.
   int m_map[4] = {-1, -1, -1, -1};
+  // Bits set in every pixel of a 32-bit shortcut (a fourth byte the source lacks).
+  uint32_t m_fill = 0;
+
+  // Whole-byte integer formats: the destination value is the OR of one table entry per
+  // source byte, because every destination bit is either fixed or a copy of one source bit.
+  uint32_t m_tables[4][256];
 
   // Palette sources: each entry converted once, on first use.
-  bool m_cachePalette = false;
-  uint8_t m_cached[256 / 8] = {};
-  uint8_t m_cache[256 * 16] = {};
+  bool m_ready[256] = {};
+  uint8_t m_entries[256 * 16];
 };
 
 RowConverter::RowConverter(SurfaceFormat::SurfaceFormatType dstType,
                            const SurfaceFormat& dstPaletteFormat, const void* dstPalette,
                            SurfaceFormat::SurfaceFormatType srcType,
-                           const SurfaceFormat& srcPaletteFormat, const void* srcPalette) {
+                           const SurfaceFormat& srcPaletteFormat, const void* srcPalette,
+                           bool shortcuts) {
   const SurfaceFormat dstFormat(dstType);
   const SurfaceFormat srcFormat(srcType);
   m_srcBits = describe(srcType).bitsPerPixel;
   m_dstBits = describe(dstType).bitsPerPixel;
   if (srcType == dstType) {
-    m_sameType = true;
+    m_path = PATH_COPY;
     return;
   }
   // Formats without a layout (UNKNOWN, numbers outside the table) have nothing to
   // convert, and reading one byte per pixel from them could run past their buffer.
   if (dstFormat.compressed() || srcFormat.compressed() || m_srcBits == 0 || m_dstBits == 0) {
-    m_skip = true;
+    m_path = PATH_NONE;
     return;
   }
 
@@ -202,20 +218,46 @@ RowConverter::RowConverter(SurfaceFormat::SurfaceFormatType dstType,
   m_dstFloat = m_dstPalette ? nullptr : hdrInfo(dstColour);
   m_srcValueBytes = valueBytes(describe(srcColour).bitsPerPixel);
   m_dstValueBytes = valueBytes(m_dstBits);
-
-  prepareByteMap();
-  m_cachePalette = m_srcPalette && m_dstBits % 8 == 0;
+  if (shortcuts) {
+    choosePath();
+  }
 }
 
-void RowConverter::prepareByteMap() {
-  if (!wholeBytes(m_srcBits) || !wholeBytes(m_dstBits) || m_srcPalette || m_dstPalette ||
-      m_srcFloat || m_dstFloat) {
+void RowConverter::choosePath() {
+  if (m_srcPalette) {
+    // Entries are kept whole, so the destination must take whole bytes per pixel.
+    if (m_dstBits % 8 == 0 && m_dstBits / 8 <= 16) {
+      m_path = PATH_PALETTE;
+    }
     return;
   }
+  if (!wholeBytes(m_srcBits) || !wholeBytes(m_dstBits) || m_dstPalette || m_srcFloat ||
+      m_dstFloat) {
+    return;
+  }
+  if (prepareByteMap() && m_dstBits == 32) {
+    const int* map = m_map;
+    const bool sameOrder = map[0] == 0 && map[1] == 1 && map[2] == 2;
+    const bool swapped = map[0] == 2 && map[1] == 1 && map[2] == 0;
+    if (m_srcBits == 24 && map[3] < 0 && (sameOrder || swapped)) {
+      m_path = sameOrder ? PATH_24_TO_32 : PATH_24_TO_32_SWAPPED;
+      return;
+    }
+    if (m_srcBits == 32 && (map[3] < 0 || map[3] == 3) && (sameOrder || swapped)) {
+      m_fill = map[3] < 0 ? 0xFF000000u : 0;
+      m_path = sameOrder ? PATH_32_TO_32 : PATH_32_TO_32_SWAPPED;
+      return;
+    }
+  }
+  prepareByteTables();
+  m_path = PATH_BYTE_TABLES;
+}
+
+bool RowConverter::prepareByteMap() {
   for (int c = 0; c < CHANNELS; ++c) {
     if ((m_src.mask[c] != 0 && maskByte(m_src.mask[c]) < 0) ||
         (m_dst.mask[c] != 0 && maskByte(m_dst.mask[c]) < 0)) {
-      return;
+      return false;
     }
   }
   // Same order as the general writer, so that overlapping masks (L8, A8L8) end alike.
@@ -224,7 +266,37 @@ void RowConverter::prepareByteMap() {
       m_map[maskByte(m_dst.mask[c])] = m_src.mask[c] != 0 ? maskByte(m_src.mask[c]) : -1;
     }
   }
-  m_mapped = true;
+  return true;
+}
+
+// One source value through the general reader and writer.
+uint32_t RowConverter::convertValue(uint32_t value) const {
+  uint8_t in[4];
+  std::memcpy(in, &value, sizeof in);
+  Colour colour = {};
+  read(in, colour);
+  uint8_t out[4] = {};
+  write(colour, out, 0);
+  uint32_t result;
+  std::memcpy(&result, out, sizeof result);
+  return result;
+}
+
+void RowConverter::prepareByteTables() {
+  // Widening and narrowing shift channel bits and fill missing ones, so the value of a
+  // source word is the value of zero ORed with what each of its set bits gives alone.
+  const uint32_t zero = convertValue(0);
+  for (int byte = 0; byte < m_srcBits / 8; ++byte) {
+    uint32_t* table = m_tables[byte];
+    uint32_t bitAlone[8];
+    for (int bit = 0; bit < 8; ++bit) {
+      bitAlone[bit] = convertValue(1u << (8 * byte + bit));
+    }
+    table[0] = zero;
+    for (int value = 1; value < 256; ++value) {
+      table[value] = table[value & (value - 1)] | bitAlone[__builtin_ctz(value)];
+    }
+  }
 }
 
 const uint8_t* RowConverter::colourAt(const uint8_t* src, int bit) const {
@@ -356,132 +428,159 @@ void RowConverter::convertGeneric(uint8_t* dst, const uint8_t* src, int count) c
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "pixels are moved through registers in little-endian order");
 
-// Moves whole bytes within a pixel held in a register: each destination byte is a
-// source byte or 0xFF.
-template <int SrcBytes, int DstBytes>
-void moveBytes(uint8_t* dst, const uint8_t* src, int count, const int* map) {
-  uint32_t filled = 0;
-  uint32_t mask[DstBytes];
-  int shift[DstBytes];
-  for (int k = 0; k < DstBytes; ++k) {
-    if (map[k] < 0) {
-      filled |= 0xFFu << (8 * k);
-      mask[k] = 0;
-      shift[k] = 0;
-    } else {
-      mask[k] = 0xFFu << (8 * k);
-      shift[k] = 8 * (map[k] - k);
-    }
+uint32_t load32(const uint8_t* p) {
+  uint32_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+void store32(uint8_t* p, uint32_t value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
+// Red and blue exchanged in the low three bytes, the fourth byte kept.
+inline uint32_t swapRedBlue(uint32_t value) {
+  return (value & 0xFF00FF00u) | ((value >> 16) & 0xFFu) | ((value & 0xFFu) << 16);
+}
+
+// 24-bit colour to 32 bits with a fourth byte of 0xFF. Each pixel but the last is
+// loaded as a word that takes one byte of the next pixel along, then dropped.
+template <bool Swap>
+void rgb24To32(uint8_t* dst, const uint8_t* src, int count) {
+  const int wordLoads = count - 1;
+  for (int i = 0; i < wordLoads; ++i) {
+    const uint32_t value = load32(src + 3 * i);
+    store32(dst + 4 * i, (Swap ? swapRedBlue(value) : value) | 0xFF000000u);
   }
+  const uint8_t* last = src + 3 * wordLoads;
+  const uint32_t value =
+      last[0] | static_cast<uint32_t>(last[1]) << 8 | static_cast<uint32_t>(last[2]) << 16;
+  store32(dst + 4 * wordLoads, (Swap ? swapRedBlue(value) : value) | 0xFF000000u);
+}
+
+// 32-bit colour to 32 bits, the fourth byte kept or filled.
+template <bool Swap>
+void rgb32To32(uint8_t* dst, const uint8_t* src, int count, uint32_t fill) {
   for (int i = 0; i < count; ++i) {
-    uint32_t value = 0;
-    std::memcpy(&value, src, SrcBytes);
-    uint32_t out = filled;
-    for (int k = 0; k < DstBytes; ++k) {
-      out |= (shift[k] >= 0 ? value >> shift[k] : value << -shift[k]) & mask[k];
+    const uint32_t value = load32(src + 4 * i);
+    store32(dst + 4 * i, (Swap ? swapRedBlue(value) : value) | fill);
+  }
+}
+
+template <int SrcBytes, int DstBytes>
+void RowConverter::convertThroughTables(uint8_t* dst, const uint8_t* src, int count) const {
+  for (int i = 0; i < count; ++i) {
+    uint32_t value = m_tables[0][src[0]];
+    for (int byte = 1; byte < SrcBytes; ++byte) {
+      value |= m_tables[byte][src[byte]];
     }
-    std::memcpy(dst, &out, DstBytes);
+    std::memcpy(dst, &value, DstBytes);
     src += SrcBytes;
     dst += DstBytes;
   }
 }
 
 template <int SrcBytes>
-void moveBytesTo(int dstBytes, uint8_t* dst, const uint8_t* src, int count, const int* map) {
-  switch (dstBytes) {
+void RowConverter::convertThroughTablesTo(uint8_t* dst, const uint8_t* src, int count) const {
+  switch (m_dstBits / 8) {
     case 1:
-      moveBytes<SrcBytes, 1>(dst, src, count, map);
+      convertThroughTables<SrcBytes, 1>(dst, src, count);
       break;
     case 2:
-      moveBytes<SrcBytes, 2>(dst, src, count, map);
+      convertThroughTables<SrcBytes, 2>(dst, src, count);
       break;
     case 3:
-      moveBytes<SrcBytes, 3>(dst, src, count, map);
+      convertThroughTables<SrcBytes, 3>(dst, src, count);
       break;
     default:
-      moveBytes<SrcBytes, 4>(dst, src, count, map);
+      convertThroughTables<SrcBytes, 4>(dst, src, count);
       break;
   }
 }
 
-// The commonest widening, three colour bytes kept in place and a fourth byte of 0xFF
-// (R8G8B8 or X8R8G8B8 to A8R8G8B8), in a loop the compiler can unroll.
-template <int SrcBytes>
-void addOpaqueByte(uint8_t* dst, const uint8_t* src, int count) {
-  for (int i = 0; i < count; ++i) {
-    dst[0] = src[0];
-    dst[1] = src[1];
-    dst[2] = src[2];
-    dst[3] = 0xFF;
-    src += SrcBytes;
-    dst += 4;
-  }
-}
-
-void RowConverter::convertMapped(uint8_t* dst, const uint8_t* src, int count) const {
-  const int dstBytes = m_dstBits / 8;
-  if (dstBytes == 4 && m_map[0] == 0 && m_map[1] == 1 && m_map[2] == 2 && m_map[3] < 0) {
-    if (m_srcBits == 24) {
-      addOpaqueByte<3>(dst, src, count);
-      return;
-    }
-    if (m_srcBits == 32) {
-      addOpaqueByte<4>(dst, src, count);
-      return;
-    }
-  }
-  switch (m_srcBits / 8) {
-    case 1:
-      moveBytesTo<1>(dstBytes, dst, src, count, m_map);
-      break;
-    case 2:
-      moveBytesTo<2>(dstBytes, dst, src, count, m_map);
-      break;
-    case 3:
-      moveBytesTo<3>(dstBytes, dst, src, count, m_map);
-      break;
-    default:
-      moveBytesTo<4>(dstBytes, dst, src, count, m_map);
-      break;
-  }
-}
-
-void RowConverter::convertThroughPaletteCache(uint8_t* dst, const uint8_t* src, int count) {
-  const int dstBytes = m_dstBits / 8;
-  int srcBit = 0;
+void RowConverter::prepareEntry(int index) {
   Colour colour = {};
+  read(m_srcPalette + index * m_srcEntryBytes, colour);
+  write(colour, m_entries + index * (m_dstBits / 8), 0);
+  m_ready[index] = true;
+}
+
+// EntryBytes 0 stands for any size, copied by a call rather than a move.
+template <int EntryBytes>
+void RowConverter::convertThroughPalette(uint8_t* dst, const uint8_t* src, int count) {
+  const int entryBytes = EntryBytes != 0 ? EntryBytes : m_dstBits / 8;
+  const bool nibbles = m_srcBits == 4;
   for (int i = 0; i < count; ++i) {
-    int index = *src;
-    if (m_srcBits == 4) {
-      index = srcBit == 0 ? index >> 4 : index & 0x0F;
+    const int index = !nibbles ? src[i] : (i & 1) == 0 ? src[i >> 1] >> 4 : src[i >> 1] & 0x0F;
+    if (!m_ready[index]) {
+      prepareEntry(index);
     }
-    uint8_t* entry = m_cache + index * dstBytes;
-    if (!(m_cached[index >> 3] & (1 << (index & 7)))) {
-      read(m_srcPalette + index * m_srcEntryBytes, colour);
-      write(colour, entry, 0);
-      m_cached[index >> 3] = static_cast<uint8_t>(m_cached[index >> 3] | (1 << (index & 7)));
-    }
-    std::memcpy(dst, entry, dstBytes);
-    dst += dstBytes;
-    srcBit += m_srcBits;
-    src += srcBit >> 3;
-    srcBit &= 7;
+    std::memcpy(dst, m_entries + index * entryBytes, EntryBytes != 0 ? EntryBytes : entryBytes);
+    dst += entryBytes;
   }
 }
 
 void RowConverter::convert(uint8_t* dst, const uint8_t* src, int count) {
-  if (count <= 0 || m_skip) {
+  if (count <= 0) {
     return;
   }
-  if (m_sameType) {
-    // Whole bytes, so that the last pixel of an odd P4 row is not lost.
-    std::memcpy(dst, src, (static_cast<size_t>(count) * m_srcBits + 7) / 8);
-  } else if (m_mapped) {
-    convertMapped(dst, src, count);
-  } else if (m_cachePalette) {
-    convertThroughPaletteCache(dst, src, count);
-  } else {
-    convertGeneric(dst, src, count);
+  switch (m_path) {
+    case PATH_NONE:
+      break;
+    case PATH_COPY:
+      // Whole bytes, so that the last pixel of an odd P4 row is not lost.
+      std::memcpy(dst, src, (static_cast<size_t>(count) * m_srcBits + 7) / 8);
+      break;
+    case PATH_24_TO_32:
+      rgb24To32<false>(dst, src, count);
+      break;
+    case PATH_24_TO_32_SWAPPED:
+      rgb24To32<true>(dst, src, count);
+      break;
+    case PATH_32_TO_32:
+      rgb32To32<false>(dst, src, count, m_fill);
+      break;
+    case PATH_32_TO_32_SWAPPED:
+      rgb32To32<true>(dst, src, count, m_fill);
+      break;
+    case PATH_BYTE_TABLES:
+      switch (m_srcBits / 8) {
+        case 1:
+          convertThroughTablesTo<1>(dst, src, count);
+          break;
+        case 2:
+          convertThroughTablesTo<2>(dst, src, count);
+          break;
+        case 3:
+          convertThroughTablesTo<3>(dst, src, count);
+          break;
+        default:
+          convertThroughTablesTo<4>(dst, src, count);
+          break;
+      }
+      break;
+    case PATH_PALETTE:
+      switch (m_dstBits / 8) {
+        case 1:
+          convertThroughPalette<1>(dst, src, count);
+          break;
+        case 2:
+          convertThroughPalette<2>(dst, src, count);
+          break;
+        case 3:
+          convertThroughPalette<3>(dst, src, count);
+          break;
+        case 4:
+          convertThroughPalette<4>(dst, src, count);
+          break;
+        default:
+          convertThroughPalette<0>(dst, src, count);
+          break;
+      }
+      break;
+    case PATH_GENERAL:
+      convertGeneric(dst, src, count);
+      break;
   }
 }
 
@@ -489,6 +588,26 @@ void RowConverter::convert(uint8_t* dst, const uint8_t* src, int count) {
 const int DECODE_PIECE = 256;
 
 }  // namespace
+
+ConversionPath surface::conversionPath(const SurfaceFormat& dstFormat,
+                                       const SurfaceFormat& dstPaletteFormat,
+                                       const void* dstPalette, const SurfaceFormat& srcFormat,
+                                       const SurfaceFormat& srcPaletteFormat,
+                                       const void* srcPalette) {
+  return RowConverter(dstFormat.type(), dstPaletteFormat, dstPalette, srcFormat.type(),
+                      srcPaletteFormat, srcPalette)
+      .path();
+}
+
+void surface::copyPixelsGeneral(const SurfaceFormat& dstFormat, void* dst,
+                                const SurfaceFormat& dstPaletteFormat, const void* dstPalette,
+                                const SurfaceFormat& srcFormat, const void* src,
+                                const SurfaceFormat& srcPaletteFormat, const void* srcPalette,
+                                int count) {
+  RowConverter converter(dstFormat.type(), dstPaletteFormat, dstPalette, srcFormat.type(),
+                         srcPaletteFormat, srcPalette, false);
+  converter.convert(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), count);
+}
 
 void SurfaceFormat::copyPixels(void* dst, const SurfaceFormat& dstPaletteFormat,
                                const void* dstPalette, const SurfaceFormat& srcFormat,

@@ -45,5 +45,32 @@ float halfToFloat(uint16_t half);
 uint32_t decodeCompressedPixel(SurfaceFormat::SurfaceFormatType type, const uint8_t* data,
                                int blockRowPitch, int x, int y);
 
+// How a row conversion runs. The general path follows the conversion rules pixel by
+// pixel; the others are shortcuts for the pairs that images and textures use most, and
+// each must give exactly the bytes the general path gives.
+enum ConversionPath {
+  PATH_NONE,              // nothing is written: a compressed side or a format without layout
+  PATH_COPY,              // the same format: bytes copied
+  PATH_24_TO_32,          // 24-bit colour to 32 bits in the same order, fourth byte 0xFF
+  PATH_24_TO_32_SWAPPED,  // the same with red and blue exchanged
+  PATH_32_TO_32,          // 32-bit colour to 32 bits in the same order, fourth byte 0xFF
+  PATH_32_TO_32_SWAPPED,  // red and blue exchanged, fourth byte kept or 0xFF
+  PATH_BYTE_TABLES,       // any other pair of whole-byte integer formats: a table per byte
+  PATH_PALETTE,           // palette indices to whole-byte pixels: each entry converted once
+  PATH_GENERAL
+};
+
+// The path that copyPixels takes for a pair of formats and palettes.
+ConversionPath conversionPath(const SurfaceFormat& dstFormat, const SurfaceFormat& dstPaletteFormat,
+                              const void* dstPalette, const SurfaceFormat& srcFormat,
+                              const SurfaceFormat& srcPaletteFormat, const void* srcPalette);
+
+// The row conversion of copyPixels through the general path only, whatever the formats;
+// the reference that every shortcut is held to.
+void copyPixelsGeneral(const SurfaceFormat& dstFormat, void* dst,
+                       const SurfaceFormat& dstPaletteFormat, const void* dstPalette,
+                       const SurfaceFormat& srcFormat, const void* src,
+                       const SurfaceFormat& srcPaletteFormat, const void* srcPalette, int count);
+
 }  // namespace surface
 }  // namespace gr
