@@ -56,7 +56,7 @@ class Context : public lang::Object {
   };
 
   // Rotation of the drawing surface against the window.
-  enum OrientationType {
+  enum OrientationType : int {
     ORIENTATION_NONE = 0,
     // Logical width and height are the window's height and width.
     ORIENTATION_ROT90 = 1,
@@ -64,7 +64,7 @@ class Context : public lang::Object {
     ORIENTATION_ROT270 = 3,
   };
 
-  enum PlatformType {
+  enum PlatformType : int {
     PLATFORM_DX = 0,
     PLATFORM_EGL,
     PLATFORM_PSP,

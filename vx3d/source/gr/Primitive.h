@@ -18,7 +18,7 @@ class Shader;
 
 class Primitive : public ContextObject {
  public:
-  enum PrimType {
+  enum PrimType : int {
     PRIM_POINT = 0,
     PRIM_LINE = 1,
     PRIM_LINESTRIP = 2,

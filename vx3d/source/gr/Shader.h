@@ -26,7 +26,7 @@ class Shader : public ContextObject {
   };
 
   // Parameters the engine fills in by number rather than by name.
-  enum ParamType {
+  enum ParamType : int {
     NONE = 0,
     CAMERAP,
     WORLDTM,

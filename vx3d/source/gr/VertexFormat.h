@@ -14,7 +14,7 @@ namespace gr {
 
 class VertexFormat {
  public:
-  enum DataType {
+  enum DataType : int {
     DT_POSITION = 0,
     DT_POSITIONT,
     DT_BONEWEIGHTS,
@@ -33,7 +33,7 @@ class VertexFormat {
   // Storage of one item, little-endian: _32 floats, _16 and _8 signed integers taken as
   // plain numbers, 16F binary16 halves; V4_5 is one 16-bit word of three unsigned 5-bit
   // fields and a 1-bit w.
-  enum DataFormat {
+  enum DataFormat : int {
     NONE = 0,
     S_32,
     S_16,
