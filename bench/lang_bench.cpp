@@ -1,15 +1,56 @@
-// lang::String, lang::Hashtable and lang::Format against their standard-library peers.
+// lang::String, lang::Array, lang::Hashtable and lang::Format against their
+// standard-library peers.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "lang/Array.h"
 #include "lang/Format.h"
 #include "lang/Hashtable.h"
 #include "lang/String.h"
+
+// Every allocation of the program is counted, so a benchmark can report its allocations.
+// The replacement pair below is malloc and free; GCC, seeing both inlined, takes them
+// for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+std::atomic<int64_t> allocations{0};
+
+void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size > 0 ? size : 1)) {
+    return block;
+  }
+  throw std::bad_alloc();
+}
+
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block, size_t) noexcept {
+  std::free(block);
+}
 
 namespace {
 
@@ -100,6 +141,55 @@ void StdStringAppend(benchmark::State& state) {
   appendEach(state, pieces());
 }
 BENCHMARK(StdStringAppend);
+
+// Growing an array of 1,000 strings one at a time from an empty one, each string made
+// in place (24 bytes: past the inline storage of both string types). Reports the
+// allocations per grown array.
+constexpr int kGrownStrings = 1000;
+
+const char* grownText(int i) {
+  static char texts[kGrownStrings][32];
+  if (texts[i][0] == 0) {
+    std::snprintf(texts[i], sizeof(texts[i]), "data/levels/level%04d.lua", i);
+  }
+  return texts[i];
+}
+
+template <class Grow>
+void growStrings(benchmark::State& state, Grow grow) {
+  for (int i = 0; i < kGrownStrings; ++i) {
+    grownText(i);
+  }
+  const int64_t before = allocations.load();
+  for (auto _ : state) {
+    grow();
+  }
+  state.counters["allocations"] =
+      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * kGrownStrings);
+}
+
+void LangArrayOfStringsGrow(benchmark::State& state) {
+  growStrings(state, [] {
+    lang::Array<lang::String> strings;
+    for (int i = 0; i < kGrownStrings; ++i) {
+      strings.add(lang::String(grownText(i)));
+    }
+    benchmark::DoNotOptimize(strings.data());
+  });
+}
+BENCHMARK(LangArrayOfStringsGrow);
+
+void StdVectorOfStringsGrow(benchmark::State& state) {
+  growStrings(state, [] {
+    std::vector<std::string> strings;
+    for (int i = 0; i < kGrownStrings; ++i) {
+      strings.push_back(std::string(grownText(i)));
+    }
+    benchmark::DoNotOptimize(strings.data());
+  });
+}
+BENCHMARK(StdVectorOfStringsGrow);
 
 void fill(lang::Hashtable<lang::String, int>& table, const std::vector<lang::String>& keys) {
   for (int i = 0; i < kKeys; ++i) {

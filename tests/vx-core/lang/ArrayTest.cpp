@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/Object.h"
@@ -55,11 +56,11 @@ TEST(ArrayTest, FirstGrowthReachesThirtyTwoBytes) {
   EXPECT_EQ(16, capacityAfterOneAppend<short>());
   EXPECT_EQ(8, capacityAfterOneAppend<int>());
   EXPECT_EQ(4, capacityAfterOneAppend<double>());
-  EXPECT_EQ(3, capacityAfterOneAppend<Bytes<12> >());
-  EXPECT_EQ(2, capacityAfterOneAppend<Bytes<16> >());
-  EXPECT_EQ(2, capacityAfterOneAppend<Bytes<31> >());
-  EXPECT_EQ(1, capacityAfterOneAppend<Bytes<32> >());
-  EXPECT_EQ(1, capacityAfterOneAppend<Bytes<64> >());
+  EXPECT_EQ(3, capacityAfterOneAppend<Bytes<12>>());
+  EXPECT_EQ(2, capacityAfterOneAppend<Bytes<16>>());
+  EXPECT_EQ(2, capacityAfterOneAppend<Bytes<31>>());
+  EXPECT_EQ(1, capacityAfterOneAppend<Bytes<32>>());
+  EXPECT_EQ(1, capacityAfterOneAppend<Bytes<64>>());
 }
 
 TEST(ArrayTest, AppendsDoubleTheCapacity) {
@@ -73,7 +74,7 @@ TEST(ArrayTest, AppendsDoubleTheCapacity) {
   }
   EXPECT_EQ((std::vector<int>{8, 16, 32, 64}), capacities);
   EXPECT_EQ(32, ints[32]);
-  Array<Bytes<64> > records;
+  Array<Bytes<64>> records;
   capacities.clear();
   for (int i = 0; i < 5; ++i) {
     records.add(Bytes<64>());
@@ -135,7 +136,7 @@ TEST(ArrayTest, RemoveMovesDownAndResetsTheFreedSlot) {
 TEST(ArrayTest, SmartPointersDropTheirReferenceWhenTheirSlotIsLeft) {
   int destroyed = 0;
   {
-    Array<lang::Ptr<Counted> > pointers;
+    Array<lang::Ptr<Counted>> pointers;
     pointers.add(new Counted(&destroyed));
     pointers.add(new Counted(&destroyed));
     pointers.add(new Counted(&destroyed));
@@ -295,20 +296,81 @@ TEST(ArrayTest, OutOfMemoryLeavesTheArrayUnchanged) {
 }
 
 TEST(TupleTest, DefaultValueInitialisesAndCopiesMemberwise) {
-  lang::Tuple<int, Array<char> > empty;
+  lang::Tuple<int, Array<char>> empty;
   EXPECT_EQ(0, empty.first);
   EXPECT_EQ(0, empty.second.size());
   lang::Tuple<lang::String, float*> named;
   EXPECT_EQ(nullptr, named.second);
-  lang::Tuple<int, Array<char> > t(3, Array<char>(2, 'z'));
-  lang::Tuple<int, Array<char> > copy(t);
+  lang::Tuple<int, Array<char>> t(3, Array<char>(2, 'z'));
+  lang::Tuple<int, Array<char>> copy(t);
   copy.second[0] = 'y';
   EXPECT_EQ('z', t.second[0]);
-  Array<lang::Tuple<int, Array<char> > > list;
+  Array<lang::Tuple<int, Array<char>>> list;
   list.add(t);
   list.add(copy);
   EXPECT_EQ('y', list[1].second[0]);
   EXPECT_EQ(3, list[0].first);
+}
+
+TEST(ArrayTest, MovesTakeTheBlockAndLeaveTheSourceEmpty) {
+  Array<int> source(3, 7);
+  const int* block = source.data();
+  Array<int> moved(std::move(source));
+  EXPECT_EQ(block, moved.data());
+  EXPECT_EQ(3, moved.size());
+  EXPECT_EQ(0, source.size());
+  EXPECT_EQ(0, source.capacity());
+  source.add(1);
+  EXPECT_EQ(1, source[0]);
+
+  Array<int> target(5, 1);
+  target = std::move(moved);
+  EXPECT_EQ(block, target.data());
+  EXPECT_EQ(0, moved.size());
+  Array<int>& self = target;
+  target = std::move(self);
+  EXPECT_EQ(3, target.size());
+  EXPECT_EQ(7, target[2]);
+}
+
+// A moved-onto array lets go of its own elements there and then.
+TEST(ArrayTest, MoveAssignmentReleasesTheOldElementsAtOnce) {
+  int destroyed = 0;
+  Array<lang::Ptr<Counted>> target;
+  target.add(new Counted(&destroyed));
+  Array<lang::Ptr<Counted>> other;
+  target = std::move(other);
+  EXPECT_EQ(1, destroyed);
+  EXPECT_EQ(0, target.size());
+}
+
+// Adding and growing move strings: their heap blocks stay where they were made.
+TEST(ArrayTest, GrowingMovesStringsInsteadOfCopyingThem) {
+  Array<lang::String> strings;
+  std::vector<const char*> blocks;
+  for (int i = 0; i < 100; ++i) {
+    lang::String text(("a text longer than the inline bytes " + std::to_string(i)).c_str());
+    blocks.push_back(text.c_str());
+    strings.add(std::move(text));
+  }
+  strings.add(0, lang::String("first"));
+  strings.remove(0);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(blocks[size_t(i)], strings[i].c_str()) << i;
+  }
+  EXPECT_STREQ("a text longer than the inline bytes 99", strings[99].c_str());
+}
+
+// An element of the array itself may be moved onto its end, also when that grows it.
+TEST(ArrayTest, AddingAMovedElementOfItselfKeepsIt) {
+  Array<lang::String> strings;
+  strings.add(lang::String("a text longer than the inline bytes"));
+  while (strings.size() < strings.capacity()) {
+    strings.add(lang::String("filler"));
+  }
+  strings.add(std::move(strings[0]));
+  EXPECT_STREQ("a text longer than the inline bytes", strings[strings.size() - 1].c_str());
+  EXPECT_EQ(0, strings[0].length());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +143,32 @@ TEST(ObjectTest, CountStaysExactWhenThreadsShareAnObject) {
   }
   EXPECT_EQ(1, shared->referenceCount());
   EXPECT_EQ(0, destroyed);
+}
+
+// A move hands the reference over: the count stays, the source is null, and a move
+// assignment releases the target's old object.
+TEST(ObjectTest, PtrMovesHandTheReferenceOver) {
+  int destroyed = 0;
+  lang::Ptr<Tracked> first(new Tracked(&destroyed));
+  Tracked* object = first.ptr();
+  lang::Ptr<Tracked> moved(std::move(first));
+  EXPECT_EQ(nullptr, first.ptr());
+  EXPECT_EQ(object, moved.ptr());
+  EXPECT_EQ(1, object->referenceCount());
+
+  int otherDestroyed = 0;
+  lang::Ptr<Tracked> target(new Tracked(&otherDestroyed));
+  target = std::move(moved);
+  EXPECT_EQ(1, otherDestroyed);
+  EXPECT_EQ(object, target.ptr());
+  EXPECT_EQ(1, object->referenceCount());
+  EXPECT_EQ(nullptr, moved.ptr());
+
+  lang::Ptr<Tracked>& self = target;
+  target = std::move(self);
+  EXPECT_EQ(1, object->referenceCount());
+  target = lang::Ptr<Tracked>();
+  EXPECT_EQ(1, destroyed);
 }
 
 }  // namespace

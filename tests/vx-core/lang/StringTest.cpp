@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "lang/Character.h"
 #include "lang/UTFConverter.h"
@@ -323,6 +324,37 @@ TEST(CharacterTest, ClassifiesAsciiOnly) {
   EXPECT_TRUE(lang::Character::isLowerCase('z'));
   EXPECT_FALSE(lang::Character::isWhitespace(0xA0));
   EXPECT_FALSE(lang::Character::isWhitespace(0x85 + 256));
+}
+
+// Moves hand the heap block over without copying it and leave the source empty and
+// usable; inline text is copied.
+TEST(StringTest, MovesTakeTheBlockAndLeaveTheSourceEmpty) {
+  lang::String heap("a text longer than the inline bytes");
+  const char* block = heap.c_str();
+  lang::String moved(std::move(heap));
+  EXPECT_EQ(block, moved.c_str());
+  EXPECT_STREQ("a text longer than the inline bytes", moved.c_str());
+  EXPECT_EQ(0, heap.length());
+  EXPECT_STREQ("", heap.c_str());
+  heap = "reused";
+  EXPECT_STREQ("reused", heap.c_str());
+
+  lang::String inlineText("short");
+  lang::String movedInline(std::move(inlineText));
+  EXPECT_STREQ("short", movedInline.c_str());
+  EXPECT_EQ(0, inlineText.length());
+
+  // Assignment frees the target's own block (the leak check sees it) and takes the other.
+  lang::String target("another text longer than the inline bytes");
+  target = std::move(moved);
+  EXPECT_EQ(block, target.c_str());
+  EXPECT_EQ(0, moved.length());
+  target = std::move(movedInline);
+  EXPECT_STREQ("short", target.c_str());
+
+  lang::String& self = target;
+  target = std::move(self);
+  EXPECT_STREQ("short", target.c_str());
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // The engine's growable array: elements kept by value in one block that doubles when
 // full (never below 32 bytes' worth of slots) and never shrinks. Slots an element leaves
 // are reset to T() at once, so a smart pointer drops its reference there and then.
-// Indices and counts are not checked; only lack of memory is reported.
+// Indices and counts are not checked; only lack of memory is reported. Elements whose
+// move cannot throw (strings, smart pointers) are moved rather than copied when the block
+// grows or elements shift.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 // GCC 12 at -O3 cannot see that size_ and capacity_ are never negative and reports
 // writes before the block on paths that cannot run.
@@ -30,6 +34,14 @@ class Array {
   explicit Array(int n, const T& fill = T()) : Array() { resize(n, fill); }
 
   Array(const Array& other) : Array() { *this = other; }
+
+  // Takes over the other array's block; the other array is left empty, without a block.
+  Array(Array&& other) noexcept
+      : block_(other.block_), size_(other.size_), capacity_(other.capacity_) {
+    other.block_ = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 0;
+  }
 
   ~Array() { deleteArray(block_); }
 
@@ -56,12 +68,27 @@ class Array {
     ++size_;
   }
 
+  // Appends item, moved in.
+  void add(T&& item) {
+    if (size_ < capacity_) {
+      block_[size_] = std::move(item);
+    } else {
+      // item may be an element of this array, which growing moves away.
+      T movedItem(std::move(item));
+      setNewCapacity(size_ + 1);
+      block_[size_] = std::move(movedItem);
+    }
+    ++size_;
+  }
+
   // Inserts a copy of item before slot index; index == size() appends.
   void add(int index, const T& item) {
     T copyOfItem(item);
     resize(size_ + 1, T());
-    rcopy(block_ + index + 1, block_ + index, size_ - 1 - index);
-    block_[index] = copyOfItem;
+    for (int i = size_ - 1; i > index; --i) {
+      block_[i] = relocated(block_[i - 1]);
+    }
+    block_[index] = std::move(copyOfItem);
   }
 
   // Replaces the elements begin .. end-1 by the count elements at src, which must not
@@ -80,7 +107,9 @@ class Array {
   }
 
   void remove(int index) {
-    copy(block_ + index, block_ + index + 1, size_ - index - 1);
+    for (int i = index; i < size_ - 1; ++i) {
+      block_[i] = relocated(block_[i + 1]);
+    }
     --size_;
     block_[size_] = T();
   }
@@ -113,6 +142,21 @@ class Array {
     return *this;
   }
 
+  // Frees this array's elements at once and takes over the other's block; the other
+  // array is left empty, without a block.
+  Array& operator=(Array&& other) noexcept {
+    if (this != &other) {
+      deleteArray(block_);
+      block_ = other.block_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.block_ = nullptr;
+      other.size_ = 0;
+      other.capacity_ = 0;
+    }
+    return *this;
+  }
+
   int indexOf(const T& item) const {
     for (int i = 0; i < size_; ++i) {
       if (block_[i] == item) {
@@ -141,7 +185,7 @@ class Array {
     T* newBlock = newArray(newCapacity);
     try {
       for (int i = 0; i < size_ && i < newCapacity; ++i) {
-        newBlock[i] = block_[i];
+        newBlock[i] = relocated(block_[i]);
       }
     } catch (...) {
       deleteArray(newBlock);
@@ -194,6 +238,13 @@ class Array {
   }
 
  private:
+  // An element on its way to another slot: moved when moving cannot throw, so a failure
+  // part way leaves every element where it was; copied otherwise.
+  static std::conditional_t<std::is_nothrow_move_assignable_v<T>, T&&, const T&> relocated(
+      T& element) {
+    return std::move(element);
+  }
+
   void setSize(int n, const T& fill) {
     // A local copy cannot alias the block, so filling plain data compiles to a memset.
     const T value(fill);

@@ -54,6 +54,9 @@ class Ptr {
     take(object);
   }
 
+  // Takes over the other pointer's reference; no count changes and the other is null.
+  Ptr(Ptr&& other) noexcept : object(other.object) { other.object = nullptr; }
+
   ~Ptr() {
     if (object) {
       static_cast<Object*>(object)->release();
@@ -69,6 +72,20 @@ class Ptr {
   template <class U>
   Ptr& operator=(const Ptr<U>& other) {
     return assign(other.ptr());
+  }
+
+  // Takes over the other pointer's reference and releases the old target, after storing
+  // the new one for the same reason as above.
+  Ptr& operator=(Ptr&& other) noexcept {
+    if (this != &other) {
+      T* old = object;
+      object = other.object;
+      other.object = nullptr;
+      if (old) {
+        static_cast<Object*>(old)->release();
+      }
+    }
+    return *this;
   }
 
   // Exchanges the targets; no count changes.

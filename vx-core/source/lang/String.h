@@ -24,6 +24,13 @@ class String {
 
   String(const String& other) : String() { assign(other, 0, unsigned(-1)); }
 
+  // Takes over the other string's heap block (or copies its inline bytes); the other
+  // string is left empty.
+  String(String&& other) noexcept
+      : buffer_(other.buffer_), len_(other.len_), capacity_(other.capacity_) {
+    other.becomeEmpty();
+  }
+
   // Decodes size bytes with the converter and stores them as UTF-8; bytes that do not
   // decode are dropped one at a time.
   String(const void* bytes, int size, const Converter& converter);
@@ -44,6 +51,21 @@ class String {
     return assign(other, 0, unsigned(-1));
   }
   String& operator=(const char* text);
+
+  // Frees this string's block and takes over the other's; the other string is left
+  // empty.
+  String& operator=(String&& other) noexcept {
+    if (this != &other) {
+      if (!isInline()) {
+        delete[] buffer_.heap;
+      }
+      buffer_ = other.buffer_;
+      len_ = other.len_;
+      capacity_ = other.capacity_;
+      other.becomeEmpty();
+    }
+    return *this;
+  }
 
   int length() const { return len_; }
   // Bytes that fit without reallocating (15 while the text is stored inline).
@@ -136,6 +158,12 @@ class String {
   static constexpr int kInlineCapacity = 15;
 
   bool isInline() const { return capacity_ <= kInlineCapacity; }
+  // Forgets the bytes without freeing them: for a string whose block went elsewhere.
+  void becomeEmpty() {
+    len_ = 0;
+    capacity_ = kInlineCapacity;
+    buffer_.bytes[0] = 0;
+  }
   char* data() { return isInline() ? buffer_.bytes : buffer_.heap; }
   const char* data() const { return isInline() ? buffer_.bytes : buffer_.heap; }
 
