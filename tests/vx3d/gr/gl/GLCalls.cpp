@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -97,6 +98,10 @@ const std::vector<std::string>& GLCalls::log() {
 }
 void GLCalls::setRecording(bool on) {
   recording() = on;
+}
+
+bool GLCalls::contains(const std::string& call) {
+  return std::find(calls().begin(), calls().end(), call) != calls().end();
 }
 
 int GLCalls::count(const std::string& name) {

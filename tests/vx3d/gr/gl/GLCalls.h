@@ -24,6 +24,8 @@ class GLCalls {
   // How many calls of that function were recorded, and all calls.
   static int count(const std::string& name);
   static int total() { return int(log().size()); }
+  // Whether exactly this call, with these arguments, was recorded.
+  static bool contains(const std::string& call);
 
   // Recording is on from the start; benchmarks turn it off to measure the bare calls.
   static void setRecording(bool on);

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -29,9 +28,11 @@ namespace vxtest {
 
 namespace {
 
+// Never destroyed: closing it unloads the OpenGL driver, whose blocks from reading window
+// pixels would then show up as leaks of an unknown module.
 framework::OpenGLView& view() {
-  static std::unique_ptr<framework::OpenGLView> shared(
-      new framework::OpenGLView("gl_tests", GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT, true));
+  static framework::OpenGLView* const shared =
+      new framework::OpenGLView("gl_tests", GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT, true);
   return *shared;
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@ using vxtest::GLCalls;
 using vxtest::Pixel;
 using vxtest::pixelNear;
 using vxtest::readPixel;
-
-bool logged(const std::string& call) {
-  const std::vector<std::string>& log = GLCalls::log();
-  return std::find(log.begin(), log.end(), call) != log.end();
-}
 
 TEST(GL_ContextVersion, ChecksTheGLSLVersionText) {
   struct Case {
@@ -123,8 +117,8 @@ TEST_F(GL_ContextTest, MapsViewportsAndClipRectanglesThroughTheOrientation) {
     context().setOrientation(c.orientation);
     context().setViewport(c.logical);
     context().setClipRect(c.logical);
-    EXPECT_TRUE(logged(c.viewport)) << c.viewport;
-    EXPECT_TRUE(logged(c.scissor)) << c.scissor;
+    EXPECT_TRUE(GLCalls::contains(c.viewport)) << c.viewport;
+    EXPECT_TRUE(GLCalls::contains(c.scissor)) << c.scissor;
     EXPECT_EQ(context().viewport(), c.logical);
   }
   GLint viewport[4] = {0, 0, 0, 0};
@@ -152,12 +146,12 @@ TEST_F(GL_ContextTest, RepeatedViewportsAndResetsToTheSameSizeCallOpenGLOnce) {
   EXPECT_EQ(context().viewport(), Rect(0, 0, 400, 300));
   context().reset(640, 480);
   EXPECT_EQ(context().viewport(), Rect(0, 0, 640, 480));
-  EXPECT_TRUE(logged("glViewport(0, 0, 640, 480)"));
+  EXPECT_TRUE(GLCalls::contains("glViewport(0, 0, 640, 480)"));
 }
 
 TEST_F(GL_ContextTest, AnInvertedClipRectangleClipsEverythingWithoutANegativeSize) {
   context().setClipRect(Rect(100, 100, 50, 50));
-  EXPECT_TRUE(logged("glScissor(100, 550, 0, 0)"));
+  EXPECT_TRUE(GLCalls::contains("glScissor(100, 550, 0, 0)"));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -192,7 +186,7 @@ TEST_F(GL_ContextTest, ClearingAnyBufferLeavesDepthWritesOff) {
   EXPECT_EQ(depthWrites, GL_FALSE);
   EXPECT_FALSE(gr::GL_State::sm_current.depthWriteEnabled);
   EXPECT_EQ(GLCalls::count("glClear"), 1);
-  EXPECT_TRUE(logged("glClear(0x100)"));
+  EXPECT_TRUE(GLCalls::contains("glClear(0x100)"));
 }
 
 TEST_F(GL_ContextTest, ClearingNothingSetsTheScissorAndLeavesDepthWritesAsTheyWere) {

@@ -31,8 +31,7 @@ const char* glText(GLenum name) {
 // Formats the pixel conversion can write, which OpenGL then takes as direct colour.
 bool isConvertible(const SurfaceFormat& format) {
   const SurfaceFormat::SurfaceFormatType type = format.type();
-  if (type == SurfaceFormat::P4 || type == SurfaceFormat::P8 ||
-      (type >= SurfaceFormat::R16F && type <= SurfaceFormat::A32B32G32R32F)) {
+  if (type >= SurfaceFormat::R16F && type <= SurfaceFormat::A32B32G32R32F) {
     return true;
   }
   if (format.compressed() || format.bitsPerPixel() <= 0) {
@@ -169,6 +168,7 @@ SurfaceFormat GL_Context::textureFormat(const SurfaceFormat& format) {
     case SurfaceFormat::R8G8B8:
       return SurfaceFormat::B8G8R8;
     case SurfaceFormat::A8R8G8B8:
+    case SurfaceFormat::P4:
     case SurfaceFormat::P8:
       return SurfaceFormat::A8B8G8R8;
     // Block-compressed pictures are decoded by the pixel conversion when they are
@@ -185,9 +185,11 @@ SurfaceFormat GL_Context::textureFormat(const SurfaceFormat& format) {
     return format;
   }
   // Formats the image readers deliver but OpenGL has no transfer for (X8R8G8B8, R5G5B5,
-  // A1R5G5B5, P4, A8, ...) become 8 bits per channel, with alpha when they have it.
+  // A1R5G5B5, A8, ...) become 8 bits per channel, with alpha when they have it.
   if (isConvertible(format)) {
-    return format.hasAlpha() ? SurfaceFormat::A8B8G8R8 : SurfaceFormat::B8G8R8;
+    const bool alpha = format.hasAlpha() || format.type() == SurfaceFormat::A16B16G16R16F ||
+                       format.type() == SurfaceFormat::A32B32G32R32F;
+    return alpha ? SurfaceFormat::A8B8G8R8 : SurfaceFormat::B8G8R8;
   }
   lang::throwError(
       GraphicsException(lang::Format("Unsupported texture format: {0}", format.toString())));
