@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ class ScriptedSource : public InputStream {
 
   int read(void* buffer, int count) override {
     asked.push_back(count);
-    const int n = std::min<int>(count, int(bytes_.size() - position_));
+    const int n = std::min<int>({count, int(bytes_.size() - position_), mostPerRead});
     std::copy_n(bytes_.data() + position_, n, static_cast<char*>(buffer));
     position_ += size_t(n);
     return n;
@@ -32,6 +34,7 @@ class ScriptedSource : public InputStream {
   lang::String toString() const override { return name_; }
 
   std::vector<int> asked;
+  int mostPerRead = INT_MAX;  // a socket hands out what has arrived so far
 
  private:
   std::string bytes_;
@@ -127,6 +130,47 @@ TEST(ByteArrayInputStreamTest, ReadsSourceOfKnownLengthAtOnce) {
   ByteArrayInputStream in(source);
   EXPECT_EQ(std::vector<int>{100}, source.asked);
   EXPECT_EQ(vxtest::countingBytes(100), readAll(in));
+}
+
+// A length announced by outside data (an HTTP response of 48 bytes claiming 2 GiB) must
+// not be allocated before its bytes arrive: the buffer starts at 64 KiB and grows with
+// what is read.
+TEST(ByteArrayInputStreamTest, AnnouncedLengthIsNotAllocatedBeforeItsBytesArrive) {
+  ScriptedSource source(std::string(48, 'x'), INT_MAX, "http://127.0.0.1/big");
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { ByteArrayInputStream in(source); });
+  EXPECT_EQ("IOException", thrown.kind);
+  EXPECT_EQ("Unexpected end of file in http://127.0.0.1/big.", thrown.message);
+  EXPECT_EQ((std::vector<int>{65536, 65536 - 48}), source.asked);
+}
+
+TEST(ByteArrayInputStreamTest, BufferDoublesAsTheAnnouncedBytesArrive) {
+  struct Case {
+    int announced;
+    std::vector<int> asked;
+  };
+  const Case cases[] = {
+      {65536, {65536}},
+      {65537, {65536, 1}},
+      {200000, {65536, 65536, 68928}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.announced);
+    const std::string bytes = vxtest::countingBytes(c.announced);
+    ScriptedSource source(bytes, c.announced, "s");
+    ByteArrayInputStream in(source);
+    EXPECT_EQ(c.asked, source.asked);
+    EXPECT_EQ(bytes, readAll(in));
+  }
+}
+
+// Partial reads are not the end: only a read that delivers nothing is.
+TEST(ByteArrayInputStreamTest, SourceDeliveringInPiecesFillsTheAnnouncedLength) {
+  const std::string bytes = vxtest::countingBytes(3000);
+  ScriptedSource source(bytes, 3000, "socket");
+  source.mostPerRead = 1000;
+  ByteArrayInputStream in(source);
+  EXPECT_EQ((std::vector<int>{3000, 2000, 1000}), source.asked);
+  EXPECT_EQ(bytes, readAll(in));
 }
 
 TEST(ByteArrayInputStreamTest, ShortSourceThrowsInsteadOfPaddingWithZeros) {

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "io/ByteArrayInputStream.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
+#include "support/Failures.h"
 #include "vx-core/net/LocalServer.h"
 
 namespace {
@@ -13,9 +15,7 @@ namespace {
 using net::HttpFileInputStream;
 using test::LocalServer;
 
-std::string messageOf(const lang::Throwable& e) {
-  return e.getMessage().format().c_str();
-}
+using vxtest::messageOf;
 
 // Everything the stream yields until it reports the end.
 std::string readAll(HttpFileInputStream& stream) {
@@ -199,6 +199,20 @@ TEST(HttpFileInputStreamTest, BadUrlsAreRejectedBeforeConnecting) {
 TEST(HttpFileInputStreamTest, ServerGoneIsAnException) {
   LocalServer server("", LocalServer::Mode::CloseAtOnce);
   EXPECT_THROW(HttpFileInputStream(server.url("/f").c_str(), "agent"), lang::Exception);
+}
+
+// A short response that claims 2 GiB is read into memory as its bytes arrive, and ends
+// in an exception when they stop, without a 2 GiB buffer made first.
+TEST(HttpFileInputStreamTest, ClaimedLengthIsNotAllocatedWhenCopiedIntoMemory) {
+  LocalServer server("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\nonly these bytes");
+  HttpFileInputStream stream(server.url("/big").c_str(), "vx-test/1.0");
+  EXPECT_EQ(stream.available(), 2147483647);
+  try {
+    io::ByteArrayInputStream copy(stream);
+    FAIL() << "a short body was accepted";
+  } catch (const io::IOException& e) {
+    EXPECT_EQ(messageOf(e), "Unexpected end of file in .");
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "lang/Exception.h"
 #include "net/InetSocket.h"
+#include "support/Failures.h"
 #include "vx-core/net/LocalServer.h"
 
 namespace {
@@ -15,9 +16,7 @@ using net::InetSocket;
 using net::InetStream;
 using test::LocalServer;
 
-std::string messageOf(const lang::Throwable& e) {
-  return e.getMessage().format().c_str();
-}
+using vxtest::messageOf;
 
 TEST(InetStreamTest, SendsAllAndReceivesUntilClose) {
   LocalServer server("reply from server");

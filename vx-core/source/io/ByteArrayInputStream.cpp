@@ -1,5 +1,6 @@
 #include "io/ByteArrayInputStream.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "io/IOException.h"
@@ -11,6 +12,11 @@ namespace {
 
 // Piece size for sources that cannot tell their length.
 const int READ_PIECE = 1024;
+
+// The first block for a source that announces its length; the block then doubles as
+// the bytes arrive, so a length claimed by outside data (an HTTP header) costs memory
+// only once the bytes are really there.
+const int FIRST_BLOCK = 64 * 1024;
 
 }  // namespace
 
@@ -28,12 +34,7 @@ ByteArrayInputStream::ByteArrayInputStream(InputStream& source)
 void ByteArrayInputStream::readAll(InputStream& source) {
   const int announced = source.available();
   if (announced >= 0) {
-    m_data.resize(announced, 0);
-    const int got = announced > 0 ? source.read(m_data.data(), announced) : 0;
-    // Padding a short source with zeros would hand corrupt data to the parser.
-    if (got != announced) {
-      lang::throwError(IOException(lang::Format("Unexpected end of file in {0}.", m_name)));
-    }
+    readAnnounced(source, announced);
     return;
   }
   int got = READ_PIECE;
@@ -45,6 +46,22 @@ void ByteArrayInputStream::readAll(InputStream& source) {
       got = 0;
     }
     m_data.resize(start + got, 0);
+  }
+}
+
+void ByteArrayInputStream::readAnnounced(InputStream& source, int announced) {
+  int filled = 0;
+  while (filled < announced) {
+    if (filled == m_data.size()) {
+      const int64_t grown = filled > 0 ? int64_t(filled) * 2 : FIRST_BLOCK;
+      m_data.resize(int(grown < announced ? grown : announced), 0);
+    }
+    const int got = source.read(m_data.data() + filled, m_data.size() - filled);
+    // Padding a short source with zeros would hand corrupt data to the parser.
+    if (got <= 0 || got > m_data.size() - filled) {
+      lang::throwError(IOException(lang::Format("Unexpected end of file in {0}.", m_name)));
+    }
+    filled += got;
   }
 }
 

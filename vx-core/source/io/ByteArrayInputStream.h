@@ -15,7 +15,8 @@ class ByteArrayInputStream : public InputStream {
   ByteArrayInputStream(const void* data, int size);
 
   // Reads the whole source into memory and takes its name. A source that delivers fewer
-  // bytes than it announced throws io::IOException.
+  // bytes than it announced throws io::IOException. The buffer grows as bytes arrive, so
+  // an announced length is never allocated ahead of its bytes.
   explicit ByteArrayInputStream(InputStream& source);
 
   // Makes the stream size bytes long (zero-filled), copies data into it when data is not
@@ -35,6 +36,7 @@ class ByteArrayInputStream : public InputStream {
 
  private:
   void readAll(InputStream& source);
+  void readAnnounced(InputStream& source, int announced);
 
   lang::Array<char> m_data;
   lang::String m_name;
