@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/ByteReader.h"
 #include "io/IOException.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
@@ -30,7 +31,7 @@ const int kFmtBufferBytes = 128;
 const int kFmtFieldBytes = 16;
 const int kChunkHeaderBytes = 8;
 
-bool hasId(const unsigned char* bytes, const char* id) {
+bool hasId(const char* bytes, const char* id) {
   return std::memcmp(bytes, id, 4) == 0;
 }
 
@@ -144,11 +145,24 @@ void AudioReader::readRawHeader(const AudioConfiguration& config) {
 // Chunk sizes are unsigned 32-bit values from outside: every size is checked against
 // what the stream still holds before it turns into a read or a skip, so a huge or
 // "negative" size can neither overread nor walk backwards.
+io::ByteReader AudioReader::readFields(unsigned char* buffer, int bytes) {
+  readFully(m_stream, buffer, bytes);
+  const lang::String name = m_stream->toString();
+  return io::ByteReader(buffer, bytes, [name](int, int) {
+    lang::throwError(io::IOException(lang::Format("Truncated WAV header in {0}", name)));
+  });
+}
+
 void AudioReader::readWavHeader() {
   const int start = m_stream->available();
   unsigned char header[12];
-  readFully(m_stream, header, sizeof(header));
-  if (!hasId(header, "RIFF") || !hasId(header + 8, "WAVE")) {
+  io::ByteReader riff = readFields(header, sizeof(header));
+  char riffId[4];
+  char waveId[4];
+  riff.bytes(riffId, 4);
+  riff.skip(4);
+  riff.bytes(waveId, 4);
+  if (!hasId(riffId, "RIFF") || !hasId(waveId, "WAVE")) {
     lang::throwError(
         lang::Exception(lang::Format("Only RIFF/WAVE sounds are currently supported")));
   }
@@ -156,14 +170,16 @@ void AudioReader::readWavHeader() {
   bool fmtSeen = false;
   int left;
   while ((left = m_stream->available()) > 0) {
-    unsigned char chunk[kChunkHeaderBytes];
-    readFully(m_stream, chunk, kChunkHeaderBytes);
+    unsigned char chunkHeader[kChunkHeaderBytes];
+    io::ByteReader chunk = readFields(chunkHeader, kChunkHeaderBytes);
     left -= kChunkHeaderBytes;
-    const uint32_t size = getUInt32LE(chunk, 4);
+    char id[4];
+    chunk.bytes(id, 4);
+    const uint32_t size = chunk.u32le();
     // Odd-sized chunks are followed by one pad byte that belongs to no chunk.
     const int64_t body = int64_t(size) + (size & 1);
 
-    if (hasId(chunk, "data")) {
+    if (hasId(id, "data")) {
       if (!fmtSeen) {
         lang::throwError(
             lang::Exception(lang::Format("Missing fmt chunk before data chunk in wav file")));
@@ -176,24 +192,24 @@ void AudioReader::readWavHeader() {
     }
 
     int64_t toSkip = body;
-    if (hasId(chunk, "fmt ")) {
+    if (hasId(id, "fmt ")) {
       if (size < uint32_t(kFmtFieldBytes)) {
         lang::throwError(io::IOException(lang::Format("Too short fmt chunk ({0} bytes) in {1}",
                                                       double(size), m_stream->toString())));
       }
-      unsigned char fmt[kFmtBufferBytes];
+      unsigned char fmtBody[kFmtBufferBytes];
       const int fmtBytes = int(std::min<uint32_t>(size, kFmtBufferBytes));
-      readFully(m_stream, fmt, fmtBytes);
-      m_audioFormat = int(getUInt16LE(fmt, 0));
+      io::ByteReader fmt = readFields(fmtBody, fmtBytes);
+      m_audioFormat = fmt.u16le();
       if (m_audioFormat != 1) {
         lang::throwError(lang::Exception(lang::Format(
             "WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x{0,x}", double(m_audioFormat))));
       }
-      m_channels = int(getUInt16LE(fmt, 2));
-      m_sampleRate = int(getUInt32LE(fmt, 4) & 0x7FFFFFFF);
-      m_byteRate = int(getUInt32LE(fmt, 8) & 0x7FFFFFFF);
-      m_blockAlign = int(getUInt16LE(fmt, 12));
-      m_bitsPerSample = int(getUInt16LE(fmt, 14));
+      m_channels = fmt.u16le();
+      m_sampleRate = int(fmt.u32le() & 0x7FFFFFFF);
+      m_byteRate = int(fmt.u32le() & 0x7FFFFFFF);
+      m_blockAlign = fmt.u16le();
+      m_bitsPerSample = fmt.u16le();
       fmtSeen = true;
       toSkip -= fmtBytes;
       left -= fmtBytes;

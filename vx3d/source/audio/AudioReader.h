@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "audio/AudioConfiguration.h"
+#include "io/ByteReader.h"
 #include "io/FileFormat.h"
 #include "io/InputStream.h"
 #include "lang/Object.h"
@@ -64,6 +65,8 @@ class AudioReader : public lang::Object {
   void clear();
   void readRawHeader(const AudioConfiguration& config);
   void readWavHeader();
+  // Reads bytes of a header into buffer and gives a field reader over them.
+  io::ByteReader readFields(unsigned char* buffer, int bytes);
   void readMp3Header();
   int readWavData(void* buffer, int position, int bytes);
   int readMp3Data(void* buffer, int position, int bytes);
