@@ -352,8 +352,7 @@ RecordingContext::RecordingContext(int width, int height, OrientationType orient
       m_renderTarget(nullptr),
       m_time(0.0f),
       m_fovScaleBias(1.0f, 0.0f),
-      m_lineWidth(1),
-      m_flushing(false) {}
+      m_lineWidth(1) {}
 
 RecordingContext::~RecordingContext() {
   // Pending drawing is dropped, as the real contexts do.
@@ -370,7 +369,11 @@ void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
   RecordingShader* shader = dynamic_cast<RecordingShader*>(p.shader());
   drawn.shader = p.shader() ? p.shader()->name().c_str() : "";
   drawn.pass = shader ? shader->currentPass() : -1;
-  drawn.batch = m_flushing;
+  // The batcher draws its pooled primitive while its arrays still hold the batch.
+  drawn.batch =
+      m_batcher.vertexCount() > 0 &&
+      std::any_of(m_pool.begin(), m_pool.end(),
+                  [&p](const lang::Ptr<RecordingPrimitive>& pooled) { return pooled.ptr() == &p; });
   const int first = p.vertexRangeBegin();
   const int count = std::max(0, std::min(p.vertexRangeEnd(), p.vertices()) - first);
   const gr::VertexFormat& format = p.vertexFormat();
@@ -394,7 +397,7 @@ void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
   drawn.texture = shader ? shader->getTexture("BASEMAP") : nullptr;
   drawn.alphaFactor = shader ? shader->getFloat("ALPHA_FACTOR") : 0.0f;
   drawn.clipRect = m_clipRect;
-  drawn.lineWidth = p.type() == gr::Primitive::PRIM_LINE && m_flushing ? m_lineWidth : 0;
+  drawn.lineWidth = p.type() == gr::Primitive::PRIM_LINE && drawn.batch ? m_lineWidth : 0;
   m_primitives.push_back(drawn);
   record(text("render(%s,%d vertices)", drawn.shader.c_str(), count));
 }
@@ -426,12 +429,7 @@ void RecordingContext::clearRecords() {
 }
 
 void RecordingContext::flushBatcher() {
-  const bool outer = !m_flushing;
-  m_flushing = true;
   m_batcher.flush();
-  if (outer) {
-    m_flushing = false;
-  }
 }
 
 gr::Shader* RecordingContext::builtInShader(lang::Ptr<gr::Shader>& slot, const char* name) {

@@ -245,7 +245,7 @@ class RecordingContext : public gr::Context {
   void clearRecords();
 
   gr::RenderBatcher* getBatcher() { return &m_batcher; }
-  // Flushes the batcher, marking what it draws as a batch.
+  // Flushes the batcher (shaders call it from begin, as every shader does).
   void flushBatcher();
   gr::Shader* getPlainShader();
   gr::Shader* getPlainAlphaShader();
@@ -376,7 +376,6 @@ class RecordingContext : public gr::Context {
   lang::Ptr<gr::Shader> m_spriteAlphaShader;
   std::vector<lang::Ptr<RecordingPrimitive>> m_pool;
   int m_lineWidth;
-  bool m_flushing;
   std::vector<std::string> m_calls;
   std::vector<Drawing2D> m_drawings;
   std::vector<DrawnPrimitive> m_primitives;
