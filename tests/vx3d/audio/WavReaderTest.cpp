@@ -309,6 +309,16 @@ TEST(WavReaderTest, RawPcmTakesItsFormatFromTheConfiguration) {
   EXPECT_EQ(1000, reader.dataSize());
 }
 
+TEST(WavReaderTest, EmptyReaderHasNoFormatAndRefusesReads) {
+  audio::AudioReader reader;
+  EXPECT_EQ(0, reader.dataSize());
+  EXPECT_EQ(0, reader.channels());
+  char buffer[4];
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { reader.readData(buffer, 0, 4); });
+  EXPECT_EQ("IOException", thrown.kind);
+  EXPECT_EQ("Unsupported audio file format while reading ", thrown.message);
+}
+
 TEST(WavReaderTest, LittleEndianFieldHelpers) {
   const unsigned char bytes[] = {0x01, 0x02, 0x03, 0xFF, 0xFE};
   EXPECT_EQ(0x0201u, audio::AudioReader::getUInt16LE(bytes, 0));

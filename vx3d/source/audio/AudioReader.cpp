@@ -110,7 +110,9 @@ int AudioReader::readData(void* buffer, int position, int bytes) {
 }
 
 void AudioReader::fail(const char* pattern) const {
-  lang::throwError(io::IOException(lang::Format(pattern, m_stream->toString())));
+  // An empty reader has no stream to name.
+  const lang::String name = m_stream ? m_stream->toString() : lang::String();
+  lang::throwError(io::IOException(lang::Format(pattern, name)));
 }
 
 void AudioReader::readFully(io::InputStream* in, void* buffer, int bytes) {
