@@ -90,6 +90,10 @@ Function next(const char* name) {
 
 }  // namespace
 
+std::string hex(unsigned value) {
+  return argumentText(value);
+}
+
 void GLCalls::clear() {
   calls().clear();
 }

@@ -31,4 +31,7 @@ class GLCalls {
   static void setRecording(bool on);
 };
 
+// An unsigned argument as the log shows it ("0x1f").
+std::string hex(unsigned value);
+
 }  // namespace vxtest
