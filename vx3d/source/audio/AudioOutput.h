@@ -16,7 +16,8 @@ class AudioOutputImpl;
 class AudioOutput : public lang::Object {
  public:
   // Throws lang::Exception for a configuration that AudioConfiguration::validate
-  // refuses. Without an audio device the output is made all the same and stays silent.
+  // refuses. Without an audio device the output is made all the same and stays silent:
+  // it starts and stops, and refuses plays as while stopped.
   explicit AudioOutput(const AudioConfiguration& config);
   ~AudioOutput() override;
 

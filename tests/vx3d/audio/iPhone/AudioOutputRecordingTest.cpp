@@ -163,7 +163,9 @@ TEST(AudioOutputChild, RunsWithoutADevice) {
     EXPECT_TRUE(output.isStarted());
     // Nothing to feed: no thread polls a device that is not there.
     EXPECT_EQ(threads, audiotest::threadCount());
-    EXPECT_LE(0, output.mixer().playClip(clip, 1.0f, true, 0));
+    // Refused as while stopped: nothing piles up that no mix would ever remove.
+    EXPECT_EQ(-1, output.mixer().playClip(clip, 1.0f, true, 0));
+    EXPECT_EQ(0, output.mixer().getPlayingClipCount(0));
     output.setMasterVolume(0.5f);
     output.fillBuffer();
     output.stopOutput();

@@ -66,10 +66,12 @@ void AudioOutputImpl::startOutput() {
     return;
   }
   m_started = true;
-  m_mixer.start();
+  // Without a device nothing would ever mix the plays: the mixer stays stopped and
+  // refuses them, instead of queueing instances that never end.
   if (!m_context) {
     return;
   }
+  m_mixer.start();
   alcMakeContextCurrent(m_context);
   alcProcessContext(m_context);
 

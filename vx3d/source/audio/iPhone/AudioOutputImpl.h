@@ -10,8 +10,8 @@
 // feeder thread starts and after it ends.
 //
 // Without an audio device (or when OpenAL cannot make a context) the output runs
-// silent: starting and stopping succeed, no OpenAL call is made and no feeder thread
-// spins for nothing.
+// silent: starting and stopping succeed, plays are refused (-1) as while stopped, no
+// OpenAL call is made and no feeder thread spins for nothing.
 
 #include <AL/al.h>
 #include <AL/alc.h>
