@@ -4,8 +4,9 @@
 // and holds three reserved entries: the integer key 0 (a light userdata of the object's
 // address), "_G" (the globals) and "this" (the table itself). Subclasses register their
 // native methods in it; the engine calls script functions stored in it by name. The
-// closures hold the raw object pointer, so the object must outlive every script call of
-// its methods.
+// closures hold the raw object pointer; when the object is destroyed it cuts every one of
+// them off, so a script that kept a method and calls it later gets a script error
+// instead of reaching freed memory.
 
 #include "lang/String.h"
 #include "lua/LuaFunctor.h"
@@ -19,6 +20,7 @@ namespace lua {
 class LuaObject : public LuaTable {
  public:
   explicit LuaObject(LuaState* state);
+  ~LuaObject() override;
 
   // The closures and the key 0 entry point at this very object.
   LuaObject(const LuaObject&) = delete;
@@ -31,12 +33,9 @@ class LuaObject : public LuaTable {
   // Stores a closure that calls object->method(state) under name.
   template <class T>
   void registerLuaMethod(const char* name, T* object, int (T::*method)(LuaState*)) {
-    LuaState* luaState = state();
     LuaStackRestore restore(boundInterpreter());
-    LuaState::pushTable(luaState->interpreter(), this);
-    luaState->pushString(name);
-    luaState->pushMethodClosure(object, method);
-    luaState->setTable(-3);
+    state()->pushMethodClosure(object, method);
+    storeClosure(name);
   }
 
   // Calls the script function stored under name with no results. A missing function or
@@ -59,10 +58,18 @@ class LuaObject : public LuaTable {
   int resume(const char* name);
 
  private:
+  // Stores the closure on top of the stack under name and remembers it for the
+  // destructor.
+  void storeClosure(const char* name);
+
   void pushArgument(const lang::String& value) { state()->pushString(value); }
   void pushArgument(float value) { state()->pushNumber(value); }
   void pushArgument(bool value) { state()->pushBoolean(value); }
   void pushArgument(const LuaTable& value) { LuaState::pushTable(state()->interpreter(), value); }
+
+  // Registry reference to the list of closures registered on this object; -1 before the
+  // first one.
+  int m_closuresRef;
 };
 
 }  // namespace lua

@@ -10,44 +10,68 @@
 
 namespace lua {
 
+LuaReference::LuaReference(LuaState* state, int reference, Adopt)
+    : m_anchor(state ? state->anchor()->acquire() : nullptr),
+      m_ref(state ? reference : kNoReference) {}
+
 LuaReference::LuaReference(const LuaReference& other)
-    : lang::Object(), m_state(other.m_state), m_ref(kNoReference) {
-  if (m_state && other.m_ref >= 0) {
-    lua_State* lua = m_state->interpreter();
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, other.m_ref);
-    m_ref = luaL_ref(lua, LUA_REGISTRYINDEX);
+    : lang::Object(), m_anchor(nullptr), m_ref(kNoReference) {
+  LuaState* otherState = other.state();
+  if (otherState) {
+    m_anchor = other.m_anchor->acquire();
+    if (other.m_ref >= 0) {
+      lua_State* lua = otherState->interpreter();
+      lua_rawgeti(lua, LUA_REGISTRYINDEX, other.m_ref);
+      m_ref = luaL_ref(lua, LUA_REGISTRYINDEX);
+    }
   }
 }
 
 LuaReference& LuaReference::operator=(const LuaReference& other) {
-  lua_State* oldLua = m_state ? m_state->interpreter() : nullptr;
+  LuaStateAnchor* oldAnchor = m_anchor;
   int oldRef = m_ref;
-  lua_State* lua = other.m_state ? other.m_state->interpreter() : nullptr;
-  if (lua && other.m_ref >= 0) {
+  LuaState* otherState = other.state();
+  if (otherState && other.m_ref >= 0) {
+    lua_State* lua = otherState->interpreter();
     lua_rawgeti(lua, LUA_REGISTRYINDEX, other.m_ref);
     m_ref = luaL_ref(lua, LUA_REGISTRYINDEX);
-    m_state = other.m_state;
+    m_anchor = other.m_anchor->acquire();
   } else {
-    m_state = nullptr;
+    m_anchor = nullptr;
     m_ref = kNoReference;
   }
-  if (oldLua && oldRef >= 0) {
-    luaL_unref(oldLua, LUA_REGISTRYINDEX, oldRef);
+  if (oldAnchor) {
+    if (oldAnchor->state && oldRef >= 0) {
+      luaL_unref(oldAnchor->state->interpreter(), LUA_REGISTRYINDEX, oldRef);
+    }
+    oldAnchor->release();
   }
   return *this;
 }
 
 LuaReference::~LuaReference() {
-  if (m_state && m_ref >= 0) {
-    luaL_unref(m_state->interpreter(), LUA_REGISTRYINDEX, m_ref);
+  if (m_anchor) {
+    if (m_anchor->state && m_ref >= 0) {
+      luaL_unref(m_anchor->state->interpreter(), LUA_REGISTRYINDEX, m_ref);
+    }
+    m_anchor->release();
   }
 }
 
+void LuaReference::detach() {
+  if (m_anchor) {
+    m_anchor->release();
+  }
+  m_anchor = nullptr;
+  m_ref = kNoReference;
+}
+
 lua_State* LuaReference::boundInterpreter() const {
-  if (!m_state || m_ref < 0) {
+  LuaState* bound = state();
+  if (!bound || m_ref < 0) {
     lang::throwError(LuaException(lang::Format("Access to a Lua value through an unbound handle")));
   }
-  return m_state->interpreter();
+  return bound->interpreter();
 }
 
 lua_State* LuaReference::pushValue() const {

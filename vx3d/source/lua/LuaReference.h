@@ -2,8 +2,9 @@
 
 // A Lua value that engine code keeps alive through a reference in the interpreter's
 // registry: the common part of the table and function handles. Each handle owns its own
-// reference; copies share the value, never duplicate it. Every handle must be destroyed
-// before the state it belongs to.
+// reference; copies share the value, never duplicate it. A handle should be destroyed
+// before its state; one that outlives it becomes unbound when the state goes (it reaches
+// the state through the state's anchor), so it never touches a closed interpreter.
 
 #include "lang/Object.h"
 
@@ -13,18 +14,36 @@ namespace lua {
 
 class LuaState;
 
+// What a handle holds of its state: a small counted record that the state clears when it
+// is destroyed. Single-threaded like the interpreter, so the count is a plain int.
+struct LuaStateAnchor {
+  explicit LuaStateAnchor(LuaState* owner) : state(owner), refs(1) {}
+  LuaState* state;
+  int refs;
+
+  LuaStateAnchor* acquire() {
+    ++refs;
+    return this;
+  }
+  void release() {
+    if (--refs == 0) {
+      delete this;
+    }
+  }
+};
+
 class LuaReference : public lang::Object {
  public:
-  // The state the value lives in; null for an unbound handle.
-  LuaState* state() const { return m_state; }
+  // The state the value lives in; null for an unbound handle and once the state is gone.
+  LuaState* state() const { return m_anchor ? m_anchor->state : nullptr; }
 
  protected:
   // Unbound: no state, no reference.
-  LuaReference() : m_state(nullptr), m_ref(kNoReference) {}
+  LuaReference() : m_anchor(nullptr), m_ref(kNoReference) {}
   // Marks the constructors that adopt a registry reference the caller has just taken.
   struct Adopt {};
 
-  LuaReference(LuaState* state, int reference, Adopt) : m_state(state), m_ref(reference) {}
+  LuaReference(LuaState* state, int reference, Adopt);
   // A new reference to other's value, when other holds one.
   LuaReference(const LuaReference& other);
   // Takes the new reference before releasing the old one, so self-assignment keeps the
@@ -42,7 +61,10 @@ class LuaReference : public lang::Object {
 
   static const int kNoReference = -1;
 
-  LuaState* m_state;
+  // Drops the anchor and the reference without touching the interpreter.
+  void detach();
+
+  LuaStateAnchor* m_anchor;
   int m_ref;
 };
 

@@ -4,6 +4,7 @@
 #include <lstate.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -144,14 +145,13 @@ void refusePrecompiled(const char* bytes, int count, const lang::String& name) {
   }
 }
 
-// The interpreter's memory comes from the C heap, as with luaL_newstate; the allocator's
-// data pointer is the lua::LuaState that owns the interpreter.
-void* allocate(void*, void* block, size_t, size_t size) {
-  if (size == 0) {
-    std::free(block);
-    return nullptr;
-  }
-  return std::realloc(block, size);
+// Allocations charged to a bounded run: one instruction per this many bytes, so a loop
+// that builds ever new strings or tables spends its budget by the work it does.
+const size_t kBytesPerInstruction = 16;
+
+int collectGarbage(lua_State* lua) {
+  lua_gc(lua, LUA_GCCOLLECT, 0);
+  return 0;
 }
 
 struct MemoryChunk {
@@ -204,8 +204,22 @@ const char* readStreamChunk(lua_State* lua, void* data, size_t* size) {
 
 }  // namespace
 
-LuaState::LuaState() : m_lua(lua_newstate(allocate, this)), m_threadRef(-1), m_errorHandlerRef(-1) {
+LuaState::LuaState()
+    : m_lua(nullptr),
+      m_threadRef(-1),
+      m_errorHandlerRef(-1),
+      m_anchor(new LuaStateAnchor(this)),
+      m_creatorAnchor(nullptr),
+      m_bytesInUse(0),
+      m_bytesLimit(SIZE_MAX),
+      m_chargedThread(nullptr),
+      m_memoryExceeded(false),
+      m_instructionsExceeded(false),
+      m_closing(false) {
+  m_lua = lua_newstate(allocate, this);
   if (!m_lua) {
+    m_anchor->state = nullptr;
+    m_anchor->release();
     lang::throwError(LuaException(lang::Format("Failed to initialized Lua interpreter")));
   }
   lua_atpanic(m_lua, handleError);
@@ -222,13 +236,25 @@ LuaState::LuaState() : m_lua(lua_newstate(allocate, this)), m_threadRef(-1), m_e
     lua_settable(m_lua, LUA_GLOBALSINDEX);
     m_globals = toTable(LUA_GLOBALSINDEX);
   } catch (...) {
+    m_anchor->state = nullptr;
+    m_anchor->release();
     lua_close(m_lua);
     throw;
   }
 }
 
 LuaState::LuaState(lua_State* parent)
-    : m_lua(lua_newthread(parent)), m_threadRef(-1), m_errorHandlerRef(-1) {
+    : m_lua(lua_newthread(parent)),
+      m_threadRef(-1),
+      m_errorHandlerRef(-1),
+      m_anchor(new LuaStateAnchor(this)),
+      m_creatorAnchor(creatorOf(parent)->anchor()->acquire()),
+      m_bytesInUse(0),
+      m_bytesLimit(SIZE_MAX),
+      m_chargedThread(nullptr),
+      m_memoryExceeded(false),
+      m_instructionsExceeded(false),
+      m_closing(false) {
   m_threadRef = luaL_ref(parent, LUA_REGISTRYINDEX);
   try {
     registerSelf();
@@ -236,18 +262,71 @@ LuaState::LuaState(lua_State* parent)
   } catch (...) {
     unregisterSelf();
     luaL_unref(parent, LUA_REGISTRYINDEX, m_threadRef);
+    m_anchor->state = nullptr;
+    m_anchor->release();
+    m_creatorAnchor->release();
     throw;
   }
 }
 
 LuaState::~LuaState() {
   m_globals = LuaTable();
+  // Handles that outlive the state become unbound from here on.
+  m_anchor->state = nullptr;
+  m_anchor->release();
   if (m_threadRef < 0) {
+    m_closing = true;
     lua_close(m_lua);
     return;
   }
-  unregisterSelf();
-  luaL_unref(m_lua, LUA_REGISTRYINDEX, m_threadRef);
+  // A thread of an interpreter that has already been closed has nothing left to release.
+  if (m_creatorAnchor->state) {
+    unregisterSelf();
+    luaL_unref(m_lua, LUA_REGISTRYINDEX, m_threadRef);
+  }
+  m_creatorAnchor->release();
+}
+
+LuaState* LuaState::creatorOf(lua_State* lua) {
+  void* creator = nullptr;
+  lua_getallocf(lua, &creator);
+  return static_cast<LuaState*>(creator);
+}
+
+void* LuaState::allocate(void* owner, void* block, size_t oldSize, size_t newSize) {
+  LuaState* state = static_cast<LuaState*>(owner);
+  if (newSize == 0) {
+    std::free(block);
+    state->m_bytesInUse -= oldSize;
+    return nullptr;
+  }
+  // The interpreter relies on shrinking never failing, so only growth is limited.
+  if (newSize > oldSize) {
+    const size_t growth = newSize - oldSize;
+    if (growth > state->m_bytesLimit || state->m_bytesInUse > state->m_bytesLimit - growth) {
+      state->m_memoryExceeded = true;
+      return nullptr;
+    }
+  }
+  void* resized = std::realloc(block, newSize);
+  if (!resized) {
+    return nullptr;
+  }
+  state->m_bytesInUse = state->m_bytesInUse - oldSize + newSize;
+  lua_State* charged = state->m_chargedThread;
+  if (charged && newSize > oldSize && (charged->hookmask & LUA_MASKCOUNT)) {
+    // The count hook runs at the next instruction once the count is down to 1.
+    const size_t cost = (newSize - oldSize) / kBytesPerInstruction;
+    charged->hookcount = cost >= size_t(charged->hookcount) ? 1 : charged->hookcount - int(cost);
+  }
+  return resized;
+}
+
+void LuaState::budgetSpent(lua_State* lua, lua_Debug*) {
+  creatorOf(lua)->m_instructionsExceeded = true;
+  // Should a script catch the error, every further instruction fails the same way.
+  lua_sethook(lua, budgetSpent, LUA_MASKCOUNT, 1);
+  luaL_error(lua, "instruction budget exceeded");
 }
 
 LuaState* LuaState::newThread() {
@@ -320,7 +399,7 @@ void LuaState::toValue(int i, LuaFunction& out) {
 }
 
 void LuaState::pushTable(lua_State* lua, const LuaTable* table) {
-  if (table && table->m_ref >= 0) {
+  if (table && table->state() && table->m_ref >= 0) {
     lua_rawgeti(lua, LUA_REGISTRYINDEX, table->m_ref);
   } else {
     lua_pushnil(lua);
@@ -328,7 +407,7 @@ void LuaState::pushTable(lua_State* lua, const LuaTable* table) {
 }
 
 void LuaState::pushFunction(lua_State* lua, const LuaFunction* function) {
-  if (function && function->m_ref >= 0) {
+  if (function && function->state() && function->m_ref >= 0) {
     lua_rawgeti(lua, LUA_REGISTRYINDEX, function->m_ref);
   } else {
     lua_pushnil(lua);
@@ -380,6 +459,80 @@ void LuaState::compile(io::InputStream* in, int size, const lang::String& name, 
   compileChunk(readStreamChunk, &chunk, name, env);
 }
 
+void LuaState::compile(io::InputStream* in, int size, const lang::String& name, LuaTable* env,
+                       const Bounds& bounds) {
+  LuaState* owner = creatorOf(m_lua);
+  // Saved and put back, so a bounded run inside another one (an engine method that a text
+  // calls reading text itself) leaves the outer one's bounds as they were.
+  struct Saved {
+    lua_State* lua;
+    LuaState* owner;
+    lua_Hook hook;
+    int mask;
+    int baseCount;
+    int count;
+    size_t bytesLimit;
+    lua_State* chargedThread;
+    bool memoryExceeded;
+    bool instructionsExceeded;
+
+    ~Saved() {
+      lua_sethook(lua, hook, mask, baseCount);
+      lua->hookcount = count;
+      owner->m_bytesLimit = bytesLimit;
+      owner->m_chargedThread = chargedThread;
+      owner->m_memoryExceeded = memoryExceeded;
+      owner->m_instructionsExceeded = instructionsExceeded;
+    }
+  } saved = {m_lua,
+             owner,
+             lua_gethook(m_lua),
+             lua_gethookmask(m_lua),
+             lua_gethookcount(m_lua),
+             m_lua->hookcount,
+             owner->m_bytesLimit,
+             owner->m_chargedThread,
+             owner->m_memoryExceeded,
+             owner->m_instructionsExceeded};
+
+  const size_t room = SIZE_MAX - owner->m_bytesInUse;
+  owner->m_bytesLimit =
+      std::min(saved.bytesLimit, owner->m_bytesInUse + std::min(bounds.memory, room));
+  owner->m_chargedThread = m_lua;
+  owner->m_memoryExceeded = false;
+  owner->m_instructionsExceeded = false;
+  // The hook runs before the instruction that brings the count to 0: one more lets exactly
+  // the budget run.
+  lua_sethook(m_lua, budgetSpent, LUA_MASKCOUNT,
+              bounds.instructions < INT_MAX ? std::max(bounds.instructions, 0) + 1 : INT_MAX);
+  try {
+    compile(in, size, name, env);
+  } catch (...) {
+    const bool memory = owner->m_memoryExceeded;
+    const bool instructions = owner->m_instructionsExceeded;
+    if (!memory && !instructions) {
+      throw;
+    }
+    // What the text built is garbage now; give it back before going on.
+    owner->m_bytesLimit = SIZE_MAX;
+    owner->m_chargedThread = nullptr;
+    lua_sethook(m_lua, nullptr, 0, 0);
+    if (lua_cpcall(m_lua, collectGarbage, nullptr) != 0) {
+      lua_pop(m_lua, 1);
+    }
+    // Limits in full digits, not in the rounded form of number arguments.
+    char limit[32];
+    if (memory) {
+      std::snprintf(limit, sizeof(limit), "%zu", bounds.memory);
+      lang::throwError(LuaException(
+          lang::Format("Lua text {0} exceeded the memory limit of {1} bytes", name, limit)));
+    }
+    std::snprintf(limit, sizeof(limit), "%d", bounds.instructions);
+    lang::throwError(LuaException(
+        lang::Format("Lua text {0} exceeded the limit of {1} instructions", name, limit)));
+  }
+}
+
 void LuaState::compileChunk(lua_Reader reader, void* data, const lang::String& name,
                             LuaTable* env) {
   LuaStackRestore restore(m_lua);
@@ -388,6 +541,11 @@ void LuaState::compileChunk(lua_Reader reader, void* data, const lang::String& n
     checkType(-1, TYPE_STRING);
     lang::throwError(
         LuaException(lang::Format("Error while compiling Lua: {0}", lua_tostring(m_lua, -1))));
+  }
+  // A bounded run's budget is for running: what parsing allocated (in proportion to the
+  // text) is not charged to it.
+  if (creatorOf(m_lua)->m_chargedThread == m_lua) {
+    m_lua->hookcount = m_lua->basehookcount;
   }
   if (env) {
     pushTable(m_lua, env);
@@ -488,6 +646,19 @@ void LuaState::noStateError(lua_State* lua) {
       "Engine method called from a coroutine that the engine did not create{0}", stack)));
 }
 
+void LuaState::destroyedObjectError(lua_State* lua) {
+  char stack[kTypeErrorStackSize] = "";
+  appendStackTrace(stack, kTypeErrorStackSize, lua);
+  lang::throwError(LuaException(
+      lang::Format("Called a method of an engine object that has been destroyed{0}", stack)));
+}
+
+void LuaState::closingError(lua_State* lua) {
+  (void)lua;
+  lang::throwError(
+      LuaException(lang::Format("Called an engine method while the Lua state closes")));
+}
+
 void LuaState::badResultCount(lua_State* lua, int results) {
   lang::throwError(LuaException(
       lang::Format("Native method returned {0} results with {1} values on its Lua stack", results,
@@ -500,6 +671,13 @@ void LuaState::raiseEngineException(lua_State* lua, std::exception_ptr exception
   if (!lua_checkstack(lua, 4)) {
     lua_settop(lua, 0);
   }
+  // Nobody is left to receive the exception while the interpreter closes, and the value
+  // that would carry it would never be finalized: a plain error ends the finalizer.
+  if (creatorOf(lua)->m_closing) {
+    exception = nullptr;
+    lua_pushliteral(lua, "engine error while the Lua state closes");
+    lua_error(lua);
+  }
   KeptException* kept = new (lua_newuserdata(lua, sizeof(KeptException))) KeptException();
   pushKeptExceptionMetatable(lua);
   lua_setmetatable(lua, -2);
@@ -511,10 +689,9 @@ void LuaState::raiseEngineException(lua_State* lua, std::exception_ptr exception
 void LuaState::getDispatchData(lua_State* lua, LuaState** state, LuaFunctor* functor) {
   // The allocator's data names the state that created the interpreter: a quicker way to
   // the registry entry of the main thread, where nearly every call runs.
-  void* creator = nullptr;
-  lua_getallocf(lua, &creator);
-  if (creator && static_cast<LuaState*>(creator)->m_lua == lua) {
-    *state = static_cast<LuaState*>(creator);
+  LuaState* creator = creatorOf(lua);
+  if (creator && creator->m_lua == lua) {
+    *state = creator;
   } else {
     lua_pushlightuserdata(lua, lua);
     lua_rawget(lua, LUA_REGISTRYINDEX);

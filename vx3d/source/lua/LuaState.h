@@ -18,6 +18,8 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -60,8 +62,10 @@ class LuaState : public lang::Object {
   // A coroutine of parent's interpreter, kept alive by a registry reference.
   explicit LuaState(lua_State* parent);
 
-  // Every handle bound to this state must be gone before it, thread states before the
-  // state whose interpreter they belong to.
+  // Handles bound to this state should be gone before it, thread states before the state
+  // whose interpreter they belong to. Handles and thread states that outlive it become
+  // unbound instead of touching the closed interpreter; finalizers that run while it
+  // closes cannot call engine methods any more.
   ~LuaState() override;
 
   LuaState(const LuaState&) = delete;
@@ -72,6 +76,17 @@ class LuaState : public lang::Object {
 
   LuaTable* globals() { return &m_globals; }
   lua_State* interpreter() const { return m_lua; }
+  // What handles hold of this state (see lua::LuaReference).
+  LuaStateAnchor* anchor() const { return m_anchor; }
+
+  // Limits for running text that comes from outside the program (levels, saves). The
+  // instruction budget counts the interpreter's instructions, the steps of the string
+  // library's pattern matcher and repeats, and one instruction per 16 bytes allocated;
+  // the memory limit caps the bytes the interpreter may gain while the text runs.
+  struct Bounds {
+    int instructions;
+    size_t memory;
+  };
 
   // The name of a type code as messages show it; "INVALID" for anything else.
   static const char* toString(Type type);
@@ -213,6 +228,10 @@ class LuaState : public lang::Object {
   // its end) under the given chunk name, make env its environment when given, and run it.
   void compile(const char* data, int size, const lang::String& name, LuaTable* env);
   void compile(io::InputStream* in, int size, const lang::String& name, LuaTable* env);
+  // The same within bounds: text that goes beyond them throws lua::LuaException
+  // ("... exceeded ..."), and the interpreter stays usable.
+  void compile(io::InputStream* in, int size, const lang::String& name, LuaTable* env,
+               const Bounds& bounds);
 
   // The panic function: throws lua::LuaException with the text of the error value on top
   // and the call stack, when the interpreter can still tell it.
@@ -288,6 +307,12 @@ class LuaState : public lang::Object {
       if (!state) {
         noStateError(lua);
       }
+      if (!functor.object) {
+        destroyedObjectError(lua);
+      }
+      if (state->m_closing) {
+        closingError(lua);
+      }
       return invoke(state, functor);
     });
   }
@@ -296,6 +321,8 @@ class LuaState : public lang::Object {
   [[noreturn]] void typeError(int position, Type expected);
   [[noreturn]] void noRoomForResults(int nargs, int nresults);
   [[noreturn]] static void noStateError(lua_State* lua);
+  [[noreturn]] static void destroyedObjectError(lua_State* lua);
+  [[noreturn]] static void closingError(lua_State* lua);
   [[noreturn]] static void badResultCount(lua_State* lua, int results);
   [[noreturn]] static void raiseEngineException(lua_State* lua, std::exception_ptr exception);
   // Throws for the error value of a failed call, which is on top (the error handler's
@@ -313,11 +340,29 @@ class LuaState : public lang::Object {
   void unregisterSelf();
   // Loads a chunk through reader, sets its environment and runs it.
   void compileChunk(lua_Reader reader, void* data, const lang::String& name, LuaTable* env);
+  // The state that created the interpreter lua belongs to (its allocator's data).
+  static LuaState* creatorOf(lua_State* lua);
+  // The interpreter's allocator: counts the bytes in use, refuses growth beyond the
+  // memory limit and charges allocations to the instruction budget of a bounded run.
+  static void* allocate(void* owner, void* block, size_t oldSize, size_t newSize);
+  // The count hook of a bounded run: called when its instruction budget is spent.
+  static void budgetSpent(lua_State* lua, lua_Debug* record);
 
   lua_State* m_lua;
   LuaTable m_globals;
   int m_threadRef;
   int m_errorHandlerRef;
+  LuaStateAnchor* m_anchor;
+  // Of a thread state: the anchor of the state that created the interpreter, which tells
+  // whether the interpreter is still open.
+  LuaStateAnchor* m_creatorAnchor;
+  // Kept by the state that created the interpreter, for all its threads.
+  size_t m_bytesInUse;
+  size_t m_bytesLimit;
+  lua_State* m_chargedThread;
+  bool m_memoryExceeded;
+  bool m_instructionsExceeded;
+  bool m_closing;
 };
 
 }  // namespace lua

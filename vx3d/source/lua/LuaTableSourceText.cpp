@@ -21,9 +21,21 @@
 
 namespace lua {
 
+const LuaState::Bounds LuaTableSourceText::kReadBounds = {50000000, size_t(256) << 20};
+
 namespace {
 
 const int kMarginStep = 4;
+
+// The deepest nesting of tables the writer produces: the interpreter's parser refuses
+// one level more ("chunk has too many syntax levels"). Its other limits (constants and
+// registers of one chunk) depend on the content, so the written text is compiled too.
+const int kMaxNesting = 199;
+
+// The longest text the writer produces. Compiled text takes up to about four times its
+// length in memory and runs at most one instruction per two bytes, so text of this length
+// always reads back within the read bounds.
+const int kMaxTextLength = 16 << 20;
 
 // A key written bare at the top level must be a Lua name, or the text would not compile (or, worse,
 // would run what the key holds).
@@ -64,8 +76,9 @@ class SourceWriter {
   // The entries of the table at the (absolute) stack index, each preceded by margin blanks; nested
   // selects the form inside a table constructor.
   void writeEntries(int table, int margin, bool nested) {
-    if (!lua_checkstack(m_lua, 3)) {
-      refuse(lang::Format("Failed to write Lua table: tables are nested too deeply"));
+    if (m_open.size() > kMaxNesting || !lua_checkstack(m_lua, 3)) {
+      refuse(lang::Format("Failed to write Lua table: tables are nested deeper than {0} levels",
+                          kMaxNesting));
     }
     const void* identity = lua_topointer(m_lua, table);
     if (m_open.indexOf(identity) >= 0) {
@@ -110,6 +123,38 @@ class SourceWriter {
       lua_pop(m_lua, 1);
     }
     m_open.remove(m_open.size() - 1);
+  }
+
+  // Compiles the text without running it, so that a table the reader could not read back
+  // (too many constants or registers for one chunk, nesting the parser refuses) fails now
+  // rather than when the save is loaded.
+  void checkReadable() const {
+    if (m_text.size() > kMaxTextLength) {
+      char length[16];
+      char limit[16];
+      std::snprintf(length, sizeof(length), "%d", m_text.size());
+      std::snprintf(limit, sizeof(limit), "%d", kMaxTextLength);
+      refuse(
+          lang::Format("Failed to write Lua table: its text of {0} bytes is longer than the "
+                       "{1} bytes that reading is sure to accept",
+                       length, limit));
+    }
+    struct Chunk {
+      const char* data;
+      size_t size;
+      static const char* read(lua_State*, void* chunk, size_t* size) {
+        Chunk* self = static_cast<Chunk*>(chunk);
+        *size = self->size;
+        self->size = 0;
+        return *size > 0 ? self->data : nullptr;
+      }
+    } chunk = {m_text.data(), size_t(m_text.size())};
+    LuaStackRestore restore(m_lua);
+    if (lua_load(m_lua, Chunk::read, &chunk, "=table text") != 0) {
+      const char* reason = lua_tostring(m_lua, -1);
+      refuse(lang::Format("Failed to write Lua table: its text would not read back: {0}",
+                          reason ? reason : "?"));
+    }
   }
 
   void writeTo(io::OutputStream* out) const {
@@ -170,8 +215,14 @@ class SourceWriter {
 
   // "%g" whenever that text reads back as the same float, otherwise the fewest digits that do (nine
   // always suffice). Infinities and NaN are written as expressions that evaluate to them, since Lua
-  // has no literal for them.
+  // has no literal for them. Those divide by the chunk's constant 0, which the interpreter shares
+  // between 0 and -0 (whichever comes first): so -0 is never written as a constant, but computed
+  // from the positive zero, and every zero and infinity in the text keeps its sign.
   void number(lua_Number value) {
+    if (value == 0 && std::signbit(value)) {
+      text("1/(-1/0)");
+      return;
+    }
     if (std::isnan(value)) {
       text("0/0");
       return;
@@ -274,6 +325,7 @@ void LuaTableSourceText::write(const LuaTable& table, io::OutputStream* out, int
   pushTableOf(lua, table);
   SourceWriter writer(lua);
   writer.writeEntries(lua_gettop(lua), margin, nested);
+  writer.checkReadable();
   writer.writeTo(out);
 }
 
@@ -283,7 +335,7 @@ void LuaTableSourceText::read(LuaTable& table, io::InputStream* in) {
     LuaStackRestore restore(lua);
     pushTableOf(lua, table);
   }
-  table.state()->compile(in, in->available(), in->toString(), &table);
+  table.state()->compile(in, in->available(), in->toString(), &table, kReadBounds);
 }
 
 void LuaTable::write(io::OutputStream* out, int margin, bool nested) {
