@@ -124,8 +124,8 @@ TEST(AudioBufferTest, PumpFillsRegisteredBuffersInTheBackground) {
   pump->start();
   pump->start();
   EXPECT_TRUE(pump->isRunning());
-  // The cursors move without a read: the pump filled both buffers.
-  EXPECT_TRUE(waitFor([&] { return first.bytePosition == 1000 && second.bytePosition == 700; }));
+  // Both fill up without a read: the pump filled them.
+  EXPECT_TRUE(waitFor([&] { return a.buffered() == 1000 && b.buffered() == 700; }));
   EXPECT_EQ(bytes, drain(a, 512));
   EXPECT_EQ(bytes, drain(b, 333));
   pump->stop();

@@ -59,6 +59,11 @@ void AudioBuffer::fillBuffer() {
   }
 }
 
+int AudioBuffer::buffered() const {
+  Hold hold(m_mutex);
+  return m_filled;
+}
+
 int AudioBuffer::get(void* destination, int bytes) {
   if (bytes <= 0) {
     return 0;

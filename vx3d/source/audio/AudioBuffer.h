@@ -38,6 +38,8 @@ class AudioBuffer : public lang::Object {
   int getData(void* destination, int bytes);
 
   int capacity() const { return m_capacity; }
+  // Bytes waiting to be read; the pump may change it at any time.
+  int buffered() const;
 
  private:
   AudioBufferPump* m_pump;
@@ -49,7 +51,7 @@ class AudioBuffer : public lang::Object {
   bool m_endReached;
   AudioClipCursor* m_cursor;
   AudioClip* m_clip;
-  lang::Mutex m_mutex;
+  mutable lang::Mutex m_mutex;
 };
 
 }  // namespace audio
