@@ -221,4 +221,33 @@ TEST_F(Mp3ReaderTest, FilesWithoutMp3FramesFail) {
   EXPECT_EQ(before, audio::AudioReader::sm_refCount);
 }
 
+// Damaged files (bytes overwritten, cut short) decode what they can or fail with an
+// engine exception: never a crash, an overread or a hang.
+TEST_F(Mp3ReaderTest, DamagedFilesNeverCrash) {
+  std::mt19937 random(7);
+  for (size_t i = 0; i < cases().size(); ++i) {
+    const std::string original = vxtest::readFile(path(cases()[i]));
+    for (int round = 0; round < 12; ++round) {
+      std::string damaged = original.substr(0, original.size() - random() % original.size() / 2);
+      for (int k = 0; k < 40; ++k) {
+        damaged[random() % damaged.size()] = char(random());
+      }
+      const std::string name = folder->write(
+          "damaged" + std::to_string(i) + "_" + std::to_string(round) + ".mp3", damaged);
+      try {
+        lang::Ptr<audio::AudioClip> clip = openClip(name);
+        audio::AudioClipCursor cursor;
+        const std::string decoded = readAll(*clip, cursor, 4096);
+        EXPECT_LE(decoded.size(), references()[i].size() * 2);
+        // A read behind the end restarts the decoder on the damaged stream.
+        char buffer[1000];
+        clip->getData(buffer, 1000, &cursor);
+        cursor.bytePosition = int(decoded.size() / 2);
+        clip->getData(buffer, 1000, &cursor);
+      } catch (const lang::Throwable&) {
+      }
+    }
+  }
+}
+
 }  // namespace

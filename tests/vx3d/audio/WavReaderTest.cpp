@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,32 @@ TEST(WavReaderTest, RawPcmTakesItsFormatFromTheConfiguration) {
   EXPECT_EQ(4, reader.blockAlign());
   EXPECT_EQ(176400, reader.byteRate());
   EXPECT_EQ(1000, reader.dataSize());
+}
+
+// Damaged headers (bytes overwritten, cut short) read or fail with an engine exception:
+// never a crash, an overread or a hang.
+TEST(WavReaderTest, DamagedFilesNeverCrash) {
+  ByteBuilder b = riff();
+  b.text("LIST").u32le(5).text("abcde").u8(0);
+  pcmFormat(b);
+  b.text("data").u32le(64).text(samples(64));
+  std::mt19937 random(3);
+  for (int round = 0; round < 2000; ++round) {
+    std::string damaged = b.str().substr(0, b.size() - random() % 20);
+    for (int k = 0; k < 3; ++k) {
+      damaged[random() % damaged.size()] = char(random());
+    }
+    try {
+      io::ByteArrayInputStream stream(damaged.data(), int(damaged.size()));
+      audio::AudioReader reader(&stream, io::FILEFORMAT_WAV);
+      ASSERT_GE(reader.dataSize(), 0);
+      ASSERT_LE(reader.dataSize(), int(damaged.size()));
+      std::vector<char> buffer(200);
+      const int got = reader.readData(buffer.data(), 0, 200);
+      EXPECT_EQ(std::min(reader.dataSize(), 200), got);
+    } catch (const lang::Throwable&) {
+    }
+  }
 }
 
 TEST(WavReaderTest, EmptyReaderHasNoFormatAndRefusesReads) {
