@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
@@ -316,6 +317,9 @@ void RecordingContext::Batcher::rendering(Type kind, gr::Shader* shader,
                                           const math::float3* positions, const math::float2* uv,
                                           const math::float4* colours, gr::Image* image,
                                           int lineWidth) {
+  if (!m_owner->m_recording) {
+    return;
+  }
   const int points = kind == TYPE_LINE ? 2 : 4;
   Drawing2D drawing;
   drawing.kind = kind;
@@ -331,7 +335,7 @@ void RecordingContext::Batcher::rendering(Type kind, gr::Shader* shader,
   drawing.lineWidth = lineWidth;
   drawing.clipRect = m_owner->m_state.clipRect;
   drawing.alpha = m_owner->m_state.alpha;
-  m_owner->m_drawings.push_back(drawing);
+  m_owner->m_drawings.push_back(std::move(drawing));
 }
 
 RecordingContext::RecordingContext(int width, int height, OrientationType orientation,
@@ -352,7 +356,8 @@ RecordingContext::RecordingContext(int width, int height, OrientationType orient
       m_renderTarget(nullptr),
       m_time(0.0f),
       m_fovScaleBias(1.0f, 0.0f),
-      m_lineWidth(1) {}
+      m_lineWidth(1),
+      m_recording(true) {}
 
 RecordingContext::~RecordingContext() {
   // Pending drawing is dropped, as the real contexts do.
@@ -360,10 +365,15 @@ RecordingContext::~RecordingContext() {
 }
 
 void RecordingContext::record(const std::string& call) {
-  m_calls.push_back(call);
+  if (m_recording) {
+    m_calls.push_back(call);
+  }
 }
 
 void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
+  if (!m_recording) {
+    return;
+  }
   DrawnPrimitive drawn;
   drawn.type = p.type();
   RecordingShader* shader = dynamic_cast<RecordingShader*>(p.shader());
@@ -398,8 +408,8 @@ void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
   drawn.alphaFactor = shader ? shader->getFloat("ALPHA_FACTOR") : 0.0f;
   drawn.clipRect = m_clipRect;
   drawn.lineWidth = p.type() == gr::Primitive::PRIM_LINE && drawn.batch ? m_lineWidth : 0;
-  m_primitives.push_back(drawn);
   record(text("render(%s,%d vertices)", drawn.shader.c_str(), count));
+  m_primitives.push_back(std::move(drawn));
 }
 
 std::vector<DrawnPrimitive> RecordingContext::batches() const {

@@ -243,6 +243,9 @@ class RecordingContext : public gr::Context {
   std::vector<std::string> callsStartingWith(const std::string& prefix) const;
   // Forgets everything recorded (not the context's state).
   void clearRecords();
+  // While off, nothing is recorded (statistics still count): benchmarks measure the
+  // drawing, not the copies of the records.
+  void setRecording(bool enabled) { m_recording = enabled; }
 
   gr::RenderBatcher* getBatcher() { return &m_batcher; }
   // Flushes the batcher (shaders call it from begin, as every shader does).
@@ -376,6 +379,7 @@ class RecordingContext : public gr::Context {
   lang::Ptr<gr::Shader> m_spriteAlphaShader;
   std::vector<lang::Ptr<RecordingPrimitive>> m_pool;
   int m_lineWidth;
+  bool m_recording;
   std::vector<std::string> m_calls;
   std::vector<Drawing2D> m_drawings;
   std::vector<DrawnPrimitive> m_primitives;
