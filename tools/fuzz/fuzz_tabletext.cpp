@@ -1,7 +1,9 @@
 // Lua table text, the format of levels and saves. The first byte picks the mode:
-// - even: the other bytes are table text for lua::LuaTable::read, which must end in a table
-//   or an engine exception within the read bounds; a table that reads is written again,
-//   and whatever the writer accepts must read back without error;
+// - even: the other bytes are table text, run into a table as lua::LuaTable::read runs it
+//   but under bounds a fiftieth of the reader's, so that hostile texts end in milliseconds
+//   and the fuzzer gets through many more; it must end in a table or an engine exception.
+//   A table that reads is written again, and whatever the writer accepts must read back
+//   (with lua::LuaTable::read itself) without error;
 // - odd: the other bytes drive the random-table generator of the tests; the table,
 //   written and read back, must compare equal (the writer may refuse it, the reader not).
 
@@ -33,10 +35,12 @@ void readInto(lua::LuaTable& table, const std::string& text) {
 }
 
 void readArbitraryText(lua::LuaState& state, const std::string& text) {
+  static const lua::LuaState::Bounds bounds = {1000000, size_t(16) << 20};
   lua::LuaTable table(&state);
   bool read = false;
   vxfuzz::expectEngineErrorsOnly([&] {
-    readInto(table, text);
+    io::ByteArrayInputStream in(text.data(), int(text.size()));
+    state.compile(&in, int(text.size()), "fuzz", &table, bounds);
     read = true;
   });
   // Whatever happened, the interpreter goes on working.
