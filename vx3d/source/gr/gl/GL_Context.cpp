@@ -448,7 +448,7 @@ void GL_Context::flipWindingOrder() {
 }
 
 Context* GL_createContext(int width, int height, Context::OrientationType orientation,
-                          GL_Context::PresentCallback present) {
+                          GL_PresentCallback present) {
   return new GL_Context(width, height, orientation, present);
 }
 

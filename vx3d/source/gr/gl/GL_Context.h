@@ -17,6 +17,7 @@
 #include "gr/Context.h"
 #include "gr/SortBuffer.h"
 #include "gr/gl/GL_RenderBatcher.h"
+#include "gr/gl/GL_createContext.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
@@ -27,8 +28,7 @@ class GL_Texture;
 
 class GL_Context : public Context {
  public:
-  // The function that shows a finished frame (the shell's buffer swap).
-  typedef void (*PresentCallback)();
+  typedef GL_PresentCallback PresentCallback;
 
   // Needs a current OpenGL context. Throws gr::GraphicsException "glewInit failed!
   // Reason: {0}", "OpenGL 2.0 is not supported" or "GLSL 1.20 is not supported".
@@ -191,10 +191,5 @@ class GL_Context : public Context {
   PresentCallback m_present;
   bool m_hasFramebuffers;
 };
-
-// Creates the OpenGL 2.0 context; the caller takes the first reference. A failure of the
-// constructor frees the object and passes the exception on.
-Context* GL_createContext(int width, int height, Context::OrientationType orientation,
-                          GL_Context::PresentCallback present);
 
 }  // namespace gr
