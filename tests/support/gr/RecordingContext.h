@@ -9,6 +9,9 @@
 // created and read back through it. 2D placement, batching and statistics are those of
 // the real back ends (gr/Draw2D.h, gr::RenderBatcher).
 //
+// A context on the stack is fine for drawing; anything that counts references to the
+// context (Context::RenderScene) needs one made with new and held in a lang::Ptr.
+//
 //   vxtest::RecordingContext context(800, 600);
 //   context.fillRect2D(0xFFFF0000, 10, 20, 30, 40);
 //   context.present();

@@ -158,6 +158,19 @@ TEST_F(RenderBatcherTest, ADifferentShaderJoinsAndTheFirstShaderDraws) {
   EXPECT_EQ(batches[0].shader, "2d-sprite");
 }
 
+// The consequence worth knowing: a translucent rectangle after an opaque one (same
+// clip, alpha and kind) is drawn with the opaque shader of the batch.
+TEST_F(RenderBatcherTest, TranslucentRectangleJoinsAnOpaqueBatch) {
+  context.fillRect2D(0xFFFFFFFF, 10, 10, 5, 5);
+  context.fillRect2D(0x80FFFFFF, 20, 10, 5, 5);
+  ASSERT_EQ(context.drawings().size(), 2u);
+  EXPECT_EQ(context.drawings()[1].shader, "2d-vertexcolor-alpha");
+  const auto batches = flushAll();
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].shader, "2d-vertexcolor");
+  EXPECT_EQ(batches[0].positions.size(), 12u);
+}
+
 TEST_F(RenderBatcherTest, FlushWithNothingPendingDrawsNothing) {
   batcher->flush();
   EXPECT_TRUE(context.primitives().empty());
