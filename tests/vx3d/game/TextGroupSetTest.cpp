@@ -359,3 +359,30 @@ TEST(TextGroupSetChunkedTest, OlderLayoutFollowsItsOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextGroupSetReloadTest, ALoadedLocaleIsReadAgainAndReplaced) {
+  vxtest::TempFolder folder;
+  const std::string path =
+      folder.write("t.dat", reswriter::textFile({{"en"}, {"A"}, {{"first"}}}).data);
+  game::TextGroupSet set(path.c_str());
+  set.loadLocaleCodes();
+  EXPECT_EQ("first", text(set.loadTextGroup("en")->get("A")));
+  folder.write("t.dat", reswriter::textFile({{"en"}, {"A"}, {{"second"}}}).data);
+  EXPECT_EQ("second", text(set.loadTextGroup("en")->get("A")));
+  EXPECT_EQ("second", text(set.getTextGroup("en")->get("A")));
+}
+
+TEST(TextGroupSetReloadTest, ALaterTextChunkIsOneUnknownSubChunk) {
+  vxtest::TempFolder folder;
+  const Bytes file = chunkFile({
+      textChunk(chunk("LDAT", strings({"en"}, 1))),
+      textChunk(chunk("LDAT", strings({"fi", "sv"}, 2))),
+  });
+  game::TextGroupSet set(folder.write("t.dat", file.data).c_str());
+  set.loadLocaleCodes();
+  EXPECT_EQ((std::vector<std::string>{"en"}), locales(set));
+}
+
+}  // namespace
