@@ -190,6 +190,20 @@ TEST_F(GL_TextureTest, UploadsBlocksInItsOwnAndInOtherFormats) {
   EXPECT_TRUE(pixelNear(texel(rgba, 4, 2, 1), Pixel{0x40, 0x50, 0x60, 255}, true));
 }
 
+// OpenGL here has no compressed formats of its own: a DXT1 texture is made as direct
+// colour and its blocks are decoded on upload.
+TEST_F(GL_TextureTest, DecodesCompressedBlocksOnUpload) {
+  lang::Ptr<gr::Texture> texture = create(4, 4, 0, SurfaceFormat::DXT1);
+  ASSERT_EQ(texture->format(), SurfaceFormat::A8B8G8R8);
+  // Colour 0 pure red (R5G6B5 0xf800), colour 1 black, every index 0.
+  const uint8_t block[8] = {0x00, 0xf8, 0x00, 0x00, 0, 0, 0, 0};
+  texture->blt(0, 0, block, 8, 0, 4, 4, SurfaceFormat::DXT1, nullptr, SurfaceFormat());
+  const std::vector<uint8_t> rgba = texels(texture);
+  EXPECT_TRUE(pixelNear(texel(rgba, 4, 0, 0), Pixel{255, 0, 0, 255}, true));
+  EXPECT_TRUE(pixelNear(texel(rgba, 4, 3, 3), Pixel{255, 0, 0, 255}, true));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GL_TextureTest, ExpandsPalettisedBlocksThroughTheirPalette) {
   lang::Ptr<gr::Texture> texture = create(2, 1, 0, SurfaceFormat::P8);
   const uint8_t palette[] = {0, 0, 0, 0, 0x33, 0x22, 0x11, 0xff};  // A8R8G8B8 entries
@@ -361,6 +375,34 @@ TEST_F(GL_TextureFileTest, LoadsSixteenBitPicturesAsDirectColour) {
   EXPECT_TRUE(pixelNear(texel(rgba, 4, 2, 1), Pixel{128, 128, 128, 255}));
   EXPECT_EQ(context().statistics.imageCount, 1);
   EXPECT_EQ(context().statistics.imageMemory, 3 * 2 * 3);
+}
+
+// A PVR file of 4 x 4 RGBA pixels with its two smaller levels, each level one colour.
+TEST_F(GL_TextureFileTest, LoadsEveryMipLevelOfAFile) {
+  vxtest::ByteBuilder b;
+  b.u32le(52).u32le(4).u32le(4).u32le(2).u32le(0x12).u32le(0).u32le(32);
+  b.u32le(0xff).u32le(0xff00).u32le(0xff0000).u32le(0xff000000).u32le(0x21525650).u32le(1);
+  const uint8_t colours[3][4] = {{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}};
+  for (int level = 0; level < 3; ++level) {
+    const int side = 4 >> level;
+    for (int i = 0; i < side * side; ++i) {
+      b.raw(vxtest::Bytes(colours[level], colours[level] + 4));
+    }
+  }
+  const std::string path = folder.write("levels.pvr", b.bytes);
+  lang::Ptr<gr::Texture> texture = context().createTexture(lang::String(path.c_str()));
+  EXPECT_EQ(minFilter(texture), GL_LINEAR_MIPMAP_NEAREST);
+  bind(texture);
+  for (int level = 0; level < 3; ++level) {
+    const int side = 4 >> level;
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const uint8_t* c = colours[level];
+    EXPECT_TRUE(
+        pixelNear(texel(rgba, side, side - 1, side - 1), Pixel{c[0], c[1], c[2], c[3]}, true))
+        << "level " << level;
+  }
+  EXPECT_EQ(context().statistics.textureMemory, (16 + 4 + 1) * 4);
 }
 
 TEST_F(GL_TextureFileTest, AFileThatCannotBeReadCreatesNothing) {
