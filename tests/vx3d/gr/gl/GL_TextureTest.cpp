@@ -420,14 +420,19 @@ TEST_F(GL_TextureFileTest, AFileThatCannotBeReadCreatesNothing) {
 TEST_F(GL_TextureTest, ResumingRebuildsShadowedTextures) {
   context().enableTextureShadowing(true);
   lang::Ptr<gr::Texture> texture = create(2, 1, 0, SurfaceFormat::A8B8G8R8);
+  lang::Ptr<gr::Texture> square = create(2, 2, 0, SurfaceFormat::A8B8G8R8);
   const uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8};
   texture->blt(0, 0, pixels, 8, 0, 2, 1, SurfaceFormat::A8B8G8R8, nullptr, SurfaceFormat());
+  // Rows 12 bytes apart: the copy keeps only the pixels.
+  const uint8_t spaced[] = {1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 0, 0, 3, 3, 3, 3, 4, 4, 4, 4};
+  square->blt(0, 0, spaced, 12, 0, 2, 2, SurfaceFormat::A8B8G8R8, nullptr, SurfaceFormat());
   context().hibernateContext();
   EXPECT_EQ(glTexture(texture)->textureName(), 0u);
   context().resumeContext();
   ASSERT_NE(glTexture(texture)->textureName(), 0u);
   const std::vector<uint8_t> rgba = texels(texture);
   EXPECT_EQ(rgba, std::vector<uint8_t>(pixels, pixels + 8));
+  EXPECT_EQ(texels(square), (std::vector<uint8_t>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4}));
 }
 
 }  // namespace

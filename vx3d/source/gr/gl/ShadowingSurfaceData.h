@@ -12,7 +12,7 @@ namespace gr {
 
 class ShadowingSurfaceData : public lang::Object {
  public:
-  // Copies getMemoryUsage(width, height) bytes of format from pixels.
+  // Copies the block row by row (pitch bytes apart) into a tightly packed copy.
   ShadowingSurfaceData(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
                        int height, const SurfaceFormat& format, const SurfaceFormat& paletteFormat);
 
