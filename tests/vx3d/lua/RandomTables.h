@@ -53,14 +53,15 @@ class RandomTables {
   // Pushes a table for the top level of a file: named entries only.
   void pushTopLevel() {
     const int count = m_bytes.byte() % (kMaxItems + 1);
+    // Now and then a long chain of nested tables.
+    const bool chain = m_bytes.byte() % 32 == 1;
     lua_createtable(m_lua, 0, count);
     for (int i = 0; i < count && !m_bytes.exhausted(); ++i) {
       pushName();
       pushValue(kMaxDepth);
       lua_rawset(m_lua, -3);
     }
-    // Now and then a long chain of nested tables.
-    if (m_bytes.byte() == 0xC5) {
+    if (chain) {
       pushName();
       pushChain(1 + m_bytes.byte() % kMaxChain);
       lua_rawset(m_lua, -3);

@@ -292,7 +292,7 @@ TEST_F(TableSourceTextTest, TableThatContainsItselfIsRefused) {
 }
 
 TEST_F(TableSourceTextTest, TooDeeplyNestedTableIsRefused) {
-  EXPECT_EQ("Failed to write Lua table: tables are nested deeper than 199 levels",
+  EXPECT_EQ("Failed to write Lua table: tables are nested deeper than 198 levels",
             writeFailure("{}; local c = t; for i = 1, 5000 do c.n = {}; c = c.n end"));
 }
 

@@ -27,10 +27,12 @@ namespace {
 
 const int kMarginStep = 4;
 
-// The deepest nesting of tables the writer produces: the interpreter's parser refuses
-// one level more ("chunk has too many syntax levels"). Its other limits (constants and
-// registers of one chunk) depend on the content, so the written text is compiled too.
-const int kMaxNesting = 199;
+// The deepest nesting of tables the writer produces. The interpreter's parser takes 200
+// syntax levels: the chunk, one per enclosing table and one for a value, so a value
+// inside 198 tables is the deepest it reads ("chunk has too many syntax levels"). Its
+// other limits (constants and registers of one chunk) depend on the content, so the
+// written text is compiled too.
+const int kMaxNesting = 198;
 
 // The longest text the writer produces. Compiled text takes up to about four times its
 // length in memory and runs at most one instruction per two bytes, so text of this length
