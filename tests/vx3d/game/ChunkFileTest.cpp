@@ -110,10 +110,10 @@ TEST(ChunkFileTest, SubChunksRunToTheEndOfTheData) {
   file.readSubChunks([&](int tag, int size) {
     EXPECT_EQ(2, size);
     if (tag != 0x41414141) {
-      return 0;
+      return game::ChunkFile::SKIPPED;
     }
     read.push_back(file.in().readShort());
-    return 1;
+    return game::ChunkFile::READ;
   });
   EXPECT_EQ((std::vector<int>{1, 3}), read);
 }

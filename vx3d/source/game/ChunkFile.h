@@ -73,19 +73,22 @@ class ChunkFile {
     }
   }
 
+  // What a sub-chunk reader did with the data of one sub-chunk.
+  enum SubChunkResult { SKIPPED, READ, STOP };
+
   // Walks sub-chunks (tag, size, data without version) to the end of the data, calling
-  // readSubChunk(tag, size) for each one; it returns 1 when it read the data, 0 to have
-  // the data skipped by its size, and -1 to stop the walk.
+  // readSubChunk(tag, size) for each one: READ when it consumed the data, SKIPPED to have
+  // the data skipped by its size, STOP to end the walk.
   template <class ReadSubChunk>
   void readSubChunks(ReadSubChunk readSubChunk) {
     while (remaining() > 0) {
       const int tag = m_in.readInt();
       const int size = m_in.readInt();
-      const int result = readSubChunk(tag, size);
-      if (result < 0) {
+      const SubChunkResult result = readSubChunk(tag, size);
+      if (result == STOP) {
         return;
       }
-      if (result == 0) {
+      if (result == SKIPPED) {
         skip(size);
       }
     }

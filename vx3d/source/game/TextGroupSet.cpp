@@ -39,10 +39,10 @@ void TextGroupSet::loadLocaleCodes() {
         [&](int) {
           file.readSubChunks([&](int tag, int) {
             if (tag != ChunkFile::LDAT) {
-              return 0;
+              return ChunkFile::SKIPPED;
             }
             readStrings(file, file.in().readShort(), locales);
-            return 1;
+            return ChunkFile::READ;
           });
           return true;
         });
@@ -95,20 +95,20 @@ lang::Ptr<TextGroup> TextGroupSet::loadChunkedGroup(ChunkFile& file, int index) 
         file.readSubChunks([&](int tag, int) {
           if (tag == ChunkFile::LIDS) {
             readStrings(file, file.in().readShort(), ids);
-            return 1;
+            return ChunkFile::READ;
           }
           if (tag != ChunkFile::TXGP) {
-            return 0;
+            return ChunkFile::SKIPPED;
           }
           if (ids.size() == 0) {
             lang::throwError(io::IOException(
                 lang::Format("Missing LIDS chunk before TXGP chunk in file {0}", m_fileName)));
           }
           if (groupNumber++ != index) {
-            return 0;
+            return ChunkFile::SKIPPED;
           }
           group = readTexts(file, ids);
-          return -1;
+          return ChunkFile::STOP;
         });
         // Only the first accepted text chunk counts.
         return false;
