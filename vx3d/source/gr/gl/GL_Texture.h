@@ -8,7 +8,7 @@
 #include <GL/glew.h>
 
 #include "gr/Texture.h"
-#include "gr/gl/ShadowingSurfaceData.h"
+#include "gr/ShadowingSurfaceData.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"

@@ -1,4 +1,4 @@
-#include "gr/gl/ShadowingSurfaceData.h"
+#include "gr/ShadowingSurfaceData.h"
 
 #include <cstring>
 

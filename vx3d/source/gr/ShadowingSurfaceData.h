@@ -2,7 +2,7 @@
 
 // One block written into a texture while texture shadowing is on: the arguments of the
 // blt call and a copy of its pixels, so that the texture can be rebuilt after the device
-// released it. The palette of the call is not kept.
+// released it. The palette of the call is not kept. Both OpenGL back ends record them.
 
 #include "gr/SurfaceFormat.h"
 #include "lang/Array.h"
