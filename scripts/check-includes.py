@@ -19,6 +19,7 @@ LAYERS = [
     ("math", ["vx-core/source/math"], "below"),
     ("io", ["vx-core/source/io"], "below"),
     ("net", ["vx-core/source/net"], "below"),
+    ("pf", ["vx3d/source/pf"], "below"),
     ("surface", ["vx3d/source/gr/SurfaceFormat*", "vx3d/source/gr/GraphicsException.h"], "below"),
     ("img", ["vx-core/source/img"], "below"),
     ("lua", ["vx3d/source/lua"], "below"),
