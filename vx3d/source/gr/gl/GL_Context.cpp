@@ -130,6 +130,7 @@ GL_Context::~GL_Context() {
   m_plainAlphaShader = nullptr;
   m_spriteShader = nullptr;
   m_spriteAlphaShader = nullptr;
+  releaseEffects();
 }
 
 bool GL_Context::isGLSLVersionSupported(const char* version) {

@@ -19,6 +19,7 @@
 #include "gr/gl/GL_RenderBatcher.h"
 #include "gr/gl/GL_createContext.h"
 #include "lang/Array.h"
+#include "lang/Hashtable.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
 
@@ -117,6 +118,10 @@ class GL_Context : public Context {
   // they go.
   void removeTexture(Texture* texture);
   int liveTextureCount() const { return m_textures.size(); }
+  // Shaders handed out by createShader (clones included) and primitives in the pool
+  // of getDynamicPrimitive.
+  int createdShaderCount() const { return m_createdShaders.size(); }
+  int dynamicPrimitiveCount() const { return m_dynamicPrimitives.size(); }
 
   // The built-in 2D shaders, made on first use and kept for the life of the context.
   Shader* getPlainShader();
@@ -158,6 +163,9 @@ class GL_Context : public Context {
   // through the orientation unless a render target is set.
   Rect toDeviceRect(const Rect& rect) const;
   Shader* builtInShader(lang::Ptr<Shader>& shader, const char* name);
+  // Empties the shader cache, the created shaders and the primitive pool; the
+  // destructor calls it once the batcher is reset (GL_Context_effects.cpp).
+  void releaseEffects();
   // The format a texture of format is made in: one OpenGL takes byte for byte.
   static SurfaceFormat textureFormat(const SurfaceFormat& format);
   template <class Resource, class Create>
@@ -190,6 +198,11 @@ class GL_Context : public Context {
   lang::Array<GL_Texture*> m_textures;
   PresentCallback m_present;
   bool m_hasFramebuffers;
+  // First shader read for each base name; every shader handed out (clones too), which
+  // keeps them alive; primitives lent to the 2D batcher (GL_Context_effects.cpp).
+  lang::Hashtable<lang::String, lang::Ptr<Shader>, lang::Hash<lang::String> > m_shaderCache;
+  lang::Array<lang::Ptr<Shader> > m_createdShaders;
+  lang::Array<lang::Ptr<Primitive> > m_dynamicPrimitives;
 };
 
 }  // namespace gr

@@ -1,26 +1,75 @@
-#include "gr/GraphicsException.h"
-#include "gr/gl/GL_Context.h"
-#include "lang/Format.h"
+// Effect shaders and primitives of the OpenGL 2.0 context: the shader cache (the first
+// shader read for a base name, clones of it for later requests), reloading, and the pool
+// of primitives lent to the 2D batcher.
 
-// Effect shaders and primitives are built on the effect reader and the GLSL programs;
-// until they are in place, asking for one fails clearly instead of drawing nothing.
+#include "gr/gl/GL_Context.h"
+#include "gr/gl/GL_Primitive.h"
+#include "gr/gl/GL_Shader.h"
+#include "io/PathName.h"
 
 namespace gr {
 
-Shader* GL_Context::createShader(const lang::String& name, int) {
-  lang::throwError(
-      GraphicsException(lang::Format("Effect shaders are not available yet: {0}", name)));
+namespace {
+
+int roundUp32(int n) {
+  return (n + 31) / 32 * 32;
 }
 
-void GL_Context::reloadShaders() {}
+}  // namespace
 
-Primitive* GL_Context::createPrimitive(Primitive::PrimType, const VertexFormat&, int, int,
-                                       UsageFlags) {
-  lang::throwError(GraphicsException(lang::Format("Primitives are not available yet")));
+Shader* GL_Context::createShader(const lang::String& name, int flags) {
+  const io::PathName requested(name);
+  const lang::String key = requested.basename();
+  Shader* shader = nullptr;
+  if (m_shaderCache.containsKey(key)) {
+    shader = m_shaderCache.get(key)->clone();
+  } else {
+    const lang::String file = io::PathName(requested.parent().toString(), key + ".fx").toString();
+    // A failed read throws out of the constructor before anything is cached, so a later
+    // request tries again.
+    shader = new GL_Shader(this, key, file, flags);
+    m_shaderCache.put(key, lang::Ptr<Shader>(shader));
+  }
+  m_createdShaders.add(lang::Ptr<Shader>(shader));
+  return shader;
 }
 
-Primitive* GL_Context::getDynamicPrimitive(Primitive::PrimType, const VertexFormat&, int, int) {
-  lang::throwError(GraphicsException(lang::Format("Primitives are not available yet")));
+void GL_Context::reloadShaders() {
+  m_shaderCache.clear();
+  for (const lang::Ptr<Shader>& shader : m_createdShaders) {
+    if (!m_shaderCache.containsKey(shader->name())) {
+      m_shaderCache.put(shader->name(), shader);
+    }
+    static_cast<GL_Shader*>(shader.ptr())->reset();
+  }
+  for (const lang::Ptr<Shader>& shader : m_createdShaders) {
+    static_cast<GL_Shader*>(shader.ptr())->reload(this);
+  }
+}
+
+Primitive* GL_Context::createPrimitive(Primitive::PrimType type, const VertexFormat& format,
+                                       int vertices, int indices, UsageFlags usage) {
+  return new GL_Primitive(this, type, format, vertices, indices, usage);
+}
+
+Primitive* GL_Context::getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format,
+                                           int vertices, int indices) {
+  for (const lang::Ptr<Primitive>& primitive : m_dynamicPrimitives) {
+    if (primitive->vertexFormat() == format && primitive->type() == type &&
+        primitive->vertices() >= vertices && primitive->indices() >= indices) {
+      return primitive;
+    }
+  }
+  Primitive* primitive =
+      new GL_Primitive(this, type, format, roundUp32(vertices), roundUp32(indices), 0);
+  m_dynamicPrimitives.add(lang::Ptr<Primitive>(primitive));
+  return primitive;
+}
+
+void GL_Context::releaseEffects() {
+  m_shaderCache.clear();
+  m_createdShaders.clear();
+  m_dynamicPrimitives.clear();
 }
 
 }  // namespace gr

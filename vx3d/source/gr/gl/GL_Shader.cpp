@@ -1,0 +1,301 @@
+#include "gr/gl/GL_Shader.h"
+
+#include <cstring>
+
+#include "gr/GraphicsException.h"
+#include "gr/gl/GL_Context.h"
+#include "gr/gl/GL_EffectParser.h"
+#include "gr/gl/GL_Pass.h"
+#include "gr/gl/GL_Texture.h"
+#include "lang/Format.h"
+#include "lang/Integer.h"
+#include "lang/throwError.h"
+
+namespace gr {
+
+namespace {
+
+const char* orEmpty(const char* name) {
+  return name ? name : "";
+}
+
+}  // namespace
+
+GL_Shader::GL_Shader(GL_Context* context, const lang::String& name, const lang::String& path,
+                     int flags)
+    : m_context(context),
+      m_name(name),
+      m_filePath(path),
+      m_flags(flags),
+      m_sort(SORT_NONE),
+      m_priority(0),
+      m_selected(0),
+      m_currentPass(nullptr),
+      m_enabled(false) {
+  GL_EffectParser::readEffect(context, name, path, this);
+  m_enabled = true;
+}
+
+GL_Shader::GL_Shader(const GL_Shader& other)
+    : Shader(other),
+      m_context(other.m_context),
+      m_name(other.m_name),
+      m_filePath(other.m_filePath),
+      m_flags(other.m_flags),
+      m_sort(other.m_sort),
+      m_priority(other.m_priority),
+      m_selected(other.m_selected),
+      m_currentPass(nullptr),
+      m_enabled(other.m_enabled),
+      m_floats(other.m_floats),
+      m_vectors(other.m_vectors),
+      m_matrices(other.m_matrices),
+      m_matrixArrays(other.m_matrixArrays),
+      m_textures(other.m_textures) {
+  for (const lang::Ptr<GL_Technique>& technique : other.m_techniques) {
+    m_techniques.add(lang::Ptr<GL_Technique>(new GL_Technique(*technique)));
+  }
+}
+
+GL_Shader::~GL_Shader() {}
+
+Shader* GL_Shader::clone() const {
+  return new GL_Shader(*this);
+}
+
+// Techniques
+
+void GL_Shader::setTechnique(const char* name) {
+  const char* wanted = name && *name ? name : "Default";
+  for (int i = 0; i < m_techniques.size(); ++i) {
+    if (m_techniques[i]->name() == wanted) {
+      m_selected = i;
+      m_enabled = true;
+      return;
+    }
+  }
+  m_selected = -1;
+  m_enabled = false;
+}
+
+bool GL_Shader::hasTechnique(const char* name) {
+  if (!name || !*name) {
+    return false;
+  }
+  for (const lang::Ptr<GL_Technique>& technique : m_techniques) {
+    if (technique->name() == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+GL_Technique* GL_Shader::selected() const {
+  if (m_selected < 0 || m_selected >= m_techniques.size()) {
+    return nullptr;
+  }
+  return m_techniques[m_selected];
+}
+
+void GL_Shader::addTechnique(GL_Technique* technique) {
+  m_techniques.add(lang::Ptr<GL_Technique>(technique));
+}
+
+void GL_Shader::reset() {
+  m_enabled = false;
+  m_techniques.clear();
+  m_selected = 0;
+}
+
+void GL_Shader::reload(GL_Context* context) {
+  m_context = context;
+  m_techniques.clear();
+  GL_EffectParser::readEffect(context, m_name, m_filePath, this);
+  m_enabled = true;
+}
+
+void GL_Shader::addProperty(const lang::String& key, const lang::String& value) {
+  const lang::String lowerKey = key.toLowerCase();
+  if (lowerKey == "priority") {
+    // Kept as a signed 8-bit number: larger values keep their low 8 bits.
+    m_priority = int8_t(uint8_t(unsigned(lang::Integer::parse(value.c_str())) & 0xFFu));
+    return;
+  }
+  if (lowerKey == "sort") {
+    static const char* const modes[] = {"none", "backtofront", "fronttoback", "insideout",
+                                        "outsidein"};
+    const lang::String lowerValue = value.toLowerCase();
+    for (int i = 0; i < 5; ++i) {
+      if (lowerValue == modes[i]) {
+        m_sort = SortType(i);
+        return;
+      }
+    }
+    lang::throwError(GraphicsException(lang::Format("Unknown sort mode {0}", value)));
+  }
+  lang::throwError(GraphicsException(lang::Format("Unknown property for shader: {0}", key)));
+}
+
+// Parameters
+
+template <class V>
+GL_Shader::Param<V>* GL_Shader::find(lang::Array<Param<V> >& params, const char* name) {
+  for (Param<V>& param : params) {
+    if (std::strcmp(param.name.c_str(), name) == 0) {
+      return &param;
+    }
+  }
+  return nullptr;
+}
+
+template <class V>
+V& GL_Shader::slot(lang::Array<Param<V> >& params, const char* name) {
+  if (Param<V>* param = find(params, name)) {
+    return param->value;
+  }
+  Param<V> added;
+  added.name = lang::String(name);
+  params.add(added);
+  return params[params.size() - 1].value;
+}
+
+void GL_Shader::setTexture(ParamType param, BaseTexture* texture) {
+  setTexture(toString(param), texture);
+}
+
+void GL_Shader::setTexture(const char* name, BaseTexture* texture) {
+  name = orEmpty(name);
+  if (!find(m_textures, name) && m_textures.size() >= MAX_TEXTURES) {
+    lang::throwError(GraphicsException(
+        lang::Format("Shader {0} cannot bind texture {1}: a shader binds at most {2} textures",
+                     m_name, name, MAX_TEXTURES)));
+  }
+  slot(m_textures, name) = texture;
+}
+
+void GL_Shader::setMatrix(ParamType param, const math::float4x4& value) {
+  setMatrix(toString(param), value);
+  if (param == WORLDTM && m_sort != SORT_NONE) {
+    m_context->sortWorldTransform() = value;
+  }
+}
+
+void GL_Shader::setMatrix(const char* name, const math::float4x4& value) {
+  slot(m_matrices, orEmpty(name)) = value;
+}
+
+void GL_Shader::setMatrixArray(ParamType param, math::float4x4** matrices, int count) {
+  setMatrixArray(toString(param), matrices, count);
+  if (param == BONEWORLDTM && m_sort != SORT_NONE && m_sort != SORT_INSIDEOUT) {
+    lang::Array<math::float4x4>& bones = m_context->sortBoneMatrices();
+    bones.resize(count, math::float4x4(1.0f));
+    for (int i = 0; i < count; ++i) {
+      bones[i] = *matrices[i];
+    }
+  }
+}
+
+void GL_Shader::setMatrixArray(const char* name, math::float4x4** matrices, int count) {
+  if (count < 0) {
+    count = 0;
+  }
+  lang::Array<math::float4x4>& stored = slot(m_matrixArrays, orEmpty(name));
+  stored.resize(count, math::float4x4(1.0f));
+  for (int i = 0; i < count; ++i) {
+    stored[i] = *matrices[i];
+  }
+}
+
+void GL_Shader::setVector(ParamType param, const math::float4& value) {
+  setVector(toString(param), value);
+  if (param == CAMERAP && m_sort != SORT_NONE) {
+    m_context->sortCameraPosition() = value;
+  }
+}
+
+void GL_Shader::setVector(const char* name, const math::float4& value) {
+  slot(m_vectors, orEmpty(name)) = value;
+}
+
+void GL_Shader::setFloat(ParamType param, float value) {
+  setFloat(toString(param), value);
+}
+
+void GL_Shader::setFloat(const char* name, float value) {
+  slot(m_floats, orEmpty(name)) = value;
+}
+
+BaseTexture* GL_Shader::getTexture(const char* name) {
+  const Param<lang::Ptr<BaseTexture> >* param = find(m_textures, orEmpty(name));
+  return param ? param->value.ptr() : nullptr;
+}
+
+math::float4x4 GL_Shader::getMatrix(const char* name) {
+  const Param<math::float4x4>* param = find(m_matrices, orEmpty(name));
+  return param ? param->value : math::float4x4(0.0f);
+}
+
+math::float4 GL_Shader::getVector(const char* name) {
+  const Param<math::float4>* param = find(m_vectors, orEmpty(name));
+  return param ? param->value : math::float4(0, 0, 0, 0);
+}
+
+float GL_Shader::getFloat(const char* name) {
+  const Param<float>* param = find(m_floats, orEmpty(name));
+  return param ? param->value : 0.0f;
+}
+
+// Drawing
+
+int GL_Shader::begin() {
+  if (!m_enabled) {
+    return 0;
+  }
+  m_context->getBatcher()->flush();
+  const GL_Technique* technique = selected();
+  return technique ? technique->passes().size() : 0;
+}
+
+void GL_Shader::beginPass(int pass) {
+  GL_Technique* technique = selected();
+  if (!technique || pass < 0 || pass >= technique->passes().size()) {
+    lang::throwError(
+        GraphicsException(lang::Format("Shader {0} has no pass {1}", m_name, double(pass))));
+  }
+  m_currentPass = technique->passes()[pass];
+  m_currentPass->begin();
+  GL_Shader_Platform* program = m_currentPass->program();
+  for (const Param<float>& param : m_floats) {
+    program->setFloat(param.name.c_str(), param.value);
+  }
+  for (const Param<math::float4>& param : m_vectors) {
+    program->setVector(param.name.c_str(), param.value);
+  }
+  for (const Param<math::float4x4>& param : m_matrices) {
+    program->setMatrix(param.name.c_str(), param.value);
+  }
+  for (int unit = 0; unit < m_textures.size(); ++unit) {
+    // Textures of another back end bind nothing.
+    GL_Texture* texture = dynamic_cast<GL_Texture*>(m_textures[unit].value.ptr());
+    program->setTexture(m_textures[unit].name.c_str(), texture, unit);
+  }
+  for (const Param<lang::Array<math::float4x4> >& param : m_matrixArrays) {
+    program->setMatrixArray(param.name.c_str(), param.value.data(), param.value.size());
+  }
+}
+
+void GL_Shader::endPass() {
+  GL_Pass* pass = m_currentPass;
+  m_currentPass = nullptr;
+  if (!pass) {
+    return;
+  }
+  try {
+    pass->end();
+  } catch (const GraphicsException& e) {
+    lang::throwError(GraphicsException(lang::Format(
+        "Rendering material \"{0}\" failed!\nReason: {1}\n", m_name, e.getMessage().format())));
+  }
+}
+
+}  // namespace gr
