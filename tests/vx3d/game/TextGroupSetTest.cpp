@@ -115,6 +115,14 @@ TEST_P(TextGroupSetTest, AnEmptyLocaleListLoadsNothing) {
   EXPECT_EQ(nullptr, set.loadTextGroup("ALL"));
 }
 
+TEST_P(TextGroupSetTest, ALocaleNamedAllIsLoadedOnceAmongTheOthers) {
+  // Selecting every locale must not select every locale again for the code "ALL".
+  game::TextGroupSet set(write({{"en", "ALL"}, {"A"}, {{"en text"}, {"all text"}}}).c_str());
+  set.loadLocaleCodes();
+  EXPECT_EQ("en text", text(set.loadTextGroup("ALL")->get("A")));
+  EXPECT_EQ("all text", text(set.getTextGroup("ALL")->get("A")));
+}
+
 TEST_P(TextGroupSetTest, RepeatedIdentifierKeepsTheLastText) {
   game::TextGroupSet set(write({{"en_EN"}, {"A", "A"}, {{"first", "second"}}}).c_str());
   set.loadLocaleCodes();

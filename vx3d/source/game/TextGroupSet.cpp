@@ -56,8 +56,10 @@ void TextGroupSet::loadLocaleCodes() {
 
 TextGroup* TextGroupSet::loadTextGroup(const lang::String& locale) {
   if (locale == ALL_LOCALES) {
+    // By position, not by name: a file may list "ALL" itself as a locale code, and that
+    // must not select every locale again.
     for (int i = 0; i < m_locales.size(); ++i) {
-      loadTextGroup(m_locales[i]);
+      loadGroupAt(m_locales.indexOf(m_locales[i]));
     }
     return m_locales.size() > 0 ? m_groups.get(m_locales[0]).ptr() : nullptr;
   }
@@ -67,11 +69,15 @@ TextGroup* TextGroupSet::loadTextGroup(const lang::String& locale) {
         "Trying to load TextGroup for language not present in data file. Language: \"{0}\"",
         locale);
   }
+  return loadGroupAt(index);
+}
+
+TextGroup* TextGroupSet::loadGroupAt(int index) {
   ChunkFile file(m_fileName);
   const lang::Ptr<TextGroup> group =
       file.readSignature() ? loadChunkedGroup(file, index) : loadOlderGroup(file, index);
   if (group) {
-    m_groups.put(locale, group);
+    m_groups.put(m_locales[index], group);
   }
   return group.ptr();
 }

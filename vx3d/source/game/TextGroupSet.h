@@ -39,6 +39,8 @@ class TextGroupSet : public lang::Object {
  private:
   // The strings of a list whose int16 (or older layout's int8) count came first.
   static void readStrings(ChunkFile& file, int count, lang::Array<lang::String>& list);
+  // Loads the group of the locale at that position of the list.
+  TextGroup* loadGroupAt(int index);
   lang::Ptr<TextGroup> loadChunkedGroup(ChunkFile& file, int index);
   lang::Ptr<TextGroup> loadOlderGroup(ChunkFile& file, int index);
   // A new group with one text read for each identifier, in order.
