@@ -1,0 +1,126 @@
+// The URL launcher starts its opener program with the address as one argument, never
+// through a shell. The opener is replaced by a script that logs its arguments, so no
+// browser opens.
+
+#include "pf/Launcher.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  LauncherTest() {
+    log = folder / "calls.log";
+    // One line per call: the argument count, then each argument in brackets.
+    opener = folder.write("opener.sh",
+                          "#!/bin/sh\n"
+                          "line=\"$#\"\n"
+                          "for a in \"$@\"; do line=\"$line[$a]\"; done\n"
+                          "printf '%s\\n' \"$line\" >> '" +
+                              log + "'\n");
+    chmod(opener.c_str(), 0755);
+    pf::Launcher::setOpenerProgram(opener.c_str());
+  }
+  ~LauncherTest() override { pf::Launcher::setOpenerProgram(""); }
+
+  // The logged calls once count of them have arrived (the opener runs detached).
+  std::vector<std::string> calls(size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 500; ++i) {
+      lines = splitLines(vxtest::readFile(log));
+      if (lines.size() >= count) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lines;
+  }
+
+  static std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text == "<missing>") {
+      return lines;
+    }
+    size_t start = 0;
+    size_t end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  vxtest::TempFolder folder;
+  std::string log;
+  std::string opener;
+};
+
+TEST_F(LauncherTest, PassesTheAddressAsOneArgumentWithoutAShell) {
+  const std::string marker = folder / "touched";
+  const std::string url = "http://example.com/a b;touch " + marker + " $(touch " + marker +
+                          ") `touch " + marker + "` | & > '\" *";
+  pf::Launcher launcher;
+  EXPECT_TRUE(launcher.openURL(url.c_str()));
+  EXPECT_EQ(std::vector<std::string>{"1[" + url + "]"}, calls(1));
+  EXPECT_FALSE(vxtest::exists(marker));
+}
+
+TEST_F(LauncherTest, RefusesAddressesTheOpenerWouldReadAsOptions) {
+  pf::Launcher launcher;
+  EXPECT_FALSE(launcher.openURL(""));
+  EXPECT_FALSE(launcher.openURL("-"));
+  EXPECT_FALSE(launcher.openURL("--help"));
+  // The last character that is not refused, and a dash later in the address.
+  EXPECT_TRUE(launcher.openURL(",x-y"));
+  EXPECT_EQ(std::vector<std::string>{"1[,x-y]"}, calls(1));
+}
+
+TEST_F(LauncherTest, FailsWhenTheOpenerCannotRun) {
+  pf::Launcher launcher;
+  pf::Launcher::setOpenerProgram((folder / "missing.sh").c_str());
+  EXPECT_FALSE(launcher.openURL("http://example.com"));
+  const std::string plain = folder.write("plain.sh", "#!/bin/sh\n");
+  chmod(plain.c_str(), 0644);
+  pf::Launcher::setOpenerProgram(plain.c_str());
+  EXPECT_FALSE(launcher.openURL("http://example.com"));
+  pf::Launcher::setOpenerProgram("no-such-opener-program-on-path");
+  EXPECT_FALSE(launcher.openURL("http://example.com"));
+  // A script that cannot be executed (no interpreter line, bad format) fails in exec.
+  const std::string broken = folder.write("broken", std::string("\x7f"
+                                                                "ELF broken",
+                                                                11));
+  chmod(broken.c_str(), 0755);
+  pf::Launcher::setOpenerProgram(broken.c_str());
+  EXPECT_FALSE(launcher.openURL("http://example.com"));
+}
+
+TEST_F(LauncherTest, FindsTheOpenerOnThePath) {
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved ? saved : "";
+  setenv("PATH", ("/no/such/folder:" + folder.path()).c_str(), 1);
+  pf::Launcher::setOpenerProgram("opener.sh");
+  pf::Launcher launcher;
+  const bool opened = launcher.openURL("http://example.com/path");
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(std::vector<std::string>{"1[http://example.com/path]"}, calls(1));
+}
+
+TEST_F(LauncherTest, AnEmptyProgramNameRestoresTheSystemOpener) {
+  pf::Launcher::setOpenerProgram("");
+  EXPECT_EQ("xdg-open", std::string(pf::Launcher::getOpenerProgram().c_str()));
+  pf::Launcher::setOpenerProgram("mine");
+  EXPECT_EQ("mine", std::string(pf::Launcher::getOpenerProgram().c_str()));
+}
+
+}  // namespace
