@@ -9,7 +9,7 @@ deps="$1"
 target="$deps/lua5.1"
 stamp="$target/.configured"
 # Raise this whenever the edits below change, so existing deps folders are prepared again.
-version="vx-lua-2"
+version="vx-lua-3"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && exit 0
 
 work="$deps/lua-fetch"
@@ -65,8 +65,53 @@ PY
 
 # The pattern matcher recurses once per pattern item and backtracks without limit, so
 # one call from a script could overflow the C stack or run for hours. Cap its depth
-# with the error later Lua versions give, and count its steps (and those of rep)
-# against the instruction-count hook like the interpreter's own instructions.
+# with the error later Lua versions give, and count its steps (and those of rep, plain
+# find, string comparison and string interning) against the instruction-count hook like
+# the interpreter's own instructions, so that a budget set through the hook bounds them.
+debughdr="$work/upstream/src/ldebug.h"
+python3 - "$debughdr" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path).read()
+old = '#define resethookcount(L)\t(L->hookcount = L->basehookcount)\n'
+new = old + (
+    '\n'
+    '/* charges n units of work done outside the VM to the count hook; the hook runs at\n'
+    '   the next instruction once they use up its count */\n'
+    '#define luaG_chargework(L,n) \\\n'
+    '  ((L)->hookcount = !((L)->hookmask & LUA_MASKCOUNT) ? (L)->hookcount : \\\n'
+    '   (n) >= (L)->hookcount ? 1 : (L)->hookcount - (n))\n')
+if text.count(old) != 1:
+    sys.exit("ldebug.h: expected one match of " + old)
+open(path, 'w').write(text.replace(old, new))
+PY
+python3 - "$work/upstream/src/lstring.c" "$work/upstream/src/lvm.c" <<'PY'
+import sys
+edits = {
+    sys.argv[1]: [
+        ('#include "lstate.h"\n', '#include "ldebug.h"\n#include "lstate.h"\n', 1),
+        ('    TString *ts = rawgco2ts(o);\n',
+         '    TString *ts = rawgco2ts(o);\n'
+         '    luaG_chargework(L, ts->tsv.len == l ? 1 + (int)(l >> 6) : 1);\n', 1),
+    ],
+    sys.argv[2]: [
+        ('    return l_strcmp(rawtsvalue(l), rawtsvalue(r)) < 0;\n',
+         '    return luaG_chargework(L, 1 + (int)(tsvalue(l)->len >> 6)),\n'
+         '           l_strcmp(rawtsvalue(l), rawtsvalue(r)) < 0;\n', 1),
+        ('    return l_strcmp(rawtsvalue(l), rawtsvalue(r)) <= 0;\n',
+         '    return luaG_chargework(L, 1 + (int)(tsvalue(l)->len >> 6)),\n'
+         '           l_strcmp(rawtsvalue(l), rawtsvalue(r)) <= 0;\n', 1),
+    ],
+}
+for path, changes in edits.items():
+    text = open(path).read()
+    for old, new, expected in changes:
+        count = text.count(old)
+        if count != expected:
+            sys.exit("%s: expected %d matches of %r, found %d" % (path, expected, old, count))
+        text = text.replace(old, new)
+    open(path, 'w').write(text)
+PY
 strlib="$work/upstream/src/lstrlib.c"
 python3 - "$strlib" <<'PY'
 import sys
@@ -83,13 +128,15 @@ edits = [
      '/* maximum recursion depth of the pattern matcher */\n'
      '#define MAXCCALLS 200\n'
      '\n'
-     '/* one unit of work of a library loop, counted like a VM instruction */\n'
-     'static void count_step (lua_State *L) {\n'
-     '  if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount <= 0) {\n'
+     '/* n units of work of a library loop, counted like VM instructions */\n'
+     'static void count_steps (lua_State *L, int n) {\n'
+     '  if ((L->hookmask & LUA_MASKCOUNT) && (L->hookcount -= n) <= 0) {\n'
      '    resethookcount(L);\n'
      '    luaD_callhook(L, LUA_HOOKCOUNT, -1);\n'
      '  }\n'
-     '}\n', 1),
+     '}\n'
+     '\n'
+     '#define count_step(L)\tcount_steps(L, 1)\n', 1),
     ('  while (n-- > 0)\n    luaL_addlstring(&b, s, l);\n',
      '  while (n-- > 0) {\n    luaL_addlstring(&b, s, l);\n    count_step(L);\n  }\n', 1),
     ('  lua_State *L;\n  int level;  /* total number of captures (finished or unfinished) */\n',
@@ -98,14 +145,22 @@ edits = [
     ('static const char *match (MatchState *ms, const char *s, const char *p);\n',
      'static const char *match (MatchState *ms, const char *s, const char *p);\n'
      'static const char *do_match (MatchState *ms, const char *s, const char *p);\n', 1),
-    ('static const char *match (MatchState *ms, const char *s, const char *p) {\n  init:',
-     'static const char *do_match (MatchState *ms, const char *s, const char *p) {\n  init:', 1),
+    ('static const char *match (MatchState *ms, const char *s, const char *p) {\n'
+     '  init: /* using goto\'s to optimize tail recursion */\n',
+     'static const char *do_match (MatchState *ms, const char *s, const char *p) {\n'
+     '  init: /* using goto\'s to optimize tail recursion */\n'
+     '  count_step(ms->L);\n', 1),
+    ('    while (++s < ms->src_end) {\n',
+     '    while (++s < ms->src_end) {\n      count_step(ms->L);\n', 1),
+    ('    const char *s2 = lmemfind(s+init, l1-init, p, l2);\n',
+     '    const char *s2;\n'
+     '    count_steps(L, 1 + (int)((l1-init) >> 6));\n'
+     '    s2 = lmemfind(s+init, l1-init, p, l2);\n', 1),
     ('\n\n\nstatic const char *lmemfind (',
      '\n\n\nstatic const char *match (MatchState *ms, const char *s, const char *p) {\n'
      '  const char *res;\n'
      '  if (ms->matchdepth-- == 0)\n'
      '    luaL_error(ms->L, "pattern too complex");\n'
-     '  count_step(ms->L);\n'
      '  res = do_match(ms, s, p);\n'
      '  ms->matchdepth++;\n'
      '  return res;\n'
