@@ -1,0 +1,32 @@
+#include "gr/gl1/GL1_Palette.h"
+
+#include "gr/GraphicsException.h"
+#include "lang/Format.h"
+
+namespace gr {
+
+GL1_Palette::GL1_Palette(int entries) : m_entries(entries > 0 ? entries : 0, 0u) {}
+
+void GL1_Palette::checkRange(int first, int count) const {
+  if (first < 0 || count < 0 || first > m_entries.size() - count) {
+    lang::throwError(
+        GraphicsException(lang::Format("Palette range {0}..{1} is outside its {2} entries", first,
+                                       double(first) + count - 1, m_entries.size())));
+  }
+}
+
+void GL1_Palette::setEntries(int first, const void* colours, const SurfaceFormat& format,
+                             int count) {
+  checkRange(first, count);
+  SurfaceFormat(SurfaceFormat::A8R8G8B8)
+      .copyPixels(m_entries.data() + first, SurfaceFormat(), nullptr, format, colours,
+                  SurfaceFormat(), nullptr, count);
+}
+
+void GL1_Palette::getEntries(int first, void* colours, const SurfaceFormat& format, int count) {
+  checkRange(first, count);
+  format.copyPixels(colours, SurfaceFormat(), nullptr, SurfaceFormat::A8R8G8B8,
+                    m_entries.data() + first, SurfaceFormat(), nullptr, count);
+}
+
+}  // namespace gr

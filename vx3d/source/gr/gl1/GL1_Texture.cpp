@@ -1,0 +1,218 @@
+#include "gr/gl1/GL1_Texture.h"
+
+#include "gr/Context.h"
+#include "gr/GraphicsException.h"
+#include "gr/gl1/GL1_Context.h"
+#include "gr/gl1/GL1_State.h"
+#include "lang/Debug.h"
+#include "lang/Format.h"
+
+namespace gr {
+
+namespace {
+
+struct Transfer {
+  SurfaceFormat::SurfaceFormatType surface;
+  GLenum format;
+  GLenum type;
+};
+
+const Transfer kTransfers[] = {
+    {SurfaceFormat::R8G8B8, GL_RGB, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::B8G8R8, GL_RGB, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::A8R8G8B8, GL_RGBA, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::A8B8G8R8, GL_RGBA, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::R5G6B5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {SurfaceFormat::P8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::L8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::A8L8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
+    {SurfaceFormat::R4G4B4A4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+    {SurfaceFormat::R5G5B5A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+};
+
+// The OpenGL pixel format and type of a surface format (also the internal format);
+// both 0, with a diagnostic line, for a format OpenGL has no transfer for.
+void getGLFormat(const SurfaceFormat& surfaceFormat, GLenum* format, GLenum* type) {
+  for (const Transfer& transfer : kTransfers) {
+    if (transfer.surface == surfaceFormat.type()) {
+      *format = transfer.format;
+      *type = transfer.type;
+      return;
+    }
+  }
+  lang::Debug::printf("Trying to create texture with undefined color format: %s\n",
+                      surfaceFormat.toString());
+  *format = 0;
+  *type = 0;
+}
+
+// Block-compressed formats (DXT, PVRTC, ETC1) get their levels only from blt.
+bool isCompressed(const SurfaceFormat& format) {
+  const int type = format.type();
+  return type >= SurfaceFormat::DXT1 && type <= SurfaceFormat::ETC1_RGB_4BPP;
+}
+
+// Number of times the larger side halves before it is below 2.
+int fullMipCount(int width, int height) {
+  int side = width > height ? width : height;
+  int count = 0;
+  while (side >= 2) {
+    side >>= 1;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+GL1_Texture::GL1_Texture(GL1_Context* context, int width, int height, int mipLevels,
+                         const SurfaceFormat& format, GL1_Palette* palette, int usage)
+    : m_textureName(0),
+      m_framebufferName(0),
+      m_renderbufferName(0),
+      m_width(width),
+      m_height(height),
+      m_format(format),
+      m_context(context),
+      m_mipLevels(mipLevels),
+      m_usage(usage),
+      m_replaying(false) {
+  allocate(context, width, height, mipLevels, format, palette, usage);
+}
+
+GL1_Texture::~GL1_Texture() {
+  m_context->removeTexture(this);
+  deallocate();
+}
+
+void GL1_Texture::allocate(GL1_Context*, int width, int height, int mipLevels, const SurfaceFormat&,
+                           GL1_Palette*, int usage) {
+  deallocate();
+  const int fullMips = fullMipCount(m_width, m_height);
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  // Negative sizes are refused with the same message: OpenGL would reject them anyway,
+  // and the level loop below must not run on them.
+  if (maxSize < m_width || maxSize < m_height || m_width < 0 || m_height < 0) {
+    lang::throwError(GraphicsException(
+        lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}", m_width,
+                     m_height, maxSize, maxSize)));
+  }
+  glGenTextures(1, &m_textureName);
+  GL1_State::setActiveTexture(GL_TEXTURE0);
+  GL1_State::bindTexture(m_textureName);
+  GLenum glFormat = 0;
+  GLenum glType = 0;
+  getGLFormat(m_format, &glFormat, &glType);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipLevels == fullMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (!isCompressed(m_format)) {
+    for (int level = 0; level <= mipLevels; ++level) {
+      const int levelWidth = (width >> level) > 1 ? width >> level : 1;
+      const int levelHeight = (height >> level) > 1 ? height >> level : 1;
+      glTexImage2D(GL_TEXTURE_2D, level, GLint(glFormat), levelWidth, levelHeight, 0, glFormat,
+                   glType, nullptr);
+    }
+  }
+  if (usage & Context::USAGE_RENDERTARGET) {
+    if (!GL1_Context::hasFramebuffers()) {
+      // An ordinary texture, left bound on unit 0.
+      return;
+    }
+    glGenFramebuffersEXT(1, &m_framebufferName);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_framebufferName);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                              m_textureName, 0);
+    glGenRenderbuffersEXT(1, &m_renderbufferName);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, m_renderbufferName);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT16, width, height);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 m_renderbufferName);
+    glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A new target starts out opaque magenta with depth 1.
+    GL1_State::setDepthMask(true);
+    GL1_State::setClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GL1_State::setDepthMask(false);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  }
+  GL1_State::bindTexture(0);
+}
+
+void GL1_Texture::deallocate() {
+  if (m_textureName) {
+    GL1_State::bindTexture(0);
+    // Other units may still hold the name in the cache; OpenGL hands deleted names out
+    // again, and a stale entry would then skip a needed bind.
+    for (int unit = 0; unit < GL1_State::TEXTURE_UNITS; ++unit) {
+      if (GL1_State::sm_current.m_bindedTexture[unit] == m_textureName) {
+        GL1_State::sm_current.m_bindedTexture[unit] = 0;
+      }
+    }
+    glDeleteTextures(1, &m_textureName);
+    m_textureName = 0;
+  }
+  if (GL1_Context::hasFramebuffers()) {
+    if (m_renderbufferName) {
+      glDeleteRenderbuffersEXT(1, &m_renderbufferName);
+      m_renderbufferName = 0;
+    }
+    if (m_framebufferName) {
+      glDeleteFramebuffersEXT(1, &m_framebufferName);
+      m_framebufferName = 0;
+    }
+  }
+}
+
+void GL1_Texture::restore() {
+  allocate(m_context, m_width, m_height, m_mipLevels, m_format, nullptr, m_usage);
+  m_replaying = true;
+  for (const lang::Ptr<ShadowingSurfaceData>& block : m_uploads) {
+    blt(block->x, block->y, block->pixels.data(), block->pitch, block->mipLevel, block->width,
+        block->height, block->format, nullptr, block->paletteFormat);
+  }
+  m_replaying = false;
+}
+
+void GL1_Texture::blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
+                      int height, const SurfaceFormat& format, const void* palette,
+                      const SurfaceFormat& paletteFormat) {
+  if (m_context->isTextureShadowingEnabled() && !m_replaying) {
+    m_uploads.add(new ShadowingSurfaceData(x, y, pixels, pitch, mipLevel, width, height, format,
+                                           paletteFormat));
+  }
+  // A block in another format, or with gaps between its rows, is converted into the
+  // texture's format first: OpenGL would read it under the wrong layout, swapping
+  // channels or shearing rows.
+  lang::Array<unsigned char> converted;
+  SurfaceFormat source = format;
+  if (!isCompressed(format) && !isCompressed(m_format) &&
+      (format != m_format || pitch != format.getMemoryUsage(width, 1))) {
+    const int rowBytes = m_format.getMemoryUsage(width, 1);
+    converted.resize(m_format.getMemoryUsage(width, height), 0);
+    m_format.copyPixels(converted.data(), rowBytes, SurfaceFormat(), nullptr, format, pixels, pitch,
+                        paletteFormat, palette, width, height);
+    pixels = converted.data();
+    source = m_format;
+  }
+  GL1_State::setActiveTexture(GL_TEXTURE0);
+  GL1_State::bindTexture(m_textureName);
+  GLenum glFormat = 0;
+  GLenum glType = 0;
+  getGLFormat(source, &glFormat, &glType);
+  if (isCompressed(source)) {
+    glCompressedTexImage2D(GL_TEXTURE_2D, mipLevel, glFormat, width, height, 0,
+                           source.getMemoryUsage(width, height), pixels);
+  } else {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, glFormat, glType, pixels);
+  }
+  glFlush();
+  GL1_State::bindTexture(0);
+}
+
+}  // namespace gr
