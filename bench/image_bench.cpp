@@ -1,7 +1,9 @@
 // Image decoding through img::ImageReader against its peers in the same run: libpng's
 // simplified API for PNG, and a plain loop over the same pixels for BMP and TGA.
-// Every image is 2048 x 2048 and is decoded to 32-bit pixels.
+// Every image is 2048 x 2048 and is decoded to 32-bit pixels. Then the pixel conversion
+// shortcuts, per pixel, against the general path and a plain memcpy of as many bytes.
 
+#include "gr/SurfaceFormat_internal.h"
 #include "img/ImageReader.h"
 #include "io/FileInputStream.h"
 
@@ -59,6 +61,7 @@ void save(const std::string& path, const std::vector<uint8_t>& bytes) {
 struct Files {
   std::string folder;
   std::string png;
+  std::string rgbPng;
   std::string bmp;
   std::string tga;
 
@@ -66,6 +69,7 @@ struct Files {
     char pattern[] = "/tmp/vx-image-bench-XXXXXX";
     folder = mkdtemp(pattern);
     png = folder + "/image.png";
+    rgbPng = folder + "/rgb.png";
     bmp = folder + "/image.bmp";
     tga = folder + "/image.tga";
     const std::vector<uint8_t> rgba = texture();
@@ -77,6 +81,13 @@ struct Files {
     image.height = SIZE;
     image.format = PNG_FORMAT_RGBA;
     png_image_write_to_file(&image, png.c_str(), 0, rgba.data(), 0, nullptr);
+    // The same pixels without alpha: 24-bit rows, which the reader widens to 32 bits.
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    }
+    png_image_write_to_file(&image, rgbPng.c_str(), 0, rgb.data(), 0, nullptr);
 
     // 24-bit BMP, rows bottom-up.
     std::vector<uint8_t> b = {'B', 'M'};
@@ -112,7 +123,7 @@ struct Files {
   }
 
   ~Files() {
-    for (const std::string& path : {png, bmp, tga}) {
+    for (const std::string& path : {png, rgbPng, bmp, tga}) {
       std::remove(path.c_str());
     }
     rmdir(folder.c_str());
@@ -140,13 +151,13 @@ void readerDecode(benchmark::State& state, const std::string& path, io::FileForm
   state.SetBytesProcessed(int64_t(state.iterations()) * SIZE * SIZE * 4);
 }
 
-void libpngDecode(benchmark::State& state, png_uint_32 format) {
+void libpngDecode(benchmark::State& state, const std::string& path, png_uint_32 format) {
   std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
   for (auto _ : state) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_file(&image, files().png.c_str());
+    png_image_begin_read_from_file(&image, path.c_str());
     image.format = format;
     png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
     benchmark::DoNotOptimize(pixels.data());
@@ -158,13 +169,27 @@ void BM_Png_ImageReader_RGBA(benchmark::State& state) {
   readerDecode(state, files().png, io::FILEFORMAT_PNG, gr::SurfaceFormat::A8B8G8R8);
 }
 void BM_Png_Libpng_RGBA(benchmark::State& state) {
-  libpngDecode(state, PNG_FORMAT_RGBA);
+  libpngDecode(state, files().png, PNG_FORMAT_RGBA);
 }
 void BM_Png_ImageReader_BGRA(benchmark::State& state) {
   readerDecode(state, files().png, io::FILEFORMAT_PNG, gr::SurfaceFormat::A8R8G8B8);
 }
 void BM_Png_Libpng_BGRA(benchmark::State& state) {
-  libpngDecode(state, PNG_FORMAT_BGRA);
+  libpngDecode(state, files().png, PNG_FORMAT_BGRA);
+}
+
+// RGB files to 32-bit pixels: opaque alpha added, in either channel order.
+void BM_PngRgb_ImageReader_RGBA(benchmark::State& state) {
+  readerDecode(state, files().rgbPng, io::FILEFORMAT_PNG, gr::SurfaceFormat::A8B8G8R8);
+}
+void BM_PngRgb_Libpng_RGBA(benchmark::State& state) {
+  libpngDecode(state, files().rgbPng, PNG_FORMAT_RGBA);
+}
+void BM_PngRgb_ImageReader_BGRA(benchmark::State& state) {
+  readerDecode(state, files().rgbPng, io::FILEFORMAT_PNG, gr::SurfaceFormat::A8R8G8B8);
+}
+void BM_PngRgb_Libpng_BGRA(benchmark::State& state) {
+  libpngDecode(state, files().rgbPng, PNG_FORMAT_BGRA);
 }
 
 void BM_Bmp_ImageReader(benchmark::State& state) {
@@ -239,9 +264,85 @@ BENCHMARK(BM_Png_ImageReader_RGBA)->Apply(decodeTimes);
 BENCHMARK(BM_Png_Libpng_RGBA)->Apply(decodeTimes);
 BENCHMARK(BM_Png_ImageReader_BGRA)->Apply(decodeTimes);
 BENCHMARK(BM_Png_Libpng_BGRA)->Apply(decodeTimes);
+BENCHMARK(BM_PngRgb_ImageReader_RGBA)->Apply(decodeTimes);
+BENCHMARK(BM_PngRgb_Libpng_RGBA)->Apply(decodeTimes);
+BENCHMARK(BM_PngRgb_ImageReader_BGRA)->Apply(decodeTimes);
+BENCHMARK(BM_PngRgb_Libpng_BGRA)->Apply(decodeTimes);
 BENCHMARK(BM_Bmp_ImageReader)->Apply(decodeTimes);
 BENCHMARK(BM_Bmp_PlainLoop)->Apply(decodeTimes);
 BENCHMARK(BM_Tga_ImageReader)->Apply(decodeTimes);
 BENCHMARK(BM_Tga_PlainLoop)->Apply(decodeTimes);
+
+// Pixel conversion of a whole 2048 x 2048 surface, larger than the caches as a texture
+// upload is: through copyPixels (which picks its shortcut), through the general path
+// row by row, and a memcpy of as many bytes as the destination takes.
+enum class Conversion { SHORTCUT, GENERAL, MEMCPY };
+
+void convertSurface(benchmark::State& state, gr::SurfaceFormat::SurfaceFormatType dstType,
+                    gr::SurfaceFormat::SurfaceFormatType srcType, Conversion how) {
+  const gr::SurfaceFormat dst(dstType);
+  const gr::SurfaceFormat src(srcType);
+  const bool indexed = src.paletteEntries() > 0;
+  const gr::SurfaceFormat paletteFormat =
+      indexed ? gr::SurfaceFormat::A8R8G8B8 : gr::SurfaceFormat::UNKNOWN;
+  std::vector<uint8_t> palette(256 * 4);
+  const int srcPitch = src.getMemoryUsage(SIZE, 1);
+  const int dstPitch = dst.getMemoryUsage(SIZE, 1);
+  std::vector<uint8_t> in(size_t(srcPitch) * SIZE);
+  uint32_t noise = 99;
+  for (uint8_t* bytes : {palette.data(), in.data()}) {
+    const size_t size = bytes == palette.data() ? palette.size() : in.size();
+    for (size_t i = 0; i < size; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      bytes[i] = uint8_t(noise >> 24);
+    }
+  }
+  std::vector<uint8_t> out(size_t(dstPitch) * SIZE);
+  std::vector<uint8_t> copySource(out.size(), 1);
+  for (auto _ : state) {
+    switch (how) {
+      case Conversion::SHORTCUT:
+        dst.copyPixels(out.data(), dstPitch, gr::SurfaceFormat(), nullptr, src, in.data(), srcPitch,
+                       paletteFormat, palette.data(), SIZE, SIZE);
+        break;
+      case Conversion::GENERAL:
+        for (int y = 0; y < SIZE; ++y) {
+          gr::surface::copyPixelsGeneral(dst, &out[size_t(y) * dstPitch], gr::SurfaceFormat(),
+                                         nullptr, src, &in[size_t(y) * srcPitch], paletteFormat,
+                                         palette.data(), SIZE);
+        }
+        break;
+      case Conversion::MEMCPY:
+        std::memcpy(out.data(), copySource.data(), out.size());
+        break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * SIZE * SIZE);
+}
+
+#define CONVERSION(name, dst, src)                                                                 \
+  BENCHMARK_CAPTURE(convertSurface, name##_Shortcut, gr::SurfaceFormat::dst,                       \
+                    gr::SurfaceFormat::src, Conversion::SHORTCUT)                                  \
+      ->Apply(decodeTimes);                                                                        \
+  BENCHMARK_CAPTURE(convertSurface, name##_General, gr::SurfaceFormat::dst,                        \
+                    gr::SurfaceFormat::src, Conversion::GENERAL)                                   \
+      ->Apply(decodeTimes);                                                                        \
+  BENCHMARK_CAPTURE(convertSurface, name##_Memcpy, gr::SurfaceFormat::dst, gr::SurfaceFormat::src, \
+                    Conversion::MEMCPY)                                                            \
+      ->Apply(decodeTimes)
+
+CONVERSION(R8G8B8_to_A8R8G8B8, A8R8G8B8, R8G8B8);
+CONVERSION(B8G8R8_to_A8R8G8B8, A8R8G8B8, B8G8R8);
+CONVERSION(A8B8G8R8_to_A8R8G8B8, A8R8G8B8, A8B8G8R8);
+CONVERSION(A8R8G8B8_to_A8B8G8R8, A8B8G8R8, A8R8G8B8);
+CONVERSION(X8R8G8B8_to_A8R8G8B8, A8R8G8B8, X8R8G8B8);
+CONVERSION(R5G6B5_to_A8R8G8B8, A8R8G8B8, R5G6B5);
+CONVERSION(A1R5G5B5_to_A8R8G8B8, A8R8G8B8, A1R5G5B5);
+CONVERSION(A4R4G4B4_to_A8R8G8B8, A8R8G8B8, A4R4G4B4);
+CONVERSION(A8L8_to_A8R8G8B8, A8R8G8B8, A8L8);
+CONVERSION(P8_to_A8R8G8B8, A8R8G8B8, P8);
+CONVERSION(P4_to_A8R8G8B8, A8R8G8B8, P4);
 
 }  // namespace

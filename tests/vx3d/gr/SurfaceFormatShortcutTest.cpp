@@ -127,15 +127,17 @@ TEST(SurfaceFormatShortcutTest, EveryShortcutGivesTheGeneralPathsBytes) {
         expectSameRow(dst, src, pixels, count);
       }
       // Every value of 8-bit sources, and of 16-bit ones into 32 bits (the pairs that
-      // texture loading uses), in one row.
+      // texture loading uses), twice over: a palette row that long readies its entries
+      // before it copies them.
       const int bits = src.format.bitsPerPixel();
       if (bits == 8 || (bits == 16 && dst.format.bitsPerPixel() == 32)) {
         const int values = 1 << bits;
-        std::vector<uint8_t> pixels(size_t(values) * bits / 8);
-        for (int v = 0; v < values; ++v) {
-          std::memcpy(&pixels[size_t(v) * bits / 8], &v, bits / 8);
+        std::vector<uint8_t> pixels(size_t(values) * bits / 4);
+        for (int v = 0; v < 2 * values; ++v) {
+          const int value = v % values;
+          std::memcpy(&pixels[size_t(v) * bits / 8], &value, bits / 8);
         }
-        expectSameRow(dst, src, pixels, values);
+        expectSameRow(dst, src, pixels, 2 * values);
       }
       if (HasFatalFailure()) {
         return;
@@ -164,7 +166,7 @@ TEST(SurfaceFormatShortcutTest, RectanglesKeepTheirPitches) {
       {{argb}, {SurfaceFormat(SurfaceFormat::P4), argb, palette.data()}},
   };
   for (const auto& c : cases) {
-    for (int width : {1, 7, 33}) {
+    for (int width : {1, 7, 33, 600}) {
       const int height = 5;
       // Pitches with padding that the conversion must not touch.
       const int srcPitch = int(rowBytes(c.src.format, width)) + 3;
@@ -232,7 +234,7 @@ TEST(SurfaceFormatShortcutTest, ImageAndTextureConversionsTakeShortcuts) {
     }
     for (const SurfaceFormat& dst : {argb, abgr, xrgb}) {
       EXPECT_EQ(surface::conversionPath(dst, NONE, nullptr, src, NONE, nullptr),
-                surface::PATH_BYTE_TABLES)
+                surface::PATH_16_TO_32)
           << src.toString() << " -> " << dst.toString();
     }
   }

@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VX_X86_VECTORS 1
+#endif
+
 namespace gr {
 
 using namespace surface;
@@ -145,6 +150,8 @@ class RowConverter {
   template <int EntryBytes>
   void convertThroughPalette(uint8_t* dst, const uint8_t* src, int count);
   void prepareEntry(int index);
+  bool prepareByteSources();
+  void convert16To32(uint8_t* dst, const uint8_t* src, int count) const;
 
   ConversionPath m_path = PATH_GENERAL;
   int m_srcBits = 0;
@@ -173,8 +180,19 @@ class RowConverter {
   // source byte, because every destination bit is either fixed or a copy of one source bit.
   uint32_t m_tables[4][256];
 
+  // 16-bit sources into 32-bit formats of byte channels: what fills each destination
+  // byte, a source channel widened by shifts or (mask 0) nothing, ORed with fill.
+  struct ByteSource {
+    uint16_t mask;
+    int shift;
+    int widen;
+    uint16_t fill;
+  };
+  ByteSource m_byteSources[4];
+
   // Palette sources: each entry converted once, on first use.
   bool m_ready[256] = {};
+  int m_readyBelow = 0;  // entries 0 up to this one are all ready
   uint8_t m_entries[256 * 16];
 };
 
@@ -250,7 +268,32 @@ void RowConverter::choosePath() {
     }
   }
   prepareByteTables();
-  m_path = PATH_BYTE_TABLES;
+  m_path =
+      m_srcBits == 16 && m_dstBits == 32 && prepareByteSources() ? PATH_16_TO_32 : PATH_BYTE_TABLES;
+}
+
+bool RowConverter::prepareByteSources() {
+  for (ByteSource& source : m_byteSources) {
+    // Bytes outside every destination mask stay set.
+    source = {0, 0, 0, 0xFF};
+  }
+  // Same order as the general writer, so that the last channel written to a byte wins.
+  for (int c = 0; c < CHANNELS; ++c) {
+    if (m_dst.mask[c] == 0) {
+      continue;
+    }
+    const int byte = maskByte(m_dst.mask[c]);
+    if (byte < 0) {
+      return false;
+    }
+    if (m_src.mask[c] == 0) {
+      m_byteSources[byte] = {0, 0, 0, 0xFF};
+    } else {
+      m_byteSources[byte] = {static_cast<uint16_t>(m_src.mask[c]), m_src.shift[c],
+                             8 - m_src.bits[c], 0};
+    }
+  }
+  return true;
 }
 
 bool RowConverter::prepareByteMap() {
@@ -446,7 +489,7 @@ inline uint32_t swapRedBlue(uint32_t value) {
 // 24-bit colour to 32 bits with a fourth byte of 0xFF. Each pixel but the last is
 // loaded as a word that takes one byte of the next pixel along, then dropped.
 template <bool Swap>
-void rgb24To32(uint8_t* dst, const uint8_t* src, int count) {
+void rgb24To32Words(uint8_t* dst, const uint8_t* src, int count) {
   const int wordLoads = count - 1;
   for (int i = 0; i < wordLoads; ++i) {
     const uint32_t value = load32(src + 3 * i);
@@ -456,6 +499,37 @@ void rgb24To32(uint8_t* dst, const uint8_t* src, int count) {
   const uint32_t value =
       last[0] | static_cast<uint32_t>(last[1]) << 8 | static_cast<uint32_t>(last[2]) << 16;
   store32(dst + 4 * wordLoads, (Swap ? swapRedBlue(value) : value) | 0xFF000000u);
+}
+
+#ifdef VX_X86_VECTORS
+// Four pixels per byte shuffle. A 16-byte load takes 12 bytes of pixels, so the loop
+// stops while two more pixels remain and the words finish the row.
+template <bool Swap>
+__attribute__((target("ssse3"))) void rgb24To32Shuffled(uint8_t* dst, const uint8_t* src,
+                                                        int count) {
+  const __m128i order = Swap ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                             : _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 6 <= count; i += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i),
+                     _mm_or_si128(_mm_shuffle_epi8(pixels, order), opaque));
+  }
+  rgb24To32Words<Swap>(dst + 4 * i, src + 3 * i, count - i);
+}
+#endif
+
+template <bool Swap>
+void rgb24To32(uint8_t* dst, const uint8_t* src, int count) {
+#ifdef VX_X86_VECTORS
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    rgb24To32Shuffled<Swap>(dst, src, count);
+    return;
+  }
+#endif
+  rgb24To32Words<Swap>(dst, src, count);
 }
 
 // 32-bit colour to 32 bits, the fourth byte kept or filled.
@@ -478,6 +552,38 @@ void RowConverter::convertThroughTables(uint8_t* dst, const uint8_t* src, int co
     src += SrcBytes;
     dst += DstBytes;
   }
+}
+
+// Eight pixels at a time in 16-bit lanes: each destination byte from its source
+// channel, then the four bytes interleaved into 32-bit pixels. The tables finish the row.
+void RowConverter::convert16To32(uint8_t* dst, const uint8_t* src, int count) const {
+  int i = 0;
+#ifdef VX_X86_VECTORS
+  __m128i mask[4];
+  __m128i shift[4];
+  __m128i widen[4];
+  __m128i fill[4];
+  for (int byte = 0; byte < 4; ++byte) {
+    const ByteSource& source = m_byteSources[byte];
+    mask[byte] = _mm_set1_epi16(static_cast<short>(source.mask));
+    shift[byte] = _mm_cvtsi32_si128(source.shift);
+    widen[byte] = _mm_cvtsi32_si128(source.widen);
+    fill[byte] = _mm_set1_epi16(static_cast<short>(source.fill));
+  }
+  for (; i + 8 <= count; i += 8) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+    __m128i value[4];
+    for (int byte = 0; byte < 4; ++byte) {
+      const __m128i channel = _mm_srl_epi16(_mm_and_si128(pixels, mask[byte]), shift[byte]);
+      value[byte] = _mm_or_si128(_mm_sll_epi16(channel, widen[byte]), fill[byte]);
+    }
+    const __m128i low = _mm_or_si128(value[0], _mm_slli_epi16(value[1], 8));
+    const __m128i high = _mm_or_si128(value[2], _mm_slli_epi16(value[3], 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i + 16), _mm_unpackhi_epi16(low, high));
+  }
+#endif
+  convertThroughTables<2, 4>(dst + 4 * i, src + 2 * i, count - i);
 }
 
 template <int SrcBytes>
@@ -505,17 +611,69 @@ void RowConverter::prepareEntry(int index) {
   m_ready[index] = true;
 }
 
+// The highest palette index that count pixels use.
+int highestIndex(const uint8_t* src, int count, bool nibbles) {
+  uint8_t highest = 0;
+  if (!nibbles) {
+    for (int i = 0; i < count; ++i) {
+      highest = src[i] > highest ? src[i] : highest;
+    }
+    return highest;
+  }
+  for (int i = 0; i < count / 2; ++i) {
+    const uint8_t pair =
+        static_cast<uint8_t>((src[i] >> 4) > (src[i] & 0x0F) ? src[i] >> 4 : src[i] & 0x0F);
+    highest = pair > highest ? pair : highest;
+  }
+  if (count % 2 != 0) {
+    const uint8_t last = static_cast<uint8_t>(src[count / 2] >> 4);
+    highest = last > highest ? last : highest;
+  }
+  return highest;
+}
+
 // EntryBytes 0 stands for any size, copied by a call rather than a move.
 template <int EntryBytes>
 void RowConverter::convertThroughPalette(uint8_t* dst, const uint8_t* src, int count) {
   const int entryBytes = EntryBytes != 0 ? EntryBytes : m_dstBits / 8;
   const bool nibbles = m_srcBits == 4;
+  // A row long enough to pay for it first readies every entry up to its highest index
+  // (the palette holds those, since the row uses the highest one), and then copies
+  // without looking whether each entry is ready.
+  const int highest = highestIndex(src, count, nibbles);
+  if (highest >= m_readyBelow && count >= 2 * (highest + 1 - m_readyBelow)) {
+    for (int index = m_readyBelow; index <= highest; ++index) {
+      if (!m_ready[index]) {
+        prepareEntry(index);
+      }
+    }
+    m_readyBelow = highest + 1;
+  }
+  const int copyBytes = EntryBytes != 0 ? EntryBytes : entryBytes;
+  if (highest < m_readyBelow && !nibbles) {
+    for (int i = 0; i < count; ++i) {
+      std::memcpy(dst + i * entryBytes, m_entries + src[i] * entryBytes, copyBytes);
+    }
+    return;
+  }
+  if (highest < m_readyBelow) {
+    for (int i = 0; i < count / 2; ++i) {
+      std::memcpy(dst + 2 * i * entryBytes, m_entries + (src[i] >> 4) * entryBytes, copyBytes);
+      std::memcpy(dst + (2 * i + 1) * entryBytes, m_entries + (src[i] & 0x0F) * entryBytes,
+                  copyBytes);
+    }
+    if (count % 2 != 0) {
+      std::memcpy(dst + (count - 1) * entryBytes, m_entries + (src[count / 2] >> 4) * entryBytes,
+                  copyBytes);
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const int index = !nibbles ? src[i] : (i & 1) == 0 ? src[i >> 1] >> 4 : src[i >> 1] & 0x0F;
     if (!m_ready[index]) {
       prepareEntry(index);
     }
-    std::memcpy(dst, m_entries + index * entryBytes, EntryBytes != 0 ? EntryBytes : entryBytes);
+    std::memcpy(dst, m_entries + index * entryBytes, copyBytes);
     dst += entryBytes;
   }
 }
@@ -542,6 +700,9 @@ void RowConverter::convert(uint8_t* dst, const uint8_t* src, int count) {
       break;
     case PATH_32_TO_32_SWAPPED:
       rgb32To32<true>(dst, src, count, m_fill);
+      break;
+    case PATH_16_TO_32:
+      convert16To32(dst, src, count);
       break;
     case PATH_BYTE_TABLES:
       switch (m_srcBits / 8) {

@@ -55,6 +55,7 @@ enum ConversionPath {
   PATH_24_TO_32_SWAPPED,  // the same with red and blue exchanged
   PATH_32_TO_32,          // 32-bit colour to 32 bits in the same order, fourth byte 0xFF
   PATH_32_TO_32_SWAPPED,  // red and blue exchanged, fourth byte kept or 0xFF
+  PATH_16_TO_32,          // 16-bit colour to 32 bits of byte channels, eight pixels at once
   PATH_BYTE_TABLES,       // any other pair of whole-byte integer formats: a table per byte
   PATH_PALETTE,           // palette indices to whole-byte pixels: each entry converted once
   PATH_GENERAL
