@@ -2,6 +2,8 @@
 
 #include "io/ByteArrayInputStream.h"
 #include "io/IOException.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -575,7 +577,7 @@ std::string readFailure(const std::string& path) {
     io::FileInputStream in(path.c_str());
     img::ImageReader reader(&in, io::FILEFORMAT_PNG);
   } catch (const io::IOException& e) {
-    return imgtest::messageOf(e);
+    return vxtest::messageOf(e);
   } catch (...) {
     return "another exception";
   }
@@ -584,17 +586,10 @@ std::string readFailure(const std::string& path) {
 
 // A chunk with its length, type, data and CRC.
 Bytes chunk(const char* type, const Bytes& data) {
-  Bytes bytes;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    bytes.push_back(uint8_t(data.size() >> shift));
-  }
-  bytes.insert(bytes.end(), type, type + 4);
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  const uLong crc = crc32(crc32(0, nullptr, 0), bytes.data() + 4, uInt(bytes.size() - 4));
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    bytes.push_back(uint8_t(crc >> shift));
-  }
-  return bytes;
+  vxtest::ByteBuilder b;
+  b.u32be(uint32_t(data.size())).text(type).raw(data);
+  const uLong crc = crc32(crc32(0, nullptr, 0), b.bytes.data() + 4, uInt(b.size() - 4));
+  return b.u32be(uint32_t(crc)).bytes;
 }
 
 const long MEMORY_BOUND_KB = 64 * 1024;
@@ -609,13 +604,8 @@ TEST_F(PngTest, ChunksClaimingAGigabyteAreRefusedInBoundedMemory) {
   for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT", "pCAL", "sCAL", "tRNS",
                            "PLTE", "IDAT", "vpAg"}) {
     SCOPED_TRACE(type);
-    Bytes bytes = head;
-    const uint32_t claimed = 1u << 30;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      bytes.push_back(uint8_t(claimed >> shift));
-    }
-    bytes.insert(bytes.end(), type, type + 4);
-    bytes.insert(bytes.end(), text, text + 16);
+    vxtest::ByteBuilder b;
+    const Bytes bytes = b.raw(head).u32be(1u << 30).text(type).raw(Bytes(text, text + 16)).bytes;
     ASSERT_EQ(bytes.size(), 57u);
     const std::string path = write("claims.png", bytes);
     const ChildRun run = runInChild([&] { return readFailure(path); });
