@@ -29,7 +29,7 @@ class GL_Pass;
 class GL_Shader : public Shader {
  public:
   // A shader binds textures to units 0..7, in the order their names were first set.
-  static const int MAX_TEXTURES = 8;
+  static constexpr int MAX_TEXTURES = 8;
 
   // Reads the effect at path (GL_EffectParser::readEffect) and enables the shader with its
   // first technique selected; the effect errors pass on.
