@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   });
 
-  // Round trip of the values the input spells, for one input in eight: the encoder's
-  // 65536-entry tables make it far slower than decoding, which is what meets bad data.
+  // Round trip of the values the input spells, for one input in eight: the encoder walks
+  // tables of 65536 slots on every call, which decoding, the side that meets bad data,
+  // does not. The fuzz build leaves those table walks uninstrumented (coverage.ignore,
+  // sanitize.ignore) so that the round trip costs about as much as a decode.
   if ((data[0] & 7) != 0) {
     return 0;
   }

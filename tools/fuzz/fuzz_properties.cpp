@@ -1,5 +1,7 @@
 // io::PropertyParser on arbitrary text: parse, walk every pair, and ask every key for
-// every type. A malformed text or value must give io::IOException.
+// its text and one typed value, the type taking turns from key to key (and shifted by
+// the text's length) so that every getter meets every kind of value over a run without
+// each input paying for six. A malformed text or value must give io::IOException.
 
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   keys.push_back("");
   keys.push_back("missing");
+  size_t turn = size;
   for (const std::string& key : keys) {
     const char* k = key.c_str();
     lang::Array<char> out;
@@ -31,12 +34,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)parser.hasKey(k);
     (void)parser.getString(k);
-    vxfuzz::expectEngineErrorsOnly([&] { (void)parser.getBoolean(k); });
-    vxfuzz::expectEngineErrorsOnly([&] { (void)parser.getInt(k); });
-    vxfuzz::expectEngineErrorsOnly([&] { (void)parser.getFloat(k); });
-    vxfuzz::expectEngineErrorsOnly([&] { (void)parser.getFloat2(k); });
-    vxfuzz::expectEngineErrorsOnly([&] { (void)parser.getFloat3(k); });
-    vxfuzz::expectEngineErrorsOnly([&] { (void)parser.getFloat4(k); });
+    vxfuzz::expectEngineErrorsOnly([&] {
+      switch (turn++ % 6) {
+        case 0:
+          (void)parser.getBoolean(k);
+          break;
+        case 1:
+          (void)parser.getInt(k);
+          break;
+        case 2:
+          (void)parser.getFloat(k);
+          break;
+        case 3:
+          (void)parser.getFloat2(k);
+          break;
+        case 4:
+          (void)parser.getFloat3(k);
+          break;
+        default:
+          (void)parser.getFloat4(k);
+          break;
+      }
+    });
   }
   return 0;
 }

@@ -348,6 +348,62 @@ void ioSeeds() {
   }
 }
 
+// Responses, argument vectors, announced streams, scripts and table texts; the first
+// bytes of each follow its harness's layout.
+void readerSeeds() {
+  for (const char* response :
+       {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello",
+        "HTTP/1.0 404 Not Found\r\nServer: x\r\n\r\nno length, ends at close",
+        "HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\nshort",
+        "HTTP/1.1 200 OK\r\nContent-Length:  12 \r\ncontent-length: 12\r\n\r\ntwelve bytes",
+        "HTTP/1.1 2000 Bad\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n"}) {
+    for (char mode : {'\0', '\1'}) {
+      write("http", std::string(1, mode) + response);
+    }
+  }
+
+  const std::vector<std::vector<std::string>> vectors = {
+      {"game", "-width", "640", "-data", "folder"},
+      {"game", "--flag"},
+      {"game"},
+      {"game", "-width", "-12x", "-width"}};
+  for (const std::vector<std::string>& arguments : vectors) {
+    std::string joined;
+    for (const std::string& argument : arguments) {
+      joined += (joined.empty() ? "" : std::string(1, '\0')) + argument;
+    }
+    write("cmdline", joined);
+  }
+
+  Builder announced;
+  announced.u32(10).u8(0).text("0123456789");
+  write("bytearray", announced.bytes);
+  Builder unknown;
+  unknown.u32(0xFFFFFFFF).u8(100).fill(2000, 0, 1);
+  write("bytearray", unknown.bytes);
+  Builder shortSource;
+  shortSource.u32(100).u8(7).fill(50, 1, 3);
+  write("bytearray", shortSource.bytes);
+  Builder claimed;
+  claimed.u32(0x7FFFFFFF).u8(0).fill(48, 2, 5);
+  write("bytearray", claimed.bytes);
+
+  for (const char* script : {"local t = {} for i = 1, 10 do t[i] = i * i end x = #t",
+                             "function f(a, ...) return select('#', ...) end y = f(1, 2, 3)",
+                             "s = ('ab'):rep(3) .. string.format('%d', 7)", "while true do end",
+                             "return", "x = {", "\27Lua"}) {
+    write("script", std::string("\x07\x00", 2) + script);
+    write("script", std::string("\x00\x01", 2) + script);
+  }
+
+  for (const char* table : {"x = 1\ny = {1, 2, 3}\nname = \"level\"",
+                            "data = {a = {b = {c = true}}, [1] = -0.5, [\"k\"] = 1e38}", "t = {",
+                            "x = 1 y = x .. 'z'"}) {
+    write("tabletext", std::string(1, '\0') + table);
+  }
+  write("tabletext", std::string("\x01\x05\x03\x80\x11\x2a\x01\x00\x09", 9));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,5 +416,6 @@ int main(int argc, char** argv) {
   imageSeeds();
   textSeeds();
   ioSeeds();
+  readerSeeds();
   return 0;
 }

@@ -1,0 +1,45 @@
+# The fuzz harnesses as ordinary tests of the sanitizer build. Each harness's entry point
+# is linked with ReplayMain.cpp into fuzz_<name>_replay, which runs once over the seed
+# corpus that seedgen writes and over tools/fuzz/crashes/<name>/, every input a fuzzer
+# ever crashed on; so a fixed crash that comes back fails CI. The libFuzzer campaigns
+# themselves stay outside CI (README.md in this folder). Included by tests/CMakeLists.txt.
+set(fuzz_dir "${CMAKE_SOURCE_DIR}/tools/fuzz")
+set(fuzz_seeds "${CMAKE_BINARY_DIR}/fuzz-seeds")
+
+add_executable(fuzz_seedgen "${fuzz_dir}/seedgen.cpp")
+target_link_libraries(fuzz_seedgen PRIVATE vx-core PNG::PNG)
+vx_own_code(fuzz_seedgen)
+add_test(NAME fuzz_seeds COMMAND fuzz_seedgen "${fuzz_seeds}")
+set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_seeds)
+
+# libFuzzer's input splitter is a header of clang's runtime package (libclang-rt-dev);
+# the harnesses built by g++ get it alone, without the rest of clang's own headers.
+file(GLOB fuzz_provider "/usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h")
+if(NOT fuzz_provider)
+  message(FATAL_ERROR "fuzzer/FuzzedDataProvider.h not found: run scripts/setup.sh")
+endif()
+list(GET fuzz_provider 0 fuzz_provider)
+configure_file("${fuzz_provider}" "${CMAKE_BINARY_DIR}/fuzz-include/fuzzer/FuzzedDataProvider.h"
+               COPYONLY)
+
+# A crash file added under crashes/ joins its harness's test at the next build.
+file(GLOB_RECURSE fuzz_crash_files CONFIGURE_DEPENDS "${fuzz_dir}/crashes/*")
+file(GLOB fuzz_harnesses CONFIGURE_DEPENDS "${fuzz_dir}/fuzz_*.cpp")
+foreach(harness ${fuzz_harnesses})
+  get_filename_component(name "${harness}" NAME_WE)
+  string(REGEX REPLACE "^fuzz_" "" corpus "${name}")
+  add_executable(${name}_replay "${harness}" "${fuzz_dir}/ReplayMain.cpp")
+  target_include_directories(${name}_replay PRIVATE ${VX_INCLUDE_DIRS} "${fuzz_dir}"
+                                                    "${CMAKE_BINARY_DIR}/fuzz-include")
+  target_link_libraries(${name}_replay PRIVATE vx-core vx-lua)
+  vx_own_code(${name}_replay)
+  set(inputs "${fuzz_seeds}/${corpus}")
+  if(IS_DIRECTORY "${fuzz_dir}/crashes/${corpus}")
+    list(APPEND inputs "${fuzz_dir}/crashes/${corpus}")
+  endif()
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${inputs})
+  # The allocation cap turns a huge allocation from a small input into a failure, as
+  # the fuzzers' -malloc_limit_mb does.
+  set_tests_properties(${name}_replay PROPERTIES FIXTURES_REQUIRED fuzz_seeds TIMEOUT 300
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=512")
+endforeach()
