@@ -41,8 +41,8 @@ LuaReference& LuaReference::operator=(const LuaReference& other) {
     m_ref = kNoReference;
   }
   if (oldAnchor) {
-    if (oldAnchor->state && oldRef >= 0) {
-      luaL_unref(oldAnchor->state->interpreter(), LUA_REGISTRYINDEX, oldRef);
+    if (oldAnchor->live() && oldRef >= 0) {
+      luaL_unref(oldAnchor->live()->interpreter(), LUA_REGISTRYINDEX, oldRef);
     }
     oldAnchor->release();
   }
@@ -51,8 +51,8 @@ LuaReference& LuaReference::operator=(const LuaReference& other) {
 
 LuaReference::~LuaReference() {
   if (m_anchor) {
-    if (m_anchor->state && m_ref >= 0) {
-      luaL_unref(m_anchor->state->interpreter(), LUA_REGISTRYINDEX, m_ref);
+    if (m_anchor->live() && m_ref >= 0) {
+      luaL_unref(m_anchor->live()->interpreter(), LUA_REGISTRYINDEX, m_ref);
     }
     m_anchor->release();
   }

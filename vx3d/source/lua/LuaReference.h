@@ -15,11 +15,17 @@ namespace lua {
 class LuaState;
 
 // What a handle holds of its state: a small counted record that the state clears when it
-// is destroyed. Single-threaded like the interpreter, so the count is a plain int.
+// is destroyed. A thread state's record also holds the record of the state that created
+// the interpreter, since closing that interpreter ends the thread too. Single-threaded
+// like the interpreter, so the count is a plain int.
 struct LuaStateAnchor {
-  explicit LuaStateAnchor(LuaState* owner) : state(owner), refs(1) {}
-  LuaState* state;
-  int refs;
+  LuaStateAnchor(LuaState* owner, LuaStateAnchor* interpreter)
+      : state(owner), creator(interpreter ? interpreter->acquire() : nullptr), refs(1) {}
+  LuaStateAnchor(const LuaStateAnchor&) = delete;
+  LuaStateAnchor& operator=(const LuaStateAnchor&) = delete;
+
+  // The state while both it and its interpreter are open; null afterwards.
+  LuaState* live() const { return creator && !creator->state ? nullptr : state; }
 
   LuaStateAnchor* acquire() {
     ++refs;
@@ -27,15 +33,22 @@ struct LuaStateAnchor {
   }
   void release() {
     if (--refs == 0) {
+      if (creator) {
+        creator->release();
+      }
       delete this;
     }
   }
+
+  LuaState* state;
+  LuaStateAnchor* creator;
+  int refs;
 };
 
 class LuaReference : public lang::Object {
  public:
   // The state the value lives in; null for an unbound handle and once the state is gone.
-  LuaState* state() const { return m_anchor ? m_anchor->state : nullptr; }
+  LuaState* state() const { return m_anchor ? m_anchor->live() : nullptr; }
 
  protected:
   // Unbound: no state, no reference.

@@ -208,8 +208,7 @@ LuaState::LuaState()
     : m_lua(nullptr),
       m_threadRef(-1),
       m_errorHandlerRef(-1),
-      m_anchor(new LuaStateAnchor(this)),
-      m_creatorAnchor(nullptr),
+      m_anchor(new LuaStateAnchor(this, nullptr)),
       m_bytesInUse(0),
       m_bytesLimit(SIZE_MAX),
       m_chargedThread(nullptr),
@@ -247,8 +246,7 @@ LuaState::LuaState(lua_State* parent)
     : m_lua(lua_newthread(parent)),
       m_threadRef(-1),
       m_errorHandlerRef(-1),
-      m_anchor(new LuaStateAnchor(this)),
-      m_creatorAnchor(creatorOf(parent)->anchor()->acquire()),
+      m_anchor(new LuaStateAnchor(this, creatorOf(parent)->anchor())),
       m_bytesInUse(0),
       m_bytesLimit(SIZE_MAX),
       m_chargedThread(nullptr),
@@ -264,27 +262,24 @@ LuaState::LuaState(lua_State* parent)
     luaL_unref(parent, LUA_REGISTRYINDEX, m_threadRef);
     m_anchor->state = nullptr;
     m_anchor->release();
-    m_creatorAnchor->release();
     throw;
   }
 }
 
 LuaState::~LuaState() {
   m_globals = LuaTable();
+  // A thread of an interpreter that has already been closed has nothing left to release.
+  if (m_threadRef >= 0 && m_anchor->live()) {
+    unregisterSelf();
+    luaL_unref(m_lua, LUA_REGISTRYINDEX, m_threadRef);
+  }
   // Handles that outlive the state become unbound from here on.
   m_anchor->state = nullptr;
   m_anchor->release();
   if (m_threadRef < 0) {
     m_closing = true;
     lua_close(m_lua);
-    return;
   }
-  // A thread of an interpreter that has already been closed has nothing left to release.
-  if (m_creatorAnchor->state) {
-    unregisterSelf();
-    luaL_unref(m_lua, LUA_REGISTRYINDEX, m_threadRef);
-  }
-  m_creatorAnchor->release();
 }
 
 LuaState* LuaState::creatorOf(lua_State* lua) {

@@ -353,9 +353,6 @@ class LuaState : public lang::Object {
   int m_threadRef;
   int m_errorHandlerRef;
   LuaStateAnchor* m_anchor;
-  // Of a thread state: the anchor of the state that created the interpreter, which tells
-  // whether the interpreter is still open.
-  LuaStateAnchor* m_creatorAnchor;
   // Kept by the state that created the interpreter, for all its threads.
   size_t m_bytesInUse;
   size_t m_bytesLimit;
