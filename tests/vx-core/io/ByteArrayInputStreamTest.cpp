@@ -43,13 +43,17 @@ class ScriptedSource : public InputStream {
   const char* name_;
 };
 
+// Everything the stream yields until it reports the end; a stream that never does fails
+// the test once it has handed out more than any test here holds.
 std::string readAll(InputStream& in) {
+  const size_t limit = 1 << 20;
   std::string bytes;
   char piece[64];
   int n;
-  while ((n = in.read(piece, sizeof(piece))) > 0) {
+  while (bytes.size() <= limit && (n = in.read(piece, sizeof(piece))) > 0) {
     bytes.append(piece, size_t(n));
   }
+  EXPECT_LE(bytes.size(), limit) << "the stream never reported its end";
   return bytes;
 }
 

@@ -105,9 +105,11 @@ TEST(ArrayTest, OwnElementsCanBeAppendedAndUsedAsFill) {
   for (int i = 0; i < 2; ++i) {
     full.add(std::string(20 + i, char('a' + i)).c_str());
   }
-  while (full.size() < full.capacity()) {
+  // Bounded, so that an add that stops counting fails here instead of looping.
+  for (int i = 0; i < 64 && full.size() < full.capacity(); ++i) {
     full.add("x");
   }
+  ASSERT_EQ(full.capacity(), full.size());
   const int size = full.size();
   full.add(full[0]);  // the block moves while the item is read
   EXPECT_EQ(std::string(20, 'a'), full[size].c_str());
@@ -365,9 +367,10 @@ TEST(ArrayTest, GrowingMovesStringsInsteadOfCopyingThem) {
 TEST(ArrayTest, AddingAMovedElementOfItselfKeepsIt) {
   Array<lang::String> strings;
   strings.add(lang::String("a text longer than the inline bytes"));
-  while (strings.size() < strings.capacity()) {
+  for (int i = 0; i < 64 && strings.size() < strings.capacity(); ++i) {
     strings.add(lang::String("filler"));
   }
+  ASSERT_EQ(strings.capacity(), strings.size());
   strings.add(std::move(strings[0]));
   EXPECT_STREQ("a text longer than the inline bytes", strings[strings.size() - 1].c_str());
   EXPECT_EQ(0, strings[0].length());

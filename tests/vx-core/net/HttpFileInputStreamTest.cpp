@@ -17,13 +17,16 @@ using test::LocalServer;
 
 using vxtest::messageOf;
 
-// Everything the stream yields until it reports the end.
+// Everything the stream yields until it reports the end; a stream that never does fails
+// the test once it has handed out more than any response here holds.
 std::string readAll(HttpFileInputStream& stream) {
+  const size_t limit = 1 << 20;
   std::string body;
   char buffer[7];  // small, so that reads end mid-body
-  for (int n; (n = stream.read(buffer, sizeof(buffer))) > 0;) {
+  for (int n; body.size() <= limit && (n = stream.read(buffer, sizeof(buffer))) > 0;) {
     body.append(buffer, static_cast<size_t>(n));
   }
+  EXPECT_LE(body.size(), limit) << "the stream never reported its end";
   return body;
 }
 
