@@ -1,19 +1,24 @@
 // Cost of the Lua bridge against the bare interpreter API in the same run: the engine
 // calling a script function (through a script object or a function handle, vs
 // lua_pcall), and a script calling a native method (raw method dispatch vs a bare
-// lua_CFunction).
+// lua_CFunction). Also reading a 200 KB settings table with the read bounds against the
+// same read without them.
 
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
 
 #include <cstring>
+#include <string>
 
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
 #include "lang/String.h"
 #include "lua/LuaFunction.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
+#include "lua/LuaTable.h"
 
 namespace {
 
@@ -198,5 +203,61 @@ void BM_ScriptCallEmpty_RawMethod(benchmark::State& run) {
   scriptLoop(run, "callEmpty");
 }
 BENCHMARK(BM_ScriptCallEmpty_RawMethod);
+
+// Table text: a settings and high-score table of about 200 KB, written by the engine.
+
+std::string settingsText(lua::LuaState* state) {
+  lua::LuaTable settings(state);
+  settings.setString("player", "Player One");
+  settings.setNumber("volume", 0.8f);
+  settings.setBoolean("fullscreen", true);
+  lua::LuaTable levels(state);
+  for (int i = 1; i <= 850; ++i) {
+    lua::LuaTable level(state);
+    level.setNumber("score", float(i * 1237 % 100000));
+    level.setNumber("stars", float(i % 4));
+    level.setNumber("time", float(i) * 0.37f);
+    level.setBoolean("unlocked", i % 3 != 0);
+    level.setString("best", "Player One");
+    lua::LuaTable shots(state);
+    for (int s = 1; s <= 5; ++s) {
+      shots.setNumber(s, float(s * i % 97) * 1.5f);
+    }
+    level.setTable("shots", shots);
+    levels.setTable(("level" + std::to_string(i)).c_str(), level);
+  }
+  settings.setTable("levels", levels);
+  io::ByteArrayOutputStream out(0);
+  settings.write(&out, 0, false);
+  return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+}
+
+template <class Read>
+void readSettings(benchmark::State& run, Read&& read) {
+  lua::LuaState state;
+  const std::string text = settingsText(&state);
+  for (auto _ : run) {
+    lua::LuaTable table(&state);
+    io::ByteArrayInputStream in(text.data(), int(text.size()));
+    read(state, table, in, text);
+    benchmark::DoNotOptimize(table.size());
+  }
+  run.counters["text_bytes"] = double(text.size());
+  run.SetBytesProcessed(int64_t(run.iterations()) * int64_t(text.size()));
+}
+
+void BM_TableRead_Unbounded(benchmark::State& run) {
+  readSettings(run, [](lua::LuaState& state, lua::LuaTable& table, io::ByteArrayInputStream& in,
+                       const std::string& text) {
+    state.compile(&in, int(text.size()), "settings", &table);
+  });
+}
+BENCHMARK(BM_TableRead_Unbounded)->Unit(benchmark::kMillisecond);
+
+void BM_TableRead_Bounded(benchmark::State& run) {
+  readSettings(run, [](lua::LuaState&, lua::LuaTable& table, io::ByteArrayInputStream& in,
+                       const std::string&) { table.read(&in); });
+}
+BENCHMARK(BM_TableRead_Bounded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
