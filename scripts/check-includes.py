@@ -19,6 +19,8 @@ LAYERS = [
     ("math", ["vx-core/source/math"], "below"),
     ("io", ["vx-core/source/io"], "below"),
     ("net", ["vx-core/source/net"], "below"),
+    # Small platform services without SDL (URL launcher, web view), which the Lua bridge
+    # and the game resources offer to scripts.
     ("pf", ["vx3d/source/pf"], "below"),
     ("surface", ["vx3d/source/gr/SurfaceFormat*", "vx3d/source/gr/GraphicsException.h"], "below"),
     ("img", ["vx-core/source/img"], "below"),
@@ -29,7 +31,8 @@ LAYERS = [
     ("gl1", ["vx3d/source/gr/gl1"], "below except gl"),
     ("audio", ["vx3d/source/audio"], "below"),
     ("game", ["vx3d/source/game"], "below"),
-    ("platform", ["vx3d/source/framework", "vx3d/source/pf"], "below"),
+    # The application shell and the window: the only code that sees SDL.
+    ("platform", ["vx3d/source/framework"], "below"),
     ("physics", ["physics"], "below"),
     ("source", ["source"], "below"),
     # The scene graph stands on the core, math and the renderer's interface only.
