@@ -153,6 +153,28 @@ VX_GL_FUNCTION(void, glTexSubImage2D,
                 GLenum type, const void* pixels),
                target, level, x, y, w, h, format, type, pixels)
 VX_GL_FUNCTION(void, glPixelStorei, (GLenum name, GLint value), name, value)
+// The fixed-function pipeline's calls.
+VX_GL_FUNCTION(void, glMatrixMode, (GLenum mode), mode)
+VX_GL_FUNCTION(void, glLoadMatrixf, (const GLfloat* m), m)
+VX_GL_FUNCTION(void, glEnableClientState, (GLenum array), array)
+VX_GL_FUNCTION(void, glDisableClientState, (GLenum array), array)
+VX_GL_FUNCTION(void, glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), r, g, b, a)
+VX_GL_FUNCTION(void, glTexEnvi, (GLenum target, GLenum name, GLint value), target, name, value)
+VX_GL_FUNCTION(void, glLightfv, (GLenum light, GLenum name, const GLfloat* values), light, name,
+               values)
+VX_GL_FUNCTION(void, glMaterialfv, (GLenum face, GLenum name, const GLfloat* values), face, name,
+               values)
+VX_GL_FUNCTION(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count)
+VX_GL_FUNCTION(void, glDrawElements,
+               (GLenum mode, GLsizei count, GLenum type, const void* indices), mode, count, type,
+               indices)
+VX_GL_FUNCTION(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void* p),
+               size, type, stride, p)
+VX_GL_FUNCTION(void, glNormalPointer, (GLenum type, GLsizei stride, const void* p), type, stride, p)
+VX_GL_FUNCTION(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const void* p), size,
+               type, stride, p)
+VX_GL_FUNCTION(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* p),
+               size, type, stride, p)
 
 // Entry points that GLEW loads: wrapped after every glewInit, since it loads them again.
 namespace vxtest {
@@ -202,6 +224,22 @@ void wrapLoadedFunctions() {
   VX_GLEW_FUNCTION(glDeleteRenderbuffers, __glewDeleteRenderbuffers)
   VX_GLEW_FUNCTION(glRenderbufferStorage, __glewRenderbufferStorage)
   VX_GLEW_FUNCTION(glFramebufferRenderbuffer, __glewFramebufferRenderbuffer)
+  // The fixed-function back end's: client texture units, buffer objects (OpenGL 1.5 and
+  // the extension's) and the extension's frame buffers.
+  VX_GLEW_FUNCTION(glClientActiveTexture, __glewClientActiveTexture)
+  VX_GLEW_FUNCTION(glBindBuffer, __glewBindBuffer)
+  VX_GLEW_FUNCTION(glGenBuffers, __glewGenBuffers)
+  VX_GLEW_FUNCTION(glDeleteBuffers, __glewDeleteBuffers)
+  VX_GLEW_FUNCTION(glBufferData, __glewBufferData)
+  VX_GLEW_FUNCTION(glBindBufferARB, __glewBindBufferARB)
+  VX_GLEW_FUNCTION(glGenBuffersARB, __glewGenBuffersARB)
+  VX_GLEW_FUNCTION(glDeleteBuffersARB, __glewDeleteBuffersARB)
+  VX_GLEW_FUNCTION(glBufferDataARB, __glewBufferDataARB)
+  VX_GLEW_FUNCTION(glGenFramebuffersEXT, __glewGenFramebuffersEXT)
+  VX_GLEW_FUNCTION(glBindFramebufferEXT, __glewBindFramebufferEXT)
+  VX_GLEW_FUNCTION(glDeleteFramebuffersEXT, __glewDeleteFramebuffersEXT)
+  VX_GLEW_FUNCTION(glGenRenderbuffersEXT, __glewGenRenderbuffersEXT)
+  VX_GLEW_FUNCTION(glDeleteRenderbuffersEXT, __glewDeleteRenderbuffersEXT)
 }
 
 }  // namespace

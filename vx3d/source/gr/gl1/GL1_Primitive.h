@@ -32,7 +32,7 @@ void myglVertexAttribPointer(VertexFormat::DataType type, int components, GLenum
 class GL1_Primitive : public DIPrimitive {
  public:
   // Client memory with usage 4, and always without the vertex-buffer-object extension.
-  static const int USAGE_CLIENT_MEMORY = 4;
+  static constexpr int USAGE_CLIENT_MEMORY = 4;
 
   GL1_Primitive(GL1_Context* context, PrimType type, const VertexFormat& format, int vertices,
                 int indices, int usage);

@@ -20,9 +20,9 @@ namespace gr {
 class GL1_State {
  public:
   // Texture units whose bindings, texturing and client arrays are recorded.
-  static const int TEXTURE_UNITS = 8;
+  static constexpr int TEXTURE_UNITS = 8;
   // Matrix slots: model-view, projection, then the texture matrix of each unit.
-  static const int MATRIX_SLOTS = 2 + TEXTURE_UNITS;
+  static constexpr int MATRIX_SLOTS = 2 + TEXTURE_UNITS;
 
   // The state of a new OpenGL context as the back end assumes it: 40 capabilities, only
   // GL_MULTISAMPLE on; identity matrices; viewport and scissor (-10000, -10000, 10000,
