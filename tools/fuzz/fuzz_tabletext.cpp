@@ -1,6 +1,6 @@
 // Lua table text, the format of levels and saves. The first byte picks the mode:
 // - even: the other bytes are table text, run into a table as lua::LuaTable::read runs it
-//   but under bounds a fiftieth of the reader's, so that hostile texts end in milliseconds
+//   but under far smaller bounds than the reader's, so that hostile texts end in milliseconds
 //   and the fuzzer gets through many more; it must end in a table or an engine exception.
 //   A table that reads is written again, and whatever the writer accepts must read back
 //   (with lua::LuaTable::read itself) without error;
@@ -35,7 +35,7 @@ void readInto(lua::LuaTable& table, const std::string& text) {
 }
 
 void readArbitraryText(lua::LuaState& state, const std::string& text) {
-  static const lua::LuaState::Bounds bounds = {1000000, size_t(16) << 20};
+  static const lua::LuaState::Bounds bounds = {200000, size_t(8) << 20};
   lua::LuaTable table(&state);
   bool read = false;
   vxfuzz::expectEngineErrorsOnly([&] {
@@ -95,5 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     roundTripRandomTable(*state, data + 1, size - 1);
   }
+  // What the input left behind is garbage now; collected, the heap is as before, so
+  // libFuzzer has no reason for a leak scan after every input.
+  lua_gc(state->interpreter(), LUA_GCCOLLECT, 0);
   return 0;
 }
