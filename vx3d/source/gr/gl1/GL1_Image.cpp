@@ -1,5 +1,7 @@
 #include "gr/gl1/GL1_Image.h"
 
+#include <string>
+
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
 #include "gr/gl1/GL1_Context.h"
@@ -14,7 +16,10 @@ int GL1_Image::nextPowerOfTwo(int v) {
   int power = 1;
   while (power < v) {
     if (power >= (1 << 30)) {
-      lang::throwError(GraphicsException(lang::Format("Image is too large: {0} pixels", v)));
+      // Written out in full: a number this large would otherwise print in exponent form.
+      const std::string pixels = std::to_string(v);
+      lang::throwError(
+          GraphicsException(lang::Format("Image is too large: {0} pixels", pixels.c_str())));
     }
     power <<= 1;
   }
