@@ -359,19 +359,29 @@ TEST_F(ResourcesTest, DecodesIntoMemoryOnlyTheBytesTheFileHolds) {
 }
 
 TEST_F(ResourcesTest, DecodesMp3WhoseSizeOnlyDecodingTells) {
-  const std::string wav = files.folder / "long.wav";
-  const std::string mp3 = files.folder / "long.mp3";
-  const std::string command = "sox -q -n -r 22050 -c 1 -b 16 '" + wav +
-                              "' synth 0.7 sine 440 && lame --quiet '" + wav + "' '" + mp3 + "'";
-  ASSERT_EQ(0, std::system(command.c_str()));
   res.createAudioOutput({1, 16, 22050});
-  audio::AudioClip* streamed = res.createAudio("long.mp3", "streamed", true);
-  EXPECT_EQ(-1, streamed->dataSize());
-  audio::AudioClip* decoded = res.createAudio("long.mp3", "decoded", false);
-  const std::string bytes = clipBytes(streamed);
-  EXPECT_GT(bytes.size(), 8192u);  // several steps of decoding
-  EXPECT_EQ(int(bytes.size()), decoded->dataSize());
-  EXPECT_EQ(bytes, clipBytes(decoded));
+  // 37000 samples decode to 36864 bytes here (lame 3.100), nine steps of 4096 exactly,
+  // so decoding ends with a read that returns nothing; 0.7 s ends within a step.
+  const struct {
+    const char* length;
+    bool wholeSteps;
+  } cases[] = {{"0.7", false}, {"37000s", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string wav = files.folder / "long.wav";
+    const std::string mp3 = files.folder / "long.mp3";
+    const std::string command = "sox -q -n -r 22050 -c 1 -b 16 '" + wav + "' synth " + c.length +
+                                " sine 440 && lame --quiet '" + wav + "' '" + mp3 + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    audio::AudioClip* streamed = res.createAudio("long.mp3", "streamed", true);
+    EXPECT_EQ(-1, streamed->dataSize());
+    audio::AudioClip* decoded = res.createAudio("long.mp3", "decoded", false);
+    const std::string bytes = clipBytes(streamed);
+    EXPECT_GT(bytes.size(), 8192u);  // several steps of decoding
+    EXPECT_EQ(c.wholeSteps, bytes.size() % 4096 == 0) << bytes.size();
+    EXPECT_EQ(int(bytes.size()), decoded->dataSize());
+    EXPECT_EQ(bytes, clipBytes(decoded));
+  }
 }
 
 TEST_F(ResourcesTest, TheClipRectangleGoesToTheRenderState) {
