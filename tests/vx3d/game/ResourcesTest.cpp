@@ -384,6 +384,34 @@ TEST_F(ResourcesTest, DecodesMp3WhoseSizeOnlyDecodingTells) {
   }
 }
 
+TEST_F(ResourcesTest, AdoptsSheetsAndClipsMadeElsewhere) {
+  res.createSpriteSheet("a/sprites.sht", false);
+  lang::Ptr<game::SpriteSheet> made = new game::SpriteSheet(ctx->createImage("made.png"));
+  game::Sprite* own = made->createSprite("own", 0, 0, 3, 4, 0, 0);
+  res.addSpriteSheet("sprites", made);
+  EXPECT_EQ(made.ptr(), res.getSpriteSheet("sprites"));
+  EXPECT_EQ(own, res.getSprite("own"));
+  EXPECT_EQ(nullptr, res.getSprite("a"));
+  lang::Ptr<game::CompoSpriteSet> set = new game::CompoSpriteSet;
+  lang::Ptr<game::CompoSprite> compo = new game::CompoSprite;
+  compo->addSprite(0, "own", 0, 0, own);
+  set->add("mine", compo);
+  res.addCompoSpriteSet("mine", set);
+  EXPECT_EQ(compo.ptr(), res.getCompoSprite("mine"));
+  EXPECT_EQ(3, res.getSpriteWidth("mine"));
+
+  res.createAudioOutput({1, 16, 8000});
+  const char samples[6] = {1, 2, 3, 4, 5, 6};
+  audio::AudioClip* memory = res.createAudio("memory", samples, 6, {1, 16, 8000});
+  EXPECT_EQ(std::string(samples, 6), clipBytes(memory));
+  lang::Array<lang::Ptr<audio::AudioClip> > parts;
+  parts.add(memory);
+  parts.add(memory);
+  audio::AudioClip* both = res.createCompositeAudio("both", parts);
+  EXPECT_EQ(std::string(samples, 6) + std::string(samples, 6), clipBytes(both));
+  EXPECT_EQ(both, res.getAudioClip("both"));
+}
+
 TEST_F(ResourcesTest, TheClipRectangleGoesToTheRenderState) {
   EXPECT_EQ(gr::Rect(-10000, -10000, 10000, 10000), res.getClipRect());
   res.setClipRect(gr::Rect(1, 2, 30, 40));
