@@ -91,6 +91,9 @@ TEST_F(TableTextBoundsTest, HostileTextsEndInExceptionsAndLeaveTheInterpreterUsa
       // Backtracking stays shallow but takes exponential time.
       {"backtracking", "p = ('a'):rep(40):find(('a-'):rep(40) .. 'b')",
        "Lua text ByteArrayInputStream exceeded the limit of 50000000 instructions"},
+      // Each level runs the matcher and the interpreter again on the C stack.
+      {"recursion through gsub", "f = function(s) return (s .. 'x'):gsub('.', f) end x = f('a')",
+       "C stack overflow (call stack not available)"},
       {"precompiled bytes", std::string("\033Lua\x51\0\1\4\4\4\4\0", 12),
        "Error while compiling Lua: ByteArrayInputStream: precompiled chunks are not accepted"},
       {"deep nesting", "t = " + repeated("{", 300) + repeated("}", 300),
