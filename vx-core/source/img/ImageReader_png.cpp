@@ -41,12 +41,10 @@ const png_alloc_size_t MAX_CHUNK_BYTES = 8 * 1024 * 1024;
 // Chunks the engine has no use for. libpng would otherwise buffer each one whole,
 // sized by the length the file claims, before finding out that the data is not there;
 // told to ignore them, it skips their bytes in small pieces.
-const png_byte IGNORED_CHUNKS[] = {
-    'b', 'K', 'G', 'D', 0,   'c', 'H', 'R', 'M', 0,   'e', 'X', 'I', 'f', 0,   'g', 'A', 'M',
-    'A', 0,   'h', 'I', 'S', 'T', 0,   'i', 'C', 'C', 'P', 0,   'i', 'T', 'X', 't', 0,   'o',
-    'F', 'F', 's', 0,   'p', 'C', 'A', 'L', 0,   'p', 'H', 'Y', 's', 0,   's', 'B', 'I', 'T',
-    0,   's', 'C', 'A', 'L', 0,   's', 'P', 'L', 'T', 0,   's', 'R', 'G', 'B', 0,   's', 'T',
-    'E', 'R', 0,   't', 'E', 'X', 't', 0,   't', 'I', 'M', 'E', 0,   'z', 'T', 'X', 't', 0};
+// Each name ends in a zero, as libpng takes them.
+const char IGNORED_CHUNKS[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+    "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
 const int CHUNK_NAME_SIZE = 5;
 
 // What the callbacks leave for the decoder: the stream, libpng's error text, or an
@@ -134,7 +132,8 @@ bool readPngHeader(png_structp png, png_infop info, PngState* state, PngHeader* 
   png_set_sig_bytes(png, SIGNATURE_SIZE);
   // Unknown chunks first (the default), then the known ones the engine does not use.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, IGNORED_CHUNKS,
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
+                              reinterpret_cast<png_const_bytep>(IGNORED_CHUNKS),
                               sizeof IGNORED_CHUNKS / CHUNK_NAME_SIZE);
   png_set_user_limits(png, MAX_PNG_SIZE, MAX_PNG_SIZE);
   png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);

@@ -101,7 +101,8 @@ class SurfaceFormat {
 
   // Converts one row of count pixels from srcFormat into this format. A palette is used
   // only when the format beside it is P4 or P8 and the pointer is not null. Either
-  // side compressed or without a layout: nothing is written.
+  // side compressed or without a layout: nothing is written. Common pairs (24, 32 and
+  // 16 bits or palette indices to 32 bits) take faster paths with the same result.
   void copyPixels(void* dst, const SurfaceFormat& dstPaletteFormat, const void* dstPalette,
                   const SurfaceFormat& srcFormat, const void* src,
                   const SurfaceFormat& srcPaletteFormat, const void* srcPalette, int count) const;

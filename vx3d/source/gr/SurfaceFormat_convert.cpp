@@ -1,5 +1,7 @@
 // Pixel conversion between formats: rows through the channel masks, rectangles row by
-// row, and block-compressed sources through the block decoders.
+// row, and block-compressed sources through the block decoders. The pairs that images
+// and textures use most take shortcuts that give the same bytes at close to the speed
+// of a plain copy.
 
 #include "gr/SurfaceFormat.h"
 #include "gr/SurfaceFormat_internal.h"
