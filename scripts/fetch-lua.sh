@@ -9,7 +9,7 @@ deps="$1"
 target="$deps/lua5.1"
 stamp="$target/.configured"
 # Raise this whenever the edits below change, so existing deps folders are prepared again.
-version="vx-lua-3"
+version="vx-lua-4"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && exit 0
 
 work="$deps/lua-fetch"
@@ -66,8 +66,9 @@ PY
 # The pattern matcher recurses once per pattern item and backtracks without limit, so
 # one call from a script could overflow the C stack or run for hours. Cap its depth
 # with the error later Lua versions give, and count its steps (and those of rep, plain
-# find, string comparison and string interning) against the instruction-count hook like
-# the interpreter's own instructions, so that a budget set through the hook bounds them.
+# find, string comparison, string interning and reading numbers from strings) against the
+# instruction-count hook like the interpreter's own instructions, so that a budget set
+# through the hook bounds them.
 debughdr="$work/upstream/src/ldebug.h"
 python3 - "$debughdr" <<'PY'
 import sys
@@ -85,8 +86,9 @@ if text.count(old) != 1:
     sys.exit("ldebug.h: expected one match of " + old)
 open(path, 'w').write(text.replace(old, new))
 PY
-python3 - "$work/upstream/src/lstring.c" "$work/upstream/src/lvm.c" <<'PY'
+python3 - "$work/upstream/src/lstring.c" "$work/upstream/src/lvm.c" "$work/upstream/src/lapi.c" <<'PY'
 import sys
+number = ('  luaG_chargework(L, ttisstring(o) ? 1 + (int)(tsvalue(o)->len >> 6) : 0);\n')
 edits = {
     sys.argv[1]: [
         ('#include "lstate.h"\n', '#include "ldebug.h"\n#include "lstate.h"\n', 1),
@@ -101,6 +103,16 @@ edits = {
         ('    return l_strcmp(rawtsvalue(l), rawtsvalue(r)) <= 0;\n',
          '    return luaG_chargework(L, 1 + (int)(tsvalue(l)->len >> 6)),\n'
          '           l_strcmp(rawtsvalue(l), rawtsvalue(r)) <= 0;\n', 1),
+        ('  TValue tempb, tempc;\n  const TValue *b, *c;\n',
+         '  TValue tempb, tempc;\n  const TValue *b, *c;\n'
+         '  luaG_chargework(L, 1 + (int)((ttisstring(rb) ? tsvalue(rb)->len : 0) >> 6) +\n'
+         '                     (int)((ttisstring(rc) ? tsvalue(rc)->len : 0) >> 6));\n', 1),
+    ],
+    sys.argv[3]: [
+        ('  const TValue *o = index2adr(L, idx);\n  return tonumber(o, &n);\n',
+         '  const TValue *o = index2adr(L, idx);\n' + number + '  return tonumber(o, &n);\n', 1),
+        ('  const TValue *o = index2adr(L, idx);\n  if (tonumber(o, &n))',
+         '  const TValue *o = index2adr(L, idx);\n' + number + '  if (tonumber(o, &n))', 2),
     ],
 }
 for path, changes in edits.items():

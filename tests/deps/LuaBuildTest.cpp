@@ -117,6 +117,9 @@ TEST(LuaBuild, LibraryWorkCountsAgainstTheCountHook) {
       // plain find over a long string, comparisons and interning of long strings
       "local s = ('x'):rep(1000000) for i = 1, 1000 do string.find(s, 'y', 1, true) end",
       "local s = ('x'):rep(1000000) local t = s .. '' for i = 1, 1000 do local _ = s < t end",
+      // numbers read from long strings, by arithmetic and by library arguments
+      "local s = (' '):rep(1000000) .. '1' for i = 1, 1000 do local x = s + 0 end",
+      "local s = (' '):rep(1000000) .. '1' for i = 1, 1000 do local x = ('x'):sub(s) end",
       // strings that differ only in bytes the hash skips all land in one chain
       "local t = {} local base = ('x'):rep(1021) for i = 1, 3000 do "
       "t[i] = base .. string.char(i % 256, math.floor(i / 256)) .. 'x' end",
