@@ -106,8 +106,14 @@ void resetGL1State() {
   if (glBindFramebufferEXT) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   }
+  // What the OpenGL 2.0 back end may have left behind in the same window.
   if (glUseProgram) {
     glUseProgram(0);
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (GLint i = 0; i < attributes; ++i) {
+      glDisableVertexAttribArray(GLuint(i));
+    }
   }
   glViewport(0, 0, GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT);
   GLCalls::clear();
