@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gr/GraphicsException.h"
+#include "gr/Image.h"
 #include "gr/Texture.h"
 #include "gr/gl/GL_createContext.h"
 #include "gr/gl1/GL1_Context.h"
@@ -15,6 +16,7 @@
 #include "gr/gl1/GL1_Texture.h"
 #include "lang/Throwable.h"
 #include "support/Failures.h"
+#include "vx3d/gr/gl/GLCalls.h"
 #include "vx3d/gr/gl1/GL1Test.h"
 
 namespace vxtest {
@@ -144,6 +146,58 @@ TEST(GL1Paths, OpenGL12) {
 TEST(GL1Child, DISABLED_OpenGL12) {
   EXPECT_EQ(creationFailure(true), "OpenGL 1.3 is not supported");
   EXPECT_EQ(creationFailure(false), "OpenGL 2.0 is not supported");
+}
+
+}  // namespace vxtest
+
+namespace vxtest {
+
+// OpenGL 1.4 with the vertex-buffer-object extension: buffer objects through the
+// extension's entry points, which stand in for the missing OpenGL 1.5 ones.
+TEST(GL1Paths, OpenGL14WithTheBufferObjectExtension) {
+  expectChildPasses("GL1Child.DISABLED_OpenGL14", {{"MESA_GL_VERSION_OVERRIDE", "1.4"}});
+}
+
+TEST(GL1Child, DISABLED_OpenGL14) {
+  EXPECT_EQ(creationFailure(true), "created");
+  lang::Ptr<gr::GL1_Context> context = createGL1Context();
+  ASSERT_TRUE(gr::GL1_Context::hasBufferObjects());
+  GLCalls::clear();
+  sceneRenderTargetThenScreen();
+  // GLEW loads OpenGL 1.5's entry points only for OpenGL 1.5.
+  EXPECT_EQ(glBufferData, nullptr);
+  EXPECT_EQ(GLCalls::count("glBufferData"), 0);
+  EXPECT_GT(GLCalls::count("glBufferDataARB"), 0);
+  EXPECT_GT(GLCalls::count("glGenBuffersARB"), 0);
+  drawAllScenes();
+}
+
+// The repeated image of texturizeRect2D, anchored at the logical origin.
+TEST(GL1Scenes, TexturizedRectangleRepeatsTheImage) {
+  lang::Ptr<gr::GL1_Context> context = createGL1Context();
+  context->clear(0xff000000, true, true, false);
+  lang::Ptr<gr::Image> image = context->createImage(4, 4, 0, gr::SurfaceFormat::R8G8B8, nullptr);
+  const uint32_t pixels[16] = {
+      0xffff0000, 0xffff0000, 0xff00ff00, 0xff00ff00, 0xffff0000, 0xffff0000,
+      0xff00ff00, 0xff00ff00, 0xff0000ff, 0xff0000ff, 0xffffffff, 0xffffffff,
+      0xff0000ff, 0xff0000ff, 0xffffffff, 0xffffffff,
+  };
+  image->blt(0, 0, pixels, 16, 0, 4, 4, gr::SurfaceFormat::A8R8G8B8, nullptr, gr::SurfaceFormat());
+  context->texturizeRect2D(image, math::float4(4, 4, 0, 0), 100, 100, 8, 8);
+  context->present();
+  const struct {
+    int x;
+    int y;
+    Pixel colour;
+  } cases[] = {
+      {100, 100, {255, 0, 0, 0}},     {102, 100, {0, 255, 0, 0}}, {100, 102, {0, 0, 255, 0}},
+      {103, 103, {255, 255, 255, 0}}, {104, 104, {255, 0, 0, 0}}, {107, 105, {0, 255, 0, 0}},
+      {108, 100, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(pixelNear(readPixel(c.x, GL_WINDOW_HEIGHT - 1 - c.y), c.colour))
+        << c.x << ", " << c.y;
+  }
 }
 
 }  // namespace vxtest

@@ -58,8 +58,11 @@ class GL1_Context : public Context {
   void fillRect2D(uint32_t colour, int x, int y, int width, int height) override;
   void fillCircle2D(uint32_t, int, int, int) override {}
   void texturizeTriangle2D(Image*, const math::float4&, int, int, int, int, int, int) override {}
-  // The rectangle filled with the image repeated by mapping (x, y: the size of one
-  // repetition in image sizes; z, w: the offset in logical pixels).
+  // The rectangle filled with the image repeated: texture coordinates are the corners'
+  // logical positions plus (mapping.z, mapping.w), divided by mapping.x and mapping.y
+  // times the share of the texture the image fills. For an image that fills its texture,
+  // mapping.x by mapping.y logical pixels show the image once; the pattern is anchored
+  // at the logical origin, not at the rectangle.
   void texturizeRect2D(Image* image, const math::float4& mapping, int x, int y, int width,
                        int height) override;
   void texturizeCircle2D(Image*, const math::float4&, int, int, int) override {}
