@@ -96,8 +96,10 @@ void colouredRectangles(Context& context, const lang::String&) {
   context.fillRect2D(0x8000ff00, 30, 20, 40, 30);
   context.drawLine2D(0xff00ffff, 100, 100, 300, 100, 1);
   context.drawLine2D(0xffffffff, 100, 120, 100, 300, 3);
-  // Not the 2D alpha: on the fixed-function back end vertex colours replace the current
-  // colour that carries it, so faded rectangles are not faded there.
+  context.getRenderState2D().alpha = 0.25f;
+  context.fillRect2D(0xffffffff, 60, 40, 40, 30);
+  context.fillRect2D(0x80ff00ff, 80, 60, 40, 30);
+  context.drawLine2D(0xffffff00, 100, 140, 300, 140, 2);
   context.present();
 }
 

@@ -310,14 +310,26 @@ Primitive* GL1_Context::getDynamicPrimitive(Primitive::PrimType type, const Vert
 
 // 2D drawing
 
+// Vertex colours replace the current colour, which carries the shader's alpha factor, so
+// lines and rectangles take the 2D alpha into their own colour's alpha instead: faded
+// shapes fade as they do on the OpenGL 2.0 back end.
+uint32_t GL1_Context::fadedColour(uint32_t colour) const {
+  const float alpha = m_renderState.alpha;
+  if (!(alpha < 1.0f)) {
+    return colour;
+  }
+  const float faded = float(colour >> 24) * (alpha > 0.0f ? alpha : 0.0f);
+  return (colour & 0x00ffffffu) | (uint32_t(faded + 0.5f) << 24);
+}
+
 void GL1_Context::drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) {
-  gr::drawLine2D(this, &m_batcher, getPlainShader(), getPlainAlphaShader(), colour, x0, y0, x1, y1,
-                 width);
+  gr::drawLine2D(this, &m_batcher, getPlainShader(), getPlainAlphaShader(), fadedColour(colour), x0,
+                 y0, x1, y1, width);
 }
 
 void GL1_Context::fillRect2D(uint32_t colour, int x, int y, int width, int height) {
-  gr::fillRect2D(this, &m_batcher, getPlainShader(), getPlainAlphaShader(), colour, x, y, width,
-                 height);
+  gr::fillRect2D(this, &m_batcher, getPlainShader(), getPlainAlphaShader(), fadedColour(colour), x,
+                 y, width, height);
 }
 
 void GL1_Context::texturizeRect2D(Image* image, const math::float4& mapping, int x, int y,

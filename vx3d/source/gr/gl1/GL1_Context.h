@@ -172,6 +172,8 @@ class GL1_Context : public Context {
   // A logical rectangle as OpenGL's bottom-up window rectangle (x, y, x + w, y + h).
   Rect toDeviceRect(const Rect& rect) const;
   Shader* builtInShader(lang::Ptr<Shader>& shader, const char* name);
+  // colour with its alpha multiplied by the 2D alpha when that is below 1.
+  uint32_t fadedColour(uint32_t colour) const;
 
   lang::Array<math::float4x4> m_boneMatrices;
   math::float4 m_cameraPosition;
