@@ -14,6 +14,10 @@ namespace {
 // bottom-left, top-right, bottom-right.
 const int QUAD_CORNERS[6] = {0, 1, 2, 2, 1, 3};
 
+// A batch is drawn as one primitive, which addresses at most 65536 vertices: a drawing
+// that would pass that starts a new batch.
+const int MAX_BATCH_VERTICES = 65536;
+
 }  // namespace
 
 RenderBatcher::RenderBatcher(Context* context)
@@ -38,6 +42,10 @@ bool RenderBatcher::isBatchable(Type kind, Image* image, int lineWidth,
                                 const RenderState2D& state) const {
   if (m_positions.size() == 0) {
     return true;
+  }
+  const int added = kind == TYPE_LINE ? 2 : 6;
+  if (m_positions.size() + added > MAX_BATCH_VERTICES) {
+    return false;
   }
   // The shader is deliberately not compared: the batch is drawn with its first shader.
   return kind == m_type && (kind != TYPE_LINE || lineWidth == m_lineWidth) &&

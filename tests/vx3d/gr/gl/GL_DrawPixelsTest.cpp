@@ -5,9 +5,6 @@
 // expected images side by side (see GLPixels.h).
 
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cmath>
 #include <cstdint>
@@ -30,17 +27,6 @@ using vxtest::Rgb;
 
 const unsigned kBackground = 0x204060;
 
-// While one lives, the leak checker ignores new allocations (when the build has one).
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  DriverAllocations() {
-    __lsan_disable();
-  }
-  ~DriverAllocations() {
-    __lsan_enable();
-  }
-#endif
-};
 const int kSize = 16;
 
 // Quadrants of a 16 x 16 picture as 0xAARRGGBB: top-left, top-right, bottom-left,
@@ -256,9 +242,6 @@ TEST_F(GL_DrawPixelsTest, ARenderTargetDrawnOntoTheScreen) {
   shader->setMatrix(gr::Shader::PROJTM, math::float4x4(1.0f));
   shader->beginPass(0);
   {
-    // Mesa's llvmpipe loses track of a few blocks of its own when it first samples a
-    // texture that was rendered to; they are the driver's, not ours to report.
-    DriverAllocations driver;
     quad->render();
     shader->endPass();
     shader->end();
@@ -313,6 +296,35 @@ TEST_F(GL_DrawPixelsTest, TheMaskedEffectCutsATextureByTheMasksAlpha) {
   EXPECT_TRUE(around("masked-texture", x, y, [](int lx, int ly) {
     return lx >= kSize / 2 ? vxtest::rgb(kOpaque.at(lx, ly)) : vxtest::rgb(kBackground);
   }));
+}
+
+// A batch is one primitive of at most 65536 vertices: the drawing that would pass that
+// begins the next batch instead of failing the whole one.
+TEST_F(GL_DrawPixelsTest, BatchesEndAtTheVertexLimitOfAPrimitive) {
+  lang::Ptr<gr::Image> picture = image(kOpaque, SurfaceFormat::R8G8B8);
+  const struct {
+    const char* label;
+    bool lines;
+    int count;
+    int draws;
+  } cases[] = {
+      {"10922 quads, 65532 vertices", false, 10922, 1},
+      {"10923 quads", false, 10923, 2},
+      {"32768 lines, 65536 vertices", true, 32768, 1},
+      {"32769 lines", true, 32769, 2},
+  };
+  for (const auto& c : cases) {
+    context().statistics.reset();
+    for (int i = 0; i < c.count; ++i) {
+      if (c.lines) {
+        context().drawLine2D(0xFFFFFFFF, i % 800, 10, i % 800, 20, 1);
+      } else {
+        picture->draw(&context(), float(i % 800), 10, 0, 0, 1, 1, 1, 1);
+      }
+    }
+    EXPECT_NO_THROW(context().getBatcher()->flush()) << c.label;
+    EXPECT_EQ(c.draws, context().statistics.drawCount) << c.label;
+  }
 }
 
 }  // namespace
