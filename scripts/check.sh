@@ -12,6 +12,9 @@ cd "$root"
 
 "$root/scripts/setup.sh"
 
+# Every check runs, so one CI run names every fault; the script fails if any did.
+failed=()
+
 echo "== clang-format"
 mapfile -t sources < <(git ls-files -c -o --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.c' |
   while read -r file; do [ -f "$file" ] && echo "$file"; done)
@@ -20,14 +23,23 @@ mapfile -t unformatted < <(printf '%s\0' "${sources[@]}" | xargs -0 -r -n 1 -P "
 if [ "${#unformatted[@]}" -gt 0 ]; then
   printf 'not formatted: %s\n' "${unformatted[@]}"
   echo "clang-format: ${#unformatted[@]} files to format with clang-format -i"
-  exit 1
+  failed+=(clang-format)
+else
+  echo "clang-format: ${#sources[@]} files need no change"
 fi
-echo "clang-format: ${#sources[@]} files need no change"
 
 echo "== include graph"
-python3 "$root/scripts/check-includes.py" "$root"
+python3 "$root/scripts/check-includes.py" "$root" || failed+=(include-graph)
 
 echo "== fuzz harnesses (clang, -Werror)"
-CC=clang CXX=clang++ cmake -S "$root/tools/fuzz" -B "$build/fuzz" -G Ninja -DVX_FUZZ_WERROR=ON \
-  > /dev/null
-cmake --build "$build/fuzz" -j "$jobs"
+if ! { CC=clang CXX=clang++ cmake -S "$root/tools/fuzz" -B "$build/fuzz" -G Ninja \
+  -DVX_FUZZ_WERROR=ON -DVX_DEPS_DIR="${VX_DEPS_DIR:-$root/build/deps}" > /dev/null &&
+  cmake --build "$build/fuzz" -j "$jobs"; }; then
+  failed+=(fuzz-harnesses)
+fi
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "check: failed: ${failed[*]}"
+  exit 1
+fi
+echo "check: all passed"
