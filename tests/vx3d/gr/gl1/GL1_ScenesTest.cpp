@@ -13,6 +13,7 @@
 #include "gr/gl/GL_createContext.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_Primitive.h"
+#include "gr/gl1/GL1_State.h"
 #include "gr/gl1/GL1_Texture.h"
 #include "lang/Throwable.h"
 #include "support/Failures.h"
@@ -126,6 +127,9 @@ TEST(GL1Child, DISABLED_OpenGL15WithoutBufferObjects) {
   lang::Ptr<gr::Texture> target = context->createTexture(64, 32, 0, gr::SurfaceFormat::A8R8G8B8,
                                                          nullptr, gr::Context::USAGE_RENDERTARGET);
   EXPECT_EQ(static_cast<gr::GL1_Texture*>(target.ptr())->framebufferName(), 0u);
+  // An ordinary texture, left bound on unit 0.
+  EXPECT_EQ(gr::GL1_State::sm_current.m_bindedTexture[0],
+            static_cast<gr::GL1_Texture*>(target.ptr())->textureName());
   context->setRenderTarget(target);
   EXPECT_EQ(context->viewport(), gr::Rect(64, 32));
   GLint viewport[4] = {0, 0, 0, 0};

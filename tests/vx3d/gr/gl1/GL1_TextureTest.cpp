@@ -65,6 +65,10 @@ TEST_F(GL1ContextTest, TexturesStoreFormatsOpenGLReadsDirectly) {
       {SurfaceFormat::R5G6B5, SurfaceFormat::R5G6B5},
       {SurfaceFormat::A8L8, SurfaceFormat::A8L8},
       {SurfaceFormat::R4G4B4A4, SurfaceFormat::R4G4B4A4},
+      {SurfaceFormat::DXT1, SurfaceFormat::A8B8G8R8},
+      {SurfaceFormat::DXT5, SurfaceFormat::A8B8G8R8},
+      {SurfaceFormat::ETC1_RGB_4BPP, SurfaceFormat::A8B8G8R8},
+      {SurfaceFormat::RGBA_PVRTC_GL_4BPP, SurfaceFormat::RGBA_PVRTC_GL_4BPP},
   };
   for (const auto& c : cases) {
     lang::Ptr<gr::Texture> texture = context().createTexture(8, 4, 0, c.asked, nullptr, 0);
@@ -149,6 +153,22 @@ TEST_F(GL1ContextTest, BltConvertsBlocksIntoTheTexturesFormat) {
   texture->blt(1, 1, direct, 4, 0, 1, 1, SurfaceFormat::A8B8G8R8, nullptr, SurfaceFormat());
   EXPECT_EQ(rgbaPixels(texture)[12], 1);
   EXPECT_EQ(rgbaPixels(texture)[15], 4);
+}
+
+TEST_F(GL1ContextTest, CompressedBlocksAreDecodedOnUpload) {
+  lang::Ptr<gr::Texture> texture =
+      context().createTexture(4, 4, 0, SurfaceFormat::DXT1, nullptr, 0);
+  ASSERT_EQ(texture->format(), SurfaceFormat(SurfaceFormat::A8B8G8R8));
+  // One DXT1 block: colour 0 pure red (5:6:5), colour 1 blue, every texel colour 0.
+  const uint8_t block[8] = {0x00, 0xf8, 0x1f, 0x00, 0, 0, 0, 0};
+  texture->blt(0, 0, block, 8, 0, 4, 4, SurfaceFormat::DXT1, nullptr, SurfaceFormat());
+  const std::vector<uint8_t> pixels = rgbaPixels(texture);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(pixels[size_t(i) * 4 + 0], 255) << i;
+    EXPECT_EQ(pixels[size_t(i) * 4 + 1], 0) << i;
+    EXPECT_EQ(pixels[size_t(i) * 4 + 2], 0) << i;
+    EXPECT_EQ(pixels[size_t(i) * 4 + 3], 255) << i;
+  }
 }
 
 TEST_F(GL1ContextTest, NewRenderTargetIsMagentaWithDepthOne) {

@@ -61,13 +61,19 @@ Resource* filled(Resource* resource, Fill fill) {
 }
 
 // The formats textures of this back end store pictures in: byte orders OpenGL reads
-// directly.
+// directly. Block-compressed pictures that the pixel conversion can decode (DXT, ETC1)
+// are kept decoded, as on the OpenGL 2.0 back end, since no compressed format reaches
+// OpenGL here; PVRTC stays as it is and shows nothing.
 SurfaceFormat compatibleFormat(const SurfaceFormat& format) {
   switch (format.type()) {
     case SurfaceFormat::R8G8B8:
       return SurfaceFormat::B8G8R8;
     case SurfaceFormat::A8R8G8B8:
     case SurfaceFormat::P8:
+    case SurfaceFormat::DXT1:
+    case SurfaceFormat::DXT3:
+    case SurfaceFormat::DXT5:
+    case SurfaceFormat::ETC1_RGB_4BPP:
       return SurfaceFormat::A8B8G8R8;
     default:
       return format;

@@ -185,13 +185,12 @@ void GL1_Texture::blt(int x, int y, const void* pixels, int pitch, int mipLevel,
     m_uploads.add(new ShadowingSurfaceData(x, y, pixels, pitch, mipLevel, width, height, format,
                                            paletteFormat));
   }
-  // A block in another format, or with gaps between its rows, is converted into the
-  // texture's format first: OpenGL would read it under the wrong layout, swapping
-  // channels or shearing rows.
+  // A block in another format (compressed blocks included, which are decoded), or with
+  // gaps between its rows, is converted into the texture's format first: OpenGL would
+  // read it under the wrong layout, swapping channels or shearing rows.
   lang::Array<unsigned char> converted;
   SurfaceFormat source = format;
-  if (!isCompressed(format) && !isCompressed(m_format) &&
-      (format != m_format || pitch != format.getMemoryUsage(width, 1))) {
+  if (!isCompressed(m_format) && (format != m_format || pitch != format.getMemoryUsage(width, 1))) {
     const int rowBytes = m_format.getMemoryUsage(width, 1);
     converted.resize(m_format.getMemoryUsage(width, height), 0);
     m_format.copyPixels(converted.data(), rowBytes, SurfaceFormat(), nullptr, format, pixels, pitch,
