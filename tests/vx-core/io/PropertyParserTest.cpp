@@ -28,10 +28,14 @@ std::string failure(F f) {
 }
 
 std::vector<std::pair<std::string, std::string>> pairsInTextOrder(const PropertyParser& parser) {
+  // Bounded, so that an iterator that never reaches the end fails instead of looping.
+  const size_t limit = 10000;
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (PropertyParser::ConstIterator it = parser.begin(); it != parser.end(); ++it) {
+  for (PropertyParser::ConstIterator it = parser.begin();
+       it != parser.end() && pairs.size() <= limit; ++it) {
     pairs.emplace_back(it.key(), it.value());
   }
+  EXPECT_LE(pairs.size(), limit) << "the iterator never reached the end";
   return pairs;
 }
 

@@ -20,29 +20,34 @@ using lang::Hashtable;
 using lang::String;
 using langtest::Counted;
 
+// The walks below stop one step past the table's size, so an iterator that never ends
+// fails the test instead of looping.
 template <class K, class V>
 std::vector<std::pair<K, V> > entries(const Hashtable<K, V>& table) {
   std::vector<std::pair<K, V> > found;
-  for (auto it = table.getIterator(); it; ++it) {
+  for (auto it = table.getIterator(); it && found.size() <= size_t(table.size()); ++it) {
     found.emplace_back(it.key(), it.value());
   }
+  EXPECT_EQ(size_t(table.size()), found.size());
   return found;
 }
 
 template <class K>
 std::vector<K> keys(const Hashtable<K, int>& table) {
   std::vector<K> found;
-  for (auto it = table.getIterator(); it; ++it) {
+  for (auto it = table.getIterator(); it && found.size() <= size_t(table.size()); ++it) {
     found.push_back(it.key());
   }
+  EXPECT_EQ(size_t(table.size()), found.size());
   return found;
 }
 
 std::vector<std::string> stringKeys(const Hashtable<String, int>& table) {
   std::vector<std::string> found;
-  for (auto it = table.getIterator(); it; ++it) {
+  for (auto it = table.getIterator(); it && found.size() <= size_t(table.size()); ++it) {
     found.emplace_back(it.key().c_str(), size_t(it.key().length()));
   }
+  EXPECT_EQ(size_t(table.size()), found.size());
   return found;
 }
 
@@ -245,14 +250,16 @@ TEST(HashtableTest, MovingAndCopyingGrowthGiveTheSameLayout) {
   EXPECT_EQ(moved.buckets(), copied.buckets());
   EXPECT_EQ(moved.collisions(), copied.collisions());
   std::vector<int> copiedOrder;
-  for (auto it = copied.getIterator(); it; ++it) {
+  for (auto it = copied.getIterator(); it && copiedOrder.size() <= size_t(copied.size()); ++it) {
     copiedOrder.push_back(it.key());
     EXPECT_EQ(it.key(), it.value()[0]);
   }
   EXPECT_EQ(keys(moved), copiedOrder);
-  for (auto it = moved.getIterator(); it; ++it) {
+  int steps = 0;
+  for (auto it = moved.getIterator(); it && steps <= moved.size(); ++it, ++steps) {
     EXPECT_EQ(it.key(), it.value());
   }
+  EXPECT_EQ(moved.size(), steps);
 }
 
 TEST(HashtableTest, RemoveKeepsHeadsAndFreesOverflowNodes) {
