@@ -256,6 +256,9 @@ TEST_F(GL1ContextTest, Failures) {
        "GraphicsException",
        "Texture is too large: 1x" + std::to_string(maxSize + 1) +
            ", maximum supported size: " + max + "x" + max},
+      {"negative texture size",
+       [this] { context().createTexture(-1, 4, 0, gr::SurfaceFormat::L8, nullptr, 0); },
+       "GraphicsException", "Invalid texture size: -1x4"},
   };
   expectFailures(cases);
   EXPECT_EQ(context().liveTextureCount(), 0);

@@ -91,9 +91,12 @@ void GL1_Texture::allocate(GL1_Context*, int width, int height, int mipLevels, c
   const int fullMips = fullMipCount(m_width, m_height);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  // Negative sizes are refused with the same message: OpenGL would reject them anyway,
-  // and the level loop below must not run on them.
-  if (maxSize < m_width || maxSize < m_height || m_width < 0 || m_height < 0) {
+  // OpenGL would reject negative sizes anyway; the level loop below must not run on them.
+  if (m_width < 0 || m_height < 0) {
+    lang::throwError(
+        GraphicsException(lang::Format("Invalid texture size: {0}x{1}", m_width, m_height)));
+  }
+  if (maxSize < m_width || maxSize < m_height) {
     lang::throwError(GraphicsException(
         lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}", m_width,
                      m_height, maxSize, maxSize)));
