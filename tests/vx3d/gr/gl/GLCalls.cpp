@@ -165,9 +165,8 @@ VX_GL_FUNCTION(void, glLightfv, (GLenum light, GLenum name, const GLfloat* value
 VX_GL_FUNCTION(void, glMaterialfv, (GLenum face, GLenum name, const GLfloat* values), face, name,
                values)
 VX_GL_FUNCTION(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count)
-VX_GL_FUNCTION(void, glDrawElements,
-               (GLenum mode, GLsizei count, GLenum type, const void* indices), mode, count, type,
-               indices)
+VX_GL_FUNCTION(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
+               mode, count, type, indices)
 VX_GL_FUNCTION(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void* p),
                size, type, stride, p)
 VX_GL_FUNCTION(void, glNormalPointer, (GLenum type, GLsizei stride, const void* p), type, stride, p)

@@ -7,8 +7,8 @@
 
 #include <GL/glew.h>
 
-#include "gr/Texture.h"
 #include "gr/ShadowingSurfaceData.h"
+#include "gr/Texture.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
