@@ -246,13 +246,16 @@ class Array {
   }
 
   void setSize(int n, const T& fill) {
-    // A local copy cannot alias the block, so filling plain data compiles to a memset.
+    // The value, the block and the old size are locals: byte stores may alias the
+    // members, and only with locals does filling plain data compile to a memset.
     const T value(fill);
-    for (int i = size_; i < n; ++i) {
-      block_[i] = value;
+    T* const block = block_;
+    const int oldSize = size_;
+    for (int i = oldSize; i < n; ++i) {
+      block[i] = value;
     }
-    for (int i = n; i < size_; ++i) {
-      block_[i] = T();
+    for (int i = n; i < oldSize; ++i) {
+      block[i] = T();
     }
     size_ = n;
   }
