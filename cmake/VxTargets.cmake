@@ -66,10 +66,11 @@ function(vx_umbrella name)
   target_link_libraries(${name} INTERFACE ${ARG_LIBS})
 endfunction()
 
-# vx_test(NAME DIRS dir... LIBS lib...): one GoogleTest program from every .cpp in
-# the given folders, its tests registered with ctest.
+# vx_test(NAME [ONE_PROCESS] DIRS dir... LIBS lib...): one GoogleTest program from every
+# .cpp in the given folders, each of its tests registered with ctest (ONE_PROCESS: the
+# program as a whole).
 function(vx_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS" "" "DIRS;LIBS" ${ARGN})
   set(dirs)
   foreach(dir IN LISTS ARG_DIRS)
     list(APPEND dirs "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
@@ -86,7 +87,14 @@ function(vx_test name)
   endif()
   target_compile_definitions(${name} PRIVATE VX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
   vx_own_code(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_ONE_PROCESS)
+    # Programs whose every test needs an OpenGL window: starting the driver once costs
+    # seconds, so the whole program is one ctest test and its tests share the window.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # vx_bench(NAME SOURCES file... LIBS lib...): one Google Benchmark program.
