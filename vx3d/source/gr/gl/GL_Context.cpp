@@ -4,13 +4,11 @@
 
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
+#include "gr/ResourceFile.h"
 #include "gr/gl/GL_Image.h"
 #include "gr/gl/GL_Palette.h"
 #include "gr/gl/GL_State.h"
 #include "gr/gl/GL_Texture.h"
-#include "img/ImageReader.h"
-#include "io/FileFormat.h"
-#include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
@@ -43,39 +41,6 @@ bool isConvertible(const SurfaceFormat& format) {
     }
   }
   return false;
-}
-
-// Reads every level of an image file through blt into target (a texture or an image)
-// in its own format; returns the bytes of the levels below the top one.
-template <class Target>
-int readLevels(img::ImageReader& reader, int levels, Target* target) {
-  const SurfaceFormat format = target->format();
-  int lowerLevelBytes = 0;
-  for (int level = 0; level < levels; ++level) {
-    const int width = reader.surfaceWidth();
-    const int height = reader.surfaceHeight();
-    const int bytes = format.getMemoryUsage(width, height);
-    const int pitch = format.getMemoryUsage(width, 1);
-    lang::Array<unsigned char> pixels(bytes, 0);
-    reader.readSurface(pixels.data(), pitch, width, height, format, nullptr, SurfaceFormat());
-    target->blt(0, 0, pixels.data(), pitch, level, width, height, format, nullptr, SurfaceFormat());
-    if (level > 0) {
-      lowerLevelBytes += bytes;
-    }
-  }
-  return lowerLevelBytes;
-}
-
-// Drops a new resource (count 0) when filling it fails, then passes the failure on.
-template <class Resource, class Fill>
-Resource* filled(Resource* resource, Fill fill) {
-  try {
-    fill(resource);
-  } catch (...) {
-    lang::Ptr<Resource> drop(resource);
-    throw;
-  }
-  return resource;
 }
 
 }  // namespace
@@ -205,27 +170,13 @@ Texture* GL_Context::createTexture(int width, int height, int mipLevels,
   // The palette is not kept: palettised pictures become direct colour.
   GL_Texture* texture =
       new GL_Texture(this, width, height, mipLevels, textureFormat(format), nullptr, usage);
-  ++statistics.textureCount;
-  statistics.textureMemory += texture->format().getMemoryUsage(width, height);
+  countTexture(&statistics, texture->format(), width, height);
   m_textures.add(texture);
   return texture;
 }
 
 Texture* GL_Context::createTexture(const lang::String& filename) {
-  io::FileInputStream in(filename);
-  img::ImageReader reader(&in, io::guessFileFormat(filename));
-  const int width = reader.surfaceWidth();
-  const int height = reader.surfaceHeight();
-  const int levels = reader.mipLevels();
-  Texture* texture =
-      createTexture(width, height, levels - 1, reader.format(), nullptr, USAGE_STATIC);
-  return filled(texture, [&](Texture* created) {
-    created->setName(filename);
-    lang::Debug::printf("Loading texture %s: %dx%d %s (as %s) mips: %d\n", filename.c_str(), width,
-                        height, reader.format().toString(), created->format().toString(),
-                        levels - 1);
-    statistics.textureMemory += readLevels(reader, levels, created);
-  });
+  return readTextureFile(this, filename);
 }
 
 CubeTexture* GL_Context::createCubeTexture(const lang::String&) {
@@ -235,26 +186,12 @@ CubeTexture* GL_Context::createCubeTexture(const lang::String&) {
 Image* GL_Context::createImage(int width, int height, int mipLevels, const SurfaceFormat& format,
                                Palette* palette) {
   GL_Image* image = new GL_Image(this, width, height, mipLevels, format, palette);
-  ++statistics.imageCount;
-  statistics.imageMemory += image->format().getMemoryUsage(width, height);
+  countImage(&statistics, image->format(), width, height);
   return image;
 }
 
 Image* GL_Context::createImage(const lang::String& filename) {
-  io::FileInputStream in(filename);
-  img::ImageReader reader(&in, io::guessFileFormat(filename));
-  const int width = reader.surfaceWidth();
-  const int height = reader.surfaceHeight();
-  const int levels = reader.mipLevels();
-  Image* image = createImage(width, height, levels - 1, reader.format(), nullptr);
-  return filled(image, [&](Image* created) {
-    Texture* texture = created->getTexture();
-    texture->setName(filename);
-    lang::Debug::printf("Loading image %s: %dx%d %s (as %dx%d %s) mips: %d\n", filename.c_str(),
-                        width, height, reader.format().toString(), texture->width(),
-                        texture->height(), created->format().toString(), levels - 1);
-    statistics.imageMemory += readLevels(reader, levels, created);
-  });
+  return readImageFile(this, filename);
 }
 
 void GL_Context::removeTexture(Texture* texture) {

@@ -2,14 +2,12 @@
 
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
+#include "gr/ResourceFile.h"
 #include "gr/gl1/GL1_Image.h"
 #include "gr/gl1/GL1_Palette.h"
 #include "gr/gl1/GL1_Primitive.h"
 #include "gr/gl1/GL1_State.h"
 #include "gr/gl1/GL1_Texture.h"
-#include "img/ImageReader.h"
-#include "io/FileFormat.h"
-#include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
@@ -25,39 +23,6 @@ const char* glText(GLenum name) {
 
 [[noreturn]] void fail(const char* message) {
   lang::throwError(GraphicsException(lang::Format(message)));
-}
-
-// Reads every level of an image file through blt into target (a texture or an image)
-// in its own format; returns the bytes of the levels below the top one.
-template <class Target>
-int readLevels(img::ImageReader& reader, int levels, Target* target) {
-  const SurfaceFormat format = target->format();
-  int lowerLevelBytes = 0;
-  for (int level = 0; level < levels; ++level) {
-    const int width = reader.surfaceWidth();
-    const int height = reader.surfaceHeight();
-    const int bytes = format.getMemoryUsage(width, height);
-    const int pitch = format.getMemoryUsage(width, 1);
-    lang::Array<unsigned char> pixels(bytes, 0);
-    reader.readSurface(pixels.data(), pitch, width, height, format, nullptr, SurfaceFormat());
-    target->blt(0, 0, pixels.data(), pitch, level, width, height, format, nullptr, SurfaceFormat());
-    if (level > 0) {
-      lowerLevelBytes += bytes;
-    }
-  }
-  return lowerLevelBytes;
-}
-
-// Drops a new resource (count 0) when filling it fails, then passes the failure on.
-template <class Resource, class Fill>
-Resource* filled(Resource* resource, Fill fill) {
-  try {
-    fill(resource);
-  } catch (...) {
-    lang::Ptr<Resource> drop(resource);
-    throw;
-  }
-  return resource;
 }
 
 // The formats textures of this back end store pictures in: byte orders OpenGL reads
@@ -205,27 +170,13 @@ Texture* GL1_Context::createTexture(int width, int height, int mipLevels,
                                     const SurfaceFormat& format, Palette*, int usage) {
   GL1_Texture* texture =
       new GL1_Texture(this, width, height, mipLevels, compatibleFormat(format), nullptr, usage);
-  ++statistics.textureCount;
-  statistics.textureMemory += texture->format().getMemoryUsage(width, height);
+  countTexture(&statistics, texture->format(), width, height);
   m_textures.add(texture);
   return texture;
 }
 
 Texture* GL1_Context::createTexture(const lang::String& filename) {
-  io::FileInputStream in(filename);
-  img::ImageReader reader(&in, io::guessFileFormat(filename));
-  const int width = reader.surfaceWidth();
-  const int height = reader.surfaceHeight();
-  const int levels = reader.mipLevels();
-  Texture* texture =
-      createTexture(width, height, levels - 1, reader.format(), nullptr, USAGE_STATIC);
-  return filled(texture, [&](Texture* created) {
-    created->setName(filename);
-    lang::Debug::printf("Loading texture %s: %dx%d %s (as %s) mips: %d\n", filename.c_str(), width,
-                        height, reader.format().toString(), created->format().toString(),
-                        levels - 1);
-    statistics.textureMemory += readLevels(reader, levels, created);
-  });
+  return readTextureFile(this, filename);
 }
 
 CubeTexture* GL1_Context::createCubeTexture(const lang::String&) {
@@ -236,26 +187,12 @@ Image* GL1_Context::createImage(int width, int height, int mipLevels, const Surf
                                 Palette* palette) {
   GL1_Image* image =
       new GL1_Image(this, width, height, mipLevels, compatibleFormat(format), palette);
-  ++statistics.imageCount;
-  statistics.imageMemory += image->format().getMemoryUsage(width, height);
+  countImage(&statistics, image->format(), width, height);
   return image;
 }
 
 Image* GL1_Context::createImage(const lang::String& filename) {
-  io::FileInputStream in(filename);
-  img::ImageReader reader(&in, io::guessFileFormat(filename));
-  const int width = reader.surfaceWidth();
-  const int height = reader.surfaceHeight();
-  const int levels = reader.mipLevels();
-  Image* image = createImage(width, height, levels - 1, reader.format(), nullptr);
-  return filled(image, [&](Image* created) {
-    Texture* texture = created->getTexture();
-    texture->setName(filename);
-    lang::Debug::printf("Loading image %s: %dx%d %s (as %dx%d %s) mips: %d\n", filename.c_str(),
-                        width, height, reader.format().toString(), texture->width(),
-                        texture->height(), created->format().toString(), levels - 1);
-    statistics.imageMemory += readLevels(reader, levels, created);
-  });
+  return readImageFile(this, filename);
 }
 
 void GL1_Context::removeTexture(Texture* texture) {
