@@ -3,31 +3,14 @@
 // A palette of the OpenGL 2.0 back end: a plain table of A8R8G8B8 entries. No texture of
 // this back end reads it; palettised pictures are expanded to direct colour when loaded.
 
-#include <cstdint>
-
-#include "gr/Palette.h"
-#include "lang/Array.h"
+#include "gr/PaletteTable.h"
 
 namespace gr {
 
-class GL_Palette : public Palette {
+class GL_Palette : public PaletteTable {
  public:
   // All entries start at 0. Lack of memory throws lang::OutOfMemoryException.
-  explicit GL_Palette(int entries);
-
-  // Both throw gr::GraphicsException "Palette range {0}..{1} is outside its {2} entries"
-  // when first or count reach outside the table.
-  void setEntries(int first, const void* colours, const SurfaceFormat& format, int count) override;
-  void getEntries(int first, void* colours, const SurfaceFormat& format, int count) override;
-  int entries() const override { return m_entries.size(); }
-
-  SurfaceFormat format() const { return SurfaceFormat::A8R8G8B8; }
-  const uint32_t* data() const { return m_entries.data(); }
-
- private:
-  void checkRange(int first, int count) const;
-
-  lang::Array<uint32_t> m_entries;
+  explicit GL_Palette(int entries) : PaletteTable(entries) {}
 };
 
 }  // namespace gr
