@@ -4,46 +4,26 @@
 // sides are the next powers of two, drawn as quads through the context's 2D batcher.
 // Sprite sheets and fonts draw through it.
 
-#include "gr/Image.h"
-#include "gr/Texture.h"
-#include "lang/Ptr.h"
+#include "gr/TextureImage.h"
 
 namespace gr {
 
 class GL_Context;
 class Palette;
 
-class GL_Image : public Image {
+class GL_Image : public TextureImage {
  public:
   // The texture comes from the context's createTexture (next powers of two of the sides,
   // usage 0), so its format mapping, limits and statistics apply.
   GL_Image(GL_Context* context, int width, int height, int mipLevels, const SurfaceFormat& format,
            Palette* palette);
 
-  // Texture coordinates divide by the texture's (power-of-two) size.
-  void draw(Context* context, float x, float y, int srcX, int srcY, int srcWidth, int srcHeight,
-            float width, float height) override;
+  using TextureImage::draw;
   void draw(Context* context, float x, float y, float width, float height,
             const math::float2* uv) override;
-  void blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width, int height,
-           const SurfaceFormat& format, const void* palette,
-           const SurfaceFormat& paletteFormat) override;
-  void clear() override {}
-  // The size asked for, not the texture's.
-  int width() const override { return m_width; }
-  int height() const override { return m_height; }
-  SurfaceFormat format() const override { return m_texture->format(); }
-  void getData(void**, int*) const override {}
-  Texture* getTexture() const override { return m_texture; }
-
-  // v itself when it is a power of two (or 0), else the next power of two above it.
-  static int nextPowerOfTwo(int v);
 
  private:
   GL_Context* m_context;
-  lang::Ptr<Texture> m_texture;
-  int m_width;
-  int m_height;
 };
 
 }  // namespace gr
