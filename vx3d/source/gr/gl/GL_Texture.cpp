@@ -1,6 +1,7 @@
 #include "gr/gl/GL_Texture.h"
 
 #include "gr/GraphicsException.h"
+#include "gr/TextureSize.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_State.h"
 #include "lang/Debug.h"
@@ -28,17 +29,6 @@ const GLTransfer kTransfers[] = {
     {SurfaceFormat::R4G4B4A4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
     {SurfaceFormat::R5G5B5A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
 };
-
-// Number of times the larger side halves before it reaches 1.
-int fullMipCount(int width, int height) {
-  int side = width > height ? width : height;
-  int count = 0;
-  while (side >= 2) {
-    side >>= 1;
-    ++count;
-  }
-  return count;
-}
 
 void unbindTexture() {
   GL_State::bindTexture(0);
@@ -84,21 +74,13 @@ void GL_Texture::allocate(GL_Context*, int width, int height, int mipLevels,
                           const SurfaceFormat& format, GL_Palette*, int usage) {
   deallocate();
   const int fullMips = fullMipCount(width, height);
-  if (width < 0 || height < 0) {
-    lang::throwError(
-        GraphicsException(lang::Format("Invalid texture size: {0}x{1}", width, height)));
-  }
   // Sizes beyond what the pixel conversion handles are refused like those beyond OpenGL's.
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (maxSize > SurfaceFormat::MAX_SURFACE_SIZE) {
     maxSize = SurfaceFormat::MAX_SURFACE_SIZE;
   }
-  if (maxSize < width || maxSize < height) {
-    lang::throwError(GraphicsException(
-        lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}", width,
-                     height, maxSize, maxSize)));
-  }
+  checkTextureSize(width, height, maxSize);
   GLenum glFormat = 0;
   GLenum glType = 0;
   if (!getGLFormat(format, &glFormat, &glType)) {
@@ -123,10 +105,8 @@ void GL_Texture::allocate(GL_Context*, int width, int height, int mipLevels,
                   mipLevels == fullMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   for (int level = 0; level <= mipLevels; ++level) {
-    const int levelWidth = width >> level > 1 ? width >> level : 1;
-    const int levelHeight = height >> level > 1 ? height >> level : 1;
-    glTexImage2D(GL_TEXTURE_2D, level, GLint(glFormat), levelWidth, levelHeight, 0, glFormat,
-                 glType, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, level, GLint(glFormat), mipLevelSide(width, level),
+                 mipLevelSide(height, level), 0, glFormat, glType, nullptr);
   }
   if (renderTarget) {
     createFramebuffer(width, height);

@@ -2,6 +2,7 @@
 
 #include "gr/Context.h"
 #include "gr/GraphicsException.h"
+#include "gr/TextureSize.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
 #include "lang/Debug.h"
@@ -52,17 +53,6 @@ bool isCompressed(const SurfaceFormat& format) {
   return type >= SurfaceFormat::DXT1 && type <= SurfaceFormat::ETC1_RGB_4BPP;
 }
 
-// Number of times the larger side halves before it is below 2.
-int fullMipCount(int width, int height) {
-  int side = width > height ? width : height;
-  int count = 0;
-  while (side >= 2) {
-    side >>= 1;
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 GL1_Texture::GL1_Texture(GL1_Context* context, int width, int height, int mipLevels,
@@ -91,16 +81,7 @@ void GL1_Texture::allocate(GL1_Context*, int width, int height, int mipLevels, c
   const int fullMips = fullMipCount(m_width, m_height);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  // OpenGL would reject negative sizes anyway; the level loop below must not run on them.
-  if (m_width < 0 || m_height < 0) {
-    lang::throwError(
-        GraphicsException(lang::Format("Invalid texture size: {0}x{1}", m_width, m_height)));
-  }
-  if (maxSize < m_width || maxSize < m_height) {
-    lang::throwError(GraphicsException(
-        lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}", m_width,
-                     m_height, maxSize, maxSize)));
-  }
+  checkTextureSize(m_width, m_height, maxSize);
   glGenTextures(1, &m_textureName);
   GL1_State::setActiveTexture(GL_TEXTURE0);
   GL1_State::bindTexture(m_textureName);
@@ -112,10 +93,8 @@ void GL1_Texture::allocate(GL1_Context*, int width, int height, int mipLevels, c
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (!isCompressed(m_format)) {
     for (int level = 0; level <= mipLevels; ++level) {
-      const int levelWidth = (width >> level) > 1 ? width >> level : 1;
-      const int levelHeight = (height >> level) > 1 ? height >> level : 1;
-      glTexImage2D(GL_TEXTURE_2D, level, GLint(glFormat), levelWidth, levelHeight, 0, glFormat,
-                   glType, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, level, GLint(glFormat), mipLevelSide(width, level),
+                   mipLevelSide(height, level), 0, glFormat, glType, nullptr);
     }
   }
   if (usage & Context::USAGE_RENDERTARGET) {
