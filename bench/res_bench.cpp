@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchContext.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
@@ -26,17 +27,6 @@ namespace {
 
 const int kBatch = 1024;
 const int kSprites = 1000;
-
-// Sheet images stay in memory: the file named by the sheet need not exist.
-class BenchContext : public vxtest::RecordingContext {
- public:
-  BenchContext() : vxtest::RecordingContext(800, 600) {}
-  gr::Image* createImage(const lang::String&) override {
-    return vxtest::RecordingContext::createImage(1024, 1024, 0, gr::SurfaceFormat::A8R8G8B8,
-                                                 nullptr);
-  }
-  using vxtest::RecordingContext::createImage;
-};
 
 // One sheet of kSprites sprites in a temporary folder, loaded into the script table.
 struct Scene {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchContext.h"
 #include "game/BitmapFont.h"
 #include "game/SpriteSheet.h"
 #include "support/gr/RecordingContext.h"
@@ -30,17 +31,6 @@ namespace {
 
 const int SHEETS = 100;
 const int SPRITES = 10000;
-
-// Sheet and font images stay small and in memory: only the resource files are measured.
-class BenchContext : public vxtest::RecordingContext {
- public:
-  BenchContext() : vxtest::RecordingContext(800, 600) {}
-  gr::Image* createImage(const lang::String&) override {
-    return vxtest::RecordingContext::createImage(1024, 1024, 0, gr::SurfaceFormat::A8R8G8B8,
-                                                 nullptr);
-  }
-  using vxtest::RecordingContext::createImage;
-};
 
 // The files, written once into a temporary folder that goes at exit.
 class Files {
