@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
 #include "gr/ResourceFile.h"
@@ -266,15 +267,7 @@ void GL_Context::fillRect2D(uint32_t colour, int x, int y, int width, int height
 // Viewport, clipping, projection
 
 Rect GL_Context::toDeviceRect(const Rect& rect) const {
-  if (m_renderTarget) {
-    const int x = rect.left();
-    const int y = m_renderTarget->height() - rect.bottom();
-    return Rect(x, y, x + rect.width(), y + rect.height());
-  }
-  const Rect window = logicalToWindowRect(rect, m_orientation, width(), height());
-  const int x = window.left();
-  const int y = m_windowHeight - window.bottom();
-  return Rect(x, y, x + window.width(), y + window.height());
+  return gr::toDeviceRect(rect, m_renderTarget, m_orientation, width(), height(), m_windowHeight);
 }
 
 void GL_Context::setViewport(const Rect& rect) {

@@ -1,5 +1,6 @@
 #include "gr/gl1/GL1_Context.h"
 
+#include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
 #include "gr/ResourceFile.h"
@@ -310,15 +311,7 @@ void GL1_Context::texturizeRect2D(Image* image, const math::float4& mapping, int
 // Viewport, clipping, projection, matrices
 
 Rect GL1_Context::toDeviceRect(const Rect& rect) const {
-  if (m_renderTarget) {
-    const int x = rect.left();
-    const int y = m_renderTarget->height() - rect.bottom();
-    return Rect(x, y, x + rect.width(), y + rect.height());
-  }
-  const Rect window = logicalToWindowRect(rect, m_orientation, width(), height());
-  const int x = window.left();
-  const int y = m_windowHeight - window.bottom();
-  return Rect(x, y, x + window.width(), y + window.height());
+  return gr::toDeviceRect(rect, m_renderTarget, m_orientation, width(), height(), m_windowHeight);
 }
 
 void GL1_Context::setViewport(const Rect& rect) {
