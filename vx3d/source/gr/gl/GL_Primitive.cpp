@@ -1,6 +1,7 @@
 #include "gr/gl/GL_Primitive.h"
 
 #include "gr/GraphicsException.h"
+#include "gr/TriangleSort.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_Shader_Platform.h"
 #include "lang/Format.h"
@@ -91,24 +92,8 @@ void GL_Primitive::sortTriangles() {
   const math::float4& camera = m_context->sortCameraPosition();
   const lang::Array<math::float4x4>& bones = m_context->sortBoneMatrices();
   const math::float4x4* boneMatrices = bones.size() ? bones.data() : nullptr;
-  switch (sort) {
-    case Shader::SORT_BACKTOFRONT:
-      sortBackToFront(camera.xyz(), m_context->sortWorldTransform(), boneMatrices, bones.size(),
-                      m_context->sortBuffer());
-      break;
-    case Shader::SORT_FRONTTOBACK:
-      sortFrontToBack(camera.xyz(), m_context->sortWorldTransform(), boneMatrices, bones.size(),
-                      m_context->sortBuffer());
-      break;
-    case Shader::SORT_INSIDEOUT:
-      sortInsideOut(m_context->sortBuffer());
-      break;
-    case Shader::SORT_OUTSIDEIN:
-      sortOutsideIn(m_context->sortBuffer());
-      break;
-    default:
-      break;
-  }
+  applyShaderSort(this, sort, camera.xyz(), m_context->sortWorldTransform(), boneMatrices,
+                  bones.size(), m_context->sortBuffer());
 }
 
 void GL_Primitive::render() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "gr/Shader.h"
+#include "gr/TriangleSort.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
 #include "math/float3.h"
@@ -215,24 +216,8 @@ void GL1_Primitive::render() {
     const math::float4& camera = m_context->cameraPosition();
     const math::float3 cameraPosition(camera.x, camera.y, camera.z);
     lang::Array<math::float4x4>& bones = m_context->boneMatrices();
-    switch (sort) {
-      case Shader::SORT_BACKTOFRONT:
-        sortBackToFront(cameraPosition, m_context->worldMatrix(), bones.data(), bones.size(),
-                        m_context->sortBuffer());
-        break;
-      case Shader::SORT_FRONTTOBACK:
-        sortFrontToBack(cameraPosition, m_context->worldMatrix(), bones.data(), bones.size(),
-                        m_context->sortBuffer());
-        break;
-      case Shader::SORT_INSIDEOUT:
-        sortInsideOut(m_context->sortBuffer());
-        break;
-      case Shader::SORT_OUTSIDEIN:
-        sortOutsideIn(m_context->sortBuffer());
-        break;
-      default:
-        break;
-    }
+    applyShaderSort(this, sort, cameraPosition, m_context->worldMatrix(), bones.data(),
+                    bones.size(), m_context->sortBuffer());
   }
 
   // 2, 3. The arrays, from client memory or from the buffer objects.
