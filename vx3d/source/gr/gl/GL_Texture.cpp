@@ -60,8 +60,7 @@ GL_Texture::GL_Texture(GL_Context* context, int width, int height, int mipLevels
       m_rotated(false),
       m_context(context),
       m_mipLevels(mipLevels),
-      m_usage(usage),
-      m_replaying(false) {
+      m_usage(usage) {
   allocate(context, width, height, mipLevels, format, palette, usage);
 }
 
@@ -180,10 +179,8 @@ void GL_Texture::deallocate() {
 void GL_Texture::blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
                      int height, const SurfaceFormat& format, const void* palette,
                      const SurfaceFormat& paletteFormat) {
-  if (m_context->isTextureShadowingEnabled() && !m_replaying) {
-    m_shadows.add(new ShadowingSurfaceData(x, y, pixels, pitch, mipLevel, width, height, format,
-                                           paletteFormat));
-  }
+  m_shadows.record(m_context->isTextureShadowingEnabled(), x, y, pixels, pitch, mipLevel, width,
+                   height, format, paletteFormat);
   if (format == m_format && pitch == m_format.getMemoryUsage(width, 1)) {
     upload(x, y, pixels, mipLevel, width, height);
     return;
@@ -208,12 +205,7 @@ void GL_Texture::upload(int x, int y, const void* pixels, int mipLevel, int widt
 
 void GL_Texture::restore() {
   allocate(m_context, m_width, m_height, m_mipLevels, m_format, nullptr, m_usage);
-  m_replaying = true;
-  for (const lang::Ptr<ShadowingSurfaceData>& block : m_shadows) {
-    blt(block->x, block->y, block->pixels.data(), block->pitch, block->mipLevel, block->width,
-        block->height, block->format, nullptr, block->paletteFormat);
-  }
-  m_replaying = false;
+  m_shadows.replay(this);
 }
 
 }  // namespace gr

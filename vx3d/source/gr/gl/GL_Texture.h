@@ -7,8 +7,8 @@
 
 #include <GL/glew.h>
 
-#include "gr/ShadowingSurfaceData.h"
 #include "gr/Texture.h"
+#include "gr/TextureUploads.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
@@ -84,8 +84,7 @@ class GL_Texture : public Texture {
   GL_Context* m_context;
   int m_mipLevels;
   int m_usage;
-  lang::Array<lang::Ptr<ShadowingSurfaceData> > m_shadows;
-  bool m_replaying;
+  TextureUploads m_shadows;
 };
 
 }  // namespace gr

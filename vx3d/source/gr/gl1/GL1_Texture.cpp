@@ -65,8 +65,7 @@ GL1_Texture::GL1_Texture(GL1_Context* context, int width, int height, int mipLev
       m_format(format),
       m_context(context),
       m_mipLevels(mipLevels),
-      m_usage(usage),
-      m_replaying(false) {
+      m_usage(usage) {
   allocate(context, width, height, mipLevels, format, palette, usage);
 }
 
@@ -152,21 +151,14 @@ void GL1_Texture::deallocate() {
 
 void GL1_Texture::restore() {
   allocate(m_context, m_width, m_height, m_mipLevels, m_format, nullptr, m_usage);
-  m_replaying = true;
-  for (const lang::Ptr<ShadowingSurfaceData>& block : m_uploads) {
-    blt(block->x, block->y, block->pixels.data(), block->pitch, block->mipLevel, block->width,
-        block->height, block->format, nullptr, block->paletteFormat);
-  }
-  m_replaying = false;
+  m_uploads.replay(this);
 }
 
 void GL1_Texture::blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
                       int height, const SurfaceFormat& format, const void* palette,
                       const SurfaceFormat& paletteFormat) {
-  if (m_context->isTextureShadowingEnabled() && !m_replaying) {
-    m_uploads.add(new ShadowingSurfaceData(x, y, pixels, pitch, mipLevel, width, height, format,
-                                           paletteFormat));
-  }
+  m_uploads.record(m_context->isTextureShadowingEnabled(), x, y, pixels, pitch, mipLevel, width,
+                   height, format, paletteFormat);
   // A block in another format (compressed blocks included, which are decoded), or with
   // gaps between its rows, is converted into the texture's format first: OpenGL would
   // read it under the wrong layout, swapping channels or shearing rows.
