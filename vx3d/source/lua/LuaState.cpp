@@ -204,17 +204,7 @@ const char* readStreamChunk(lua_State* lua, void* data, size_t* size) {
 
 }  // namespace
 
-LuaState::LuaState()
-    : m_lua(nullptr),
-      m_threadRef(-1),
-      m_errorHandlerRef(-1),
-      m_anchor(new LuaStateAnchor(this, nullptr)),
-      m_bytesInUse(0),
-      m_bytesLimit(SIZE_MAX),
-      m_chargedThread(nullptr),
-      m_memoryExceeded(false),
-      m_instructionsExceeded(false),
-      m_closing(false) {
+LuaState::LuaState() : m_lua(nullptr), m_anchor(new LuaStateAnchor(this, nullptr)) {
   m_lua = lua_newstate(allocate, this);
   if (!m_lua) {
     m_anchor->state = nullptr;
@@ -244,15 +234,7 @@ LuaState::LuaState()
 
 LuaState::LuaState(lua_State* parent)
     : m_lua(lua_newthread(parent)),
-      m_threadRef(-1),
-      m_errorHandlerRef(-1),
-      m_anchor(new LuaStateAnchor(this, creatorOf(parent)->anchor())),
-      m_bytesInUse(0),
-      m_bytesLimit(SIZE_MAX),
-      m_chargedThread(nullptr),
-      m_memoryExceeded(false),
-      m_instructionsExceeded(false),
-      m_closing(false) {
+      m_anchor(new LuaStateAnchor(this, creatorOf(parent)->anchor())) {
   m_threadRef = luaL_ref(parent, LUA_REGISTRYINDEX);
   try {
     registerSelf();

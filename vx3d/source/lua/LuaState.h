@@ -350,16 +350,16 @@ class LuaState : public lang::Object {
 
   lua_State* m_lua;
   LuaTable m_globals;
-  int m_threadRef;
-  int m_errorHandlerRef;
+  int m_threadRef = -1;
+  int m_errorHandlerRef = -1;
   LuaStateAnchor* m_anchor;
   // Kept by the state that created the interpreter, for all its threads.
-  size_t m_bytesInUse;
-  size_t m_bytesLimit;
-  lua_State* m_chargedThread;
-  bool m_memoryExceeded;
-  bool m_instructionsExceeded;
-  bool m_closing;
+  size_t m_bytesInUse = 0;
+  size_t m_bytesLimit = SIZE_MAX;
+  lua_State* m_chargedThread = nullptr;
+  bool m_memoryExceeded = false;
+  bool m_instructionsExceeded = false;
+  bool m_closing = false;
 };
 
 }  // namespace lua

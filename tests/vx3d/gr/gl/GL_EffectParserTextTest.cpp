@@ -51,6 +51,10 @@ std::string expanded(const std::string& path, const std::vector<std::string>& li
 }
 
 TEST(GL_EffectParserText, SplitsWordsAtTheTenSeparatorsAndKeepsTheirLines) {
+  // The same technique with and without blanks: the tokens do not change.
+  const std::vector<Token> onePass = {
+      {"technique", 1},    {"Default", 1}, {"{", 1},      {"pass", 1}, {"P0", 1}, {"{", 1},
+      {"VertexShader", 1}, {"=", 1},       {"a.glsl", 1}, {";", 1},    {"}", 1},  {"}", 1}};
   const struct {
     const char* label;
     std::string text;
@@ -58,34 +62,8 @@ TEST(GL_EffectParserText, SplitsWordsAtTheTenSeparatorsAndKeepsTheirLines) {
   } cases[] = {
       {"empty", "", {}},
       {"blanks only", " \t\r\n ", {}},
-      {"one line",
-       "technique Default { pass P0 { VertexShader = a.glsl; } }",
-       {{"technique", 1},
-        {"Default", 1},
-        {"{", 1},
-        {"pass", 1},
-        {"P0", 1},
-        {"{", 1},
-        {"VertexShader", 1},
-        {"=", 1},
-        {"a.glsl", 1},
-        {";", 1},
-        {"}", 1},
-        {"}", 1}}},
-      {"no blanks",
-       "technique Default{pass P0{VertexShader=a.glsl;}}",
-       {{"technique", 1},
-        {"Default", 1},
-        {"{", 1},
-        {"pass", 1},
-        {"P0", 1},
-        {"{", 1},
-        {"VertexShader", 1},
-        {"=", 1},
-        {"a.glsl", 1},
-        {";", 1},
-        {"}", 1},
-        {"}", 1}}},
+      {"one line", "technique Default { pass P0 { VertexShader = a.glsl; } }", onePass},
+      {"no blanks", "technique Default{pass P0{VertexShader=a.glsl;}}", onePass},
       {"quotes and comments are words",
        "\"a.glsl\" // x /*y*/",
        {{"\"a.glsl\"", 1}, {"//", 1}, {"x", 1}, {"/*y*/", 1}}},

@@ -12,12 +12,6 @@ GL1_Image::GL1_Image(GL1_Context* context, int width, int height, int mipLevels,
                    width, height),
       m_context(context) {}
 
-GL1_Image::~GL1_Image() {
-  if (m_context->getBatcher()->getImage() == this) {
-    m_context->getBatcher()->flush();
-  }
-}
-
 void GL1_Image::draw(Context*, float x, float y, float width, float height,
                      const math::float2* uv) {
   drawImage2D(m_context, m_context->getBatcher(), m_context->getSpriteShader(),

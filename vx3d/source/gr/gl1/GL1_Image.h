@@ -17,8 +17,6 @@ class GL1_Image : public TextureImage {
   // usage 0), so its format rule, limits and statistics apply.
   GL1_Image(GL1_Context* context, int width, int height, int mipLevels, const SurfaceFormat& format,
             Palette* palette);
-  // Draws a pending batch that uses this image before the texture goes.
-  ~GL1_Image() override;
 
   using TextureImage::draw;
   void draw(Context* context, float x, float y, float width, float height,
