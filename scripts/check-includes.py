@@ -31,12 +31,12 @@ LAYERS = [
     ("gl1", ["vx3d/source/gr/gl1"], "below except gl"),
     ("audio", ["vx3d/source/audio"], "below"),
     ("game", ["vx3d/source/game"], "below"),
+    # The scene graph stands on the core, math and the renderer's interface only.
+    ("hgr", ["vx3d/source/hgr"], ["lang", "math", "io", "surface", "gr"]),
     # The application shell and the window: the only code that sees SDL.
     ("platform", ["vx3d/source/framework"], "below"),
     ("physics", ["physics"], "below"),
     ("source", ["source"], "below"),
-    # The scene graph stands on the core, math and the renderer's interface only.
-    ("hgr", ["vx3d/source/hgr"], ["lang", "math", "io", "surface", "gr"]),
 ]
 
 # Where quoted includes are looked for, after the including file's own folder.

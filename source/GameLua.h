@@ -1,0 +1,420 @@
+#pragma once
+
+// The game object: the one object the game's scripts drive. It is the main script's global
+// table (every engine function a script calls is a method registered on it), the owner of
+// the physics world with its named objects, joints, gravity fields and shot trails, the
+// listener Box2D calls back on contacts and destructions, and the holder of the tables
+// through which engine and scripts exchange state each frame.
+//
+// The methods are spread over one source file per area (GameLua_<area>.cpp); each area
+// keeps its own helpers and members in its section below.
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+#include "JointData.h"
+#include "ThemeRecords.h"
+#include "TrajectoryData.h"
+#include "lang/Array.h"
+#include "lang/Hashtable.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+#include "lang/Thread.h"
+#include "lua/LuaObject.h"
+#include "lua/LuaTable.h"
+#include "math/float2.h"
+
+namespace framework {
+class App;
+}
+namespace game {
+class Resources;
+}
+namespace gr {
+class Context;
+}
+namespace lua {
+class LuaState;
+class WebViewLuaInterface;
+}  // namespace lua
+namespace pf {
+class LocalNotifications;
+class VideoPlayer;
+}  // namespace pf
+
+class AimStream;
+class Compositor;
+class MaskedImage;
+class Particles;
+
+class GameLua : public lua::LuaObject,
+                private b2ContactListener,
+                private b2ContactFilter,
+                private b2DestructionListener {
+ public:
+  // Records of the world. An object record is defined in RenderObjectData.h; the others
+  // are plain values kept in arrays of the game object.
+  struct RenderObjectData;
+  using jointData = GameJointData;
+  using TrajectoryData = GameTrajectoryData;
+  using ThemeLayerData = GameThemeLayerData;
+  using ThemeSpriteData = GameThemeSpriteData;
+
+  GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
+          gr::Context* context);
+  ~GameLua() override;
+
+  // Frame operations the game application calls.
+  void update(float dt);
+  void draw();
+
+  // ---------------------------------------------------------------------------------
+  // The script functions, grouped by the file that builds them.
+  // ---------------------------------------------------------------------------------
+  // --- Scripts, messages and platform services (GameLua_scripts.cpp)
+  void requestExit();
+  void print(const lang::String&);
+  void requestLatestVersionNumber();
+  void checkForUpdates();
+  void callVersionUpdater();
+  void captureMouse(bool);
+  bool isMouseCaptured();
+  void setFullScreenMode(bool);
+  void setResolution(float, float);
+  bool isInFullScreenMode();
+  lang::String getClipboardText();
+  void setIsMultitouchMouseWheelSimulationEnabled(bool);
+  bool doesMouseClickSetsTouchCount();
+  void enableSmoothZooming(bool);
+  lang::String getDeviceID();
+  int getDate();
+  void resetTimer();
+  void logFlurryTimerEvent(const lang::String&);
+  void startPollOrmoURLThread(const lang::String&);
+  bool addNotificationAfter(const lang::String&, float, const lang::String&);
+  bool removeNotification(const lang::String&);
+  void removeAllNotifications();
+  void setNotificationCallback(const lang::String&);
+  void createDirectory(const lang::String&);
+  bool checkDirectory(const lang::String&);
+  void throwException(const lang::String&);
+  void goToTaskSwitcherLua();
+  void setGameOn(bool);
+  void initGameCenter();
+  void getLeaderboardScoresForPlayers();
+  void getLeaderboardScoresForRange(const lang::String&, float, float);
+  void showLeaderboards();
+  void showAchievements();
+  void postHighscore(const lang::String&, float);
+  void unlockAchievement(const lang::String&, const lang::String&);
+  void setStat(const lang::String&, int);
+  void setStatFloat(const lang::String&, float);
+  void showBannerAd();
+  void hideBannerAd();
+  void requestBannerAd();
+  void showInterstitialAd();
+  void requestInterstitialAd();
+  void requestAndShowInterstitialAd();
+  void stopAds();
+  void showExpandableAd();
+  void requestExpandableAd();
+  void logFlurryEvent(const lang::String&);
+  void logFlurryEventWithParam(const lang::String&, const lang::String&, const lang::String&);
+  void logFlurryEventWithParams(const lang::String&, const lang::String&);
+  void enableiAds();
+  void disableiAds();
+  void requestInterstitial();
+  void showInterstitial();
+  void playVideo(const lang::String&);
+  void printGlobals();
+  float performBitwiseAnd(float, float);
+  float performBitwiseOr(float, float);
+  void setChannelCountLimit(int, int);
+
+  // --- Data tables and block definitions (GameLua_data.cpp)
+  void loadBlockData();
+  bool checkForLuaFile(const lang::String&);
+  void onLoadLuaFileFail(const lang::String&);
+  int loadLuaFileToObject(lua::LuaState*);
+  void loadLuaFile(const lang::String&, const lang::String&, bool, bool);
+
+  // --- Levels (GameLua_levels.cpp)
+  void loadBlocksForEditing();
+  void loadLevel(const lang::String&, bool);
+  void loadPreviousLevel(const lang::String&);
+  void saveLevel(const lang::String&);
+  void saveLevelForReload(const lang::String&);
+  int setGameParameters(lua::LuaState*);
+
+  // --- Settings and high scores (GameLua_saves.cpp)
+  void saveLuaFile(const lang::String&, const lang::String&, bool);
+  void savePersistentLuaFile(const lang::String&, const lang::String&);
+  void storePersistentData();
+
+  // --- Object records (GameLua_objects.cpp)
+  void setMaterial(const lang::String&, const lang::String&);
+  void setObjectParameter(const lang::String&, float, float);
+  void setRecordVelocity(const lang::String&, bool);
+  void setRevertGravity(const lang::String&, bool);
+
+  // --- Creating physics objects (GameLua_create.cpp)
+  void createBoxLua(const lang::String&, const lang::String&, float, float, float, float, float,
+                    float, float, bool, bool, float);
+  void createCircleLua(const lang::String&, const lang::String&, float, float, float, float, float,
+                       float, bool, bool, float);
+  void createPolygonLua(const lang::String&, const lang::String&, float, float, float, float, float,
+                        float, float, bool, bool, float);
+  void createLineShapeLua(const lang::String&, const lang::String&, float, float, float, float,
+                          float, float, float, bool, bool, float);
+  void clearVertices();
+  void addVertex(float, float);
+
+  // --- Body control and removal (GameLua_bodies.cpp)
+  void applyImpulse(const lang::String&, float, float, float, float);
+  void applyForce(const lang::String&, float, float, float, float);
+  void setPosition(const lang::String&, float, float);
+  void setRotation(const lang::String&, float);
+  void setVelocity(const lang::String&, float, float);
+  void setAngularVelocity(const lang::String&, float);
+  float getAngularVelocity(const lang::String&);
+  float getVelocity(const lang::String&);
+  int getLinearVelocity(lua::LuaState*);
+  void setLinearDampingForBody(const lang::String&, float);
+  void setAsSensor(const lang::String&, bool);
+  void multiplyVelocity(const lang::String&, float);
+  void setPhysicsSimulationScale(float);
+  void setPhysicsEnabled(bool);
+  bool isPhysicsEnabled();
+  void removeObject(const lang::String&);
+  void setSleeping(const lang::String&, bool);
+  void setActive(const lang::String&, bool);
+  void setCollisionEnabled(const lang::String&, bool);
+
+  // --- Physics queries (GameLua_queries.cpp)
+  float getAngle(const lang::String&);
+  int getIntersectingObjects(lua::LuaState*);
+  int getRayCastedObjects(lua::LuaState*);
+  int getWorldPoint(lua::LuaState*);
+  int getLocalPoint(lua::LuaState*);
+
+  // --- Gravity fields and sensors (GameLua_gravity.cpp)
+  void setGravityForceMultiplier(float);
+  float getGravityForceMultiplier();
+  void setSensorMinimumAndMaximumForces(const lang::String&, float, float);
+  void setSensorGravityMask(const lang::String&, int);
+  void setObjectGravityCategory(const lang::String&, int);
+  void LinkSensor(const lang::String&);
+
+  // --- Joints (GameLua_joints.cpp)
+  int createJointLua(lua::LuaState*);
+  int createJoints(lua::LuaState*);
+  void destroyJointLua(const lang::String&);
+  int setJointParameters(lua::LuaState*);
+  void removeJointsFromObject(const lang::String&);
+  void setRevoluteJointSpeed(const lang::String&, float);
+  void removeBreakableJointsFromObject(const lang::String&, float);
+  void checkJointLimits(const lang::String&);
+
+  // --- Shot trails and aiming prediction (GameLua_trails.cpp)
+  void ClearSimulationTrajectory();
+  void updateQuibTrajectoryTable();
+  void populateAimingAid();
+  void setSelectedQuibDuringSimulation(const lang::String&);
+  float getAimingTime();
+  void clearAimingAid(float);
+  void startNewTrajectory();
+  void addToTrajectory(float, float, float);
+  void addPuffToTrajectory(float, float, float);
+  void setNormalTrailSprite(const lang::String&);
+  void setSpecialTrailSprite(const lang::String&);
+  void setAimingAidSprite(const lang::String&);
+
+  // --- Compound bodies (GameLua_compound.cpp)
+  void clearShapesArray();
+  void addBoxToCompoundListLua(const lang::String&, float, float, float, float, float);
+  void addPolygonToCompoundListLua(const lang::String&, float, float, float, float, float);
+  void addLineToCompoundListLua(const lang::String&, float, float, float, float, float);
+  void addCircleToCompoundListLua(const lang::String&, float, float, float, float);
+  void setCompoundShapeLinearDamping(const lang::String&, float);
+  void setCompoundShapeParameter(const lang::String&, float, float);
+  void createCompoundObject(const lang::String&, float, float, float, float, float, float, bool,
+                            bool, float);
+  int createCompoundBodyFromTable(lua::LuaState*);
+
+  // --- Drawing the game world (GameLua_drawWorld.cpp)
+  void drawGame();
+  void drawLayer(float);
+
+  // --- Theme layers and theme sprites (GameLua_theme.cpp)
+  void createThemeSprite(const lang::String&, const lang::String&, float, float, float, float,
+                         float, float, float, bool, float, float);
+  void removeThemeSprite(const lang::String&, float);
+  void modifyThemeSprite(const lang::String&, float, float, float, float, float, float);
+  void rotateThemeSprites(float);
+  void setThemeSprite(const lang::String&, const lang::String&, float);
+  void setTheme(const lang::String&);
+
+  // --- Interface text and framed boxes (GameLua_text.cpp)
+  int drawUIText(lua::LuaState*);
+  void clipText(const lang::String&, const lang::String&, float);
+  int drawBox(lua::LuaState*);
+
+  // --- Primitives, render state and view (GameLua_view.cpp)
+  void setBGColor(float, float, float);
+  void enableAimingAid(bool);
+  void setSpriteRotation(const lang::String&, float);
+  void setDecorationObjects(const lang::String&);
+  void setPivotOffset(const lang::String&, float, float);
+  void setScale(const lang::String&, float, float);
+  void setTopLeft(float, float);
+  void setMaxWorldScale(float);
+  void setEditing(bool);
+  void setWorldScale(float);
+  void resetMouseWheelScale(float);
+  void drawRect(float, float, float, float, float, float, float, float, bool);
+  void drawTexturedRect(const lang::String&, float, float, float, float, bool);
+  int setRenderState(lua::LuaState*);
+  void setSprite(const lang::String&, const lang::String&);
+  void setVisible(const lang::String&, bool);
+  void drawLine2D(float, float, float, float, float, float, float, float, float);
+  void drawRectLines(float, float, float, float, float, float, float, float, float);
+  void drawCompoSpriteLua(const lang::String&, float, float);
+  void setLevelLimits(float, float, float, float);
+  void setStartingCameraValue(bool);
+
+  // --- Particle effects (GameLua_particles.cpp)
+  void drawParticles();
+  void drawMenuParticles();
+  void updateMenuParticles(float);
+  void setMenuParticlesScale(float);
+  void clearParticles();
+  void enableInGameParticles(bool);
+
+  // --- Masked and textured images (GameLua_masked.cpp)
+  void renderMaskedImage(const lang::String&, int, int, int, int, int, int, int, int, float);
+  void drawSelectedTexturizedObject(const lang::String&, const lang::String&, float, float, float,
+                                    float);
+  void setTexture(const lang::String&, const lang::String&);
+
+  // --- Gravity-field visuals (GameLua_gravityVisuals.cpp)
+  int renderGravityVisuals(lua::LuaState*);
+
+  // --- Drawing the theme layers (GameLua_drawTheme.cpp)
+  void drawBackground();
+  void drawForegroundNative();
+  void drawForeground();
+
+ private:
+  // Raises the script error of a function that is registered but not built yet.
+  [[noreturn]] static void notAvailable(const char* name);
+
+  template <class Method>
+  void registerTyped(const char* name, Method method);
+  void registerApi();
+
+  // Box2D callbacks (GameLua_contacts.cpp).
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+  void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+  void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+  bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+  void SayGoodbye(b2Fixture* fixture) override;
+  void SayGoodbye(b2Joint* joint) override;
+
+  // --- Members, in declared order ---
+  int m_urlPollState = 0;
+  lang::String m_urlPollAddress;
+  b2Body* m_selectedSimulationBody = nullptr;
+  lang::Array<b2Shape*> m_compoundShapes;
+  lang::Array<lang::String> m_compoundShapeNames;
+  bool m_versionReceived = false;
+  bool m_updateCheckDone = false;
+  bool m_updateAvailable = false;
+  lang::String m_latestVersionNumber;
+  lang::String m_versionText;
+  gr::Context* m_context;
+  framework::App* m_app;
+  game::Resources* m_resources;
+  Particles* m_particles = nullptr;
+  lua::LuaTable m_keyPressed;
+  lua::LuaTable m_keyReleased;
+  lua::LuaTable m_keyHold;
+  lua::LuaTable m_cursor;
+  bool m_deterministicPhysics = false;
+  bool m_inGameParticlesEnabled = true;
+  lua::LuaTable m_multitouchSweep;
+  lua::LuaTable m_multitouchZoom;
+  bool m_startingCamera = false;
+  lang::String m_levelName;
+  int64_t m_timerStart = 0;
+  int64_t m_pauseStart = 0;
+  int64_t m_pausedTotal = 0;
+  int m_backgroundColor = -1;
+  int m_stepStateIndex = 0;
+  // Theme colours (GameLua_theme.cpp adds them).
+  lang::Array<ThemeLayerData> m_backgroundLayers;
+  lang::Array<ThemeLayerData> m_foregroundLayers;
+  lang::Array<math::float2> m_polygonVertices;
+  int m_rollingRockClip = -1;
+  int m_rollingWoodClip = -1;
+  int m_rollingLightClip = -1;
+  b2World* m_world = nullptr;
+  lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_objects;
+  lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> > m_depthBuckets;
+  lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_quibs;
+  lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_launchedObjects;
+  lang::Array<RenderObjectData*> m_trackedObjects;
+  lang::Array<jointData> m_joints;
+  lang::Array<jointData> m_removalLinks;
+  lang::Array<jointData> m_brokenJoints;
+  lua::LuaTable m_objectsTable;
+  lua::LuaTable m_clippedText;
+  lua::LuaTable m_blockTable;
+  lua::LuaTable m_editorTable;
+  lua::LuaTable m_deadBlocks;
+  lua::LuaTable m_worldAttributes;
+  int m_simulationIterations = 0;
+  float m_simulationTimeStepMultiplier = 0;
+  int m_storePointsSampler = 0;
+  float m_aimSpawnTime = 0;
+  float m_aimSpeed = 0;
+  float m_physicsScale = 1;
+  bool m_physicsEnabled = false;
+  bool m_loading = false;
+  bool m_editing = false;
+  bool m_scriptCompiled = false;
+  float m_topLeftX = 0;
+  float m_topLeftY = 0;
+  float m_stepAccumulator = 0;
+  float m_worldScale = 1;
+  float m_impactNorm = 10;
+  bool m_aimingAid = false;
+  float m_gravityForceMultiplier = 4;
+  lang::Array<TrajectoryData> m_trails;
+  lang::Array<lang::String> m_messages;
+  int m_currentTrail = 0;
+  lang::Array<math::float2> m_simulatedAimPoints;
+  lang::Hashtable<lang::String, lang::Ptr<MaskedImage>, lang::Hash<lang::String> > m_maskedImages;
+  int m_levelMinX = 0;
+  int m_levelMaxX = 0;
+  int m_levelMinY = 0;
+  int m_levelMaxY = 0;
+  lang::Array<unsigned char> m_saveFileKey;
+  lang::Array<unsigned char> m_dataFileKey;
+  // The local-notification service comes with the platform services.
+  lang::String m_notificationCallback;
+  // The video player comes with the platform services.
+  lang::Ptr<lang::Thread> m_workerThread;
+  lang::Ptr<Compositor> m_compositor;
+  lang::Ptr<AimStream> m_aimStream;
+  lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
+
+  // --- Members and helpers of each area (keep to your own section) ---
+  // scripts/data/saves:
+  // objects/create/bodies/queries:
+  // levels/update:
+  // contacts/gravity/joints:
+  // trails/compound:
+  // drawing:
+};
