@@ -26,6 +26,4 @@ void GameLua::notAvailable(const char* name) {
   throw lua::LuaException(lang::Format("{0} is not available yet", lang::String(name)));
 }
 
-void GameLua::update(float) {}
-
 void GameLua::draw() {}
