@@ -1,0 +1,9 @@
+#include "framework/OSInterface.h"
+
+namespace framework {
+
+OSInterface::OSInterface() {}
+
+OSInterface::~OSInterface() {}
+
+}  // namespace framework

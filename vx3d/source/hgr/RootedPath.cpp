@@ -1,0 +1,62 @@
+#include "hgr/RootedPath.h"
+
+#include "io/IOException.h"
+#include "io/PathName.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+
+namespace hgr {
+
+namespace {
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+}  // namespace
+
+bool isNameInsideRoot(const lang::String& name) {
+  const char* text = name.c_str();
+  const int length = name.length();
+  if (length > 0 && isSeparator(text[0])) {
+    return false;
+  }
+  int depth = 0;
+  int start = 0;
+  bool first = true;
+  while (start <= length) {
+    int end = start;
+    while (end < length && !isSeparator(text[end])) {
+      ++end;
+    }
+    const int segment = end - start;
+    if (first) {
+      // io::PathName reads everything up to a ':' as a drive, which would replace the root.
+      for (int i = start; i < end; ++i) {
+        if (text[i] == ':') {
+          return false;
+        }
+      }
+      first = false;
+    }
+    if (segment == 2 && text[start] == '.' && text[start + 1] == '.') {
+      if (--depth < 0) {
+        return false;
+      }
+    } else if (segment > 0 && !(segment == 1 && text[start] == '.')) {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+lang::String pathUnderRoot(const lang::String& root, const lang::String& name) {
+  if (!isNameInsideRoot(name)) {
+    lang::throwError(io::IOException(
+        lang::Format("Invalid file name \"{0}\": it must stay inside \"{1}\"", name, root)));
+  }
+  return io::PathName(io::PathName(root), io::PathName(name)).toString();
+}
+
+}  // namespace hgr
