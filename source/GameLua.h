@@ -413,6 +413,33 @@ class GameLua : public lua::LuaObject,
   // --- Members and helpers of each area (keep to your own section) ---
   // scripts/data/saves:
   // objects/create/bodies/queries:
+ public:
+  // The record of the named object, or null.
+  RenderObjectData* findObject(const lang::String& name) const;
+  // The record of the named object; for an unknown name the script error
+  // "<function>: no object named '<name>'".
+  RenderObjectData* getObjectRecord(const lang::String& name, const char* function) const;
+  // Every function that changes the physics world calls this first: while Box2D steps
+  // (inside a contact callback) it raises the script error
+  // "<function>: the physics world is locked during a physics step".
+  void checkWorldUnlocked(const char* function) const;
+  // The named object's body; for an unknown name a diagnostic line and null.
+  b2Body* getBody(const lang::String& name) const;
+  // The name of the first record whose body is the given one, or an empty string.
+  lang::String getBodyName(const b2Body* body) const;
+  // Replaces the physics world (and every body and joint in it) by an empty one.
+  void resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep);
+  b2World* getPhysicsWorld() const { return m_world; }
+  // Gives a zeroed record the defaults of a new object: sensor fields "none" (-1), timer
+  // -1, radius -1, scales 1, visible.
+  static void initObjectRecord(RenderObjectData* record);
+  // Frees the record's decorations when it owns them, then the record.
+  static void destroyObjectRecord(RenderObjectData* record);
+
+ private:
+  // Takes the record out of every table of the game object and the script table, and its
+  // body out of the world; then frees it.
+  void removeObjectRecord(RenderObjectData* record);
   // levels/update:
   // contacts/gravity/joints:
   // trails/compound:

@@ -1,6 +1,7 @@
 // Body control and removal: the script functions, until they are built.
 
 #include "GameLua.h"
+#include "physics/B2Adapter.h"
 
 void GameLua::applyImpulse(const lang::String&, float, float, float, float) {
   notAvailable("applyImpulse");
@@ -76,4 +77,15 @@ void GameLua::setActive(const lang::String&, bool) {
 
 void GameLua::setCollisionEnabled(const lang::String&, bool) {
   notAvailable("setCollisionEnabled");
+}
+
+void GameLua::resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep) {
+  if (m_world) {
+    checkWorldUnlocked("resetPhysicsWorld");
+  }
+  delete m_world;
+  m_world = physics::createWorld(gravity, allowSleep);
+  m_world->SetContactListener(this);
+  m_world->SetContactFilter(this);
+  m_world->SetDestructionListener(this);
 }

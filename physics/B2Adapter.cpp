@@ -1,0 +1,180 @@
+#include "physics/B2Adapter.h"
+
+#include <climits>
+#include <cmath>
+
+namespace physics {
+
+bool isFinite(float value) { return std::isfinite(value); }
+
+int truncateToInt(float value) {
+  if (std::isnan(value)) {
+    return 0;
+  }
+  if (value >= 2147483648.0f) {
+    return INT_MAX;
+  }
+  if (value <= -2147483648.0f) {
+    return INT_MIN;
+  }
+  return int(value);
+}
+
+void setUserData(b2Body* body, void* data) {
+  body->GetUserData().pointer = reinterpret_cast<uintptr_t>(data);
+}
+
+void setUserData(b2Fixture* fixture, void* data) {
+  fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(data);
+}
+
+void* getUserData(const b2Body* body) {
+  return reinterpret_cast<void*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+}
+
+void* getUserData(const b2Fixture* fixture) {
+  return reinterpret_cast<void*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+}
+
+void setActive(b2Body* body, bool active) { body->SetEnabled(active); }
+
+bool isActive(const b2Body* body) { return body->IsEnabled(); }
+
+void applyLinearImpulse(b2Body* body, const b2Vec2& impulse, const b2Vec2& point) {
+  body->ApplyLinearImpulse(impulse, point, true);
+}
+
+void applyForce(b2Body* body, const b2Vec2& force, const b2Vec2& point) {
+  body->ApplyForce(force, point, true);
+}
+
+void setTwoSidedEdge(b2EdgeShape* edge, const b2Vec2& a, const b2Vec2& b) {
+  edge->SetTwoSided(a, b);
+}
+
+const char* checkPolygon(const b2Vec2* points, int count) {
+  if (count < 3) {
+    return "fewer than 3 points";
+  }
+  if (count > b2_maxPolygonVertices) {
+    return "more than 8 points";
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!isFinite(points[i].x) || !isFinite(points[i].y)) {
+      return "a point that is not a finite number";
+    }
+  }
+
+  // The engine welds points closer than half its linear slop.
+  b2Vec2 ps[b2_maxPolygonVertices];
+  int n = 0;
+  const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+  for (int i = 0; i < count; ++i) {
+    bool unique = true;
+    for (int j = 0; j < n; ++j) {
+      if (b2DistanceSquared(points[i], ps[j]) < weld) {
+        unique = false;
+        break;
+      }
+    }
+    if (unique) {
+      ps[n++] = points[i];
+    }
+  }
+  if (n < 3) {
+    return "fewer than 3 distinct points";
+  }
+
+  // The same gift-wrapping hull as the engine's, so that the outcome is the same.
+  int i0 = 0;
+  float x0 = ps[0].x;
+  for (int i = 1; i < n; ++i) {
+    const float x = ps[i].x;
+    if (x > x0 || (x == x0 && ps[i].y < ps[i0].y)) {
+      i0 = i;
+      x0 = x;
+    }
+  }
+  int hull[b2_maxPolygonVertices];
+  int m = 0;
+  int ih = i0;
+  for (;;) {
+    if (m >= b2_maxPolygonVertices) {
+      return "no convex outline";
+    }
+    hull[m] = ih;
+    int ie = 0;
+    for (int j = 1; j < n; ++j) {
+      if (ie == ih) {
+        ie = j;
+        continue;
+      }
+      const b2Vec2 r = ps[ie] - ps[hull[m]];
+      const b2Vec2 v = ps[j] - ps[hull[m]];
+      const float c = b2Cross(r, v);
+      if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared())) {
+        ie = j;
+      }
+    }
+    ++m;
+    ih = ie;
+    if (ie == i0) {
+      break;
+    }
+  }
+  if (m < 3) {
+    return "all points on one line";
+  }
+
+  b2Vec2 vs[b2_maxPolygonVertices];
+  for (int i = 0; i < m; ++i) {
+    vs[i] = ps[hull[i]];
+  }
+  for (int i = 0; i < m; ++i) {
+    const b2Vec2 edge = vs[i + 1 < m ? i + 1 : 0] - vs[i];
+    if (!(edge.LengthSquared() > b2_epsilon * b2_epsilon)) {
+      return "an edge of zero length";
+    }
+  }
+
+  // The centroid and the mass need an area above the engine's epsilon, computed as it
+  // does: triangles fanned from the first point.
+  float area = 0;
+  for (int i = 1; i + 1 < m; ++i) {
+    area += 0.5f * b2Cross(vs[i] - vs[0], vs[i + 1] - vs[0]);
+  }
+  if (!(area > 4 * b2_epsilon)) {
+    return "an area too small";
+  }
+  return nullptr;
+}
+
+bool hasValidMass(const b2Shape& shape, float density) {
+  if (density <= 0) {
+    return true;  // the engine gives such a dynamic body a unit mass and no inertia
+  }
+  b2MassData mass;
+  shape.ComputeMass(&mass, density);
+  if (!(mass.mass > 0) || !isFinite(mass.I)) {
+    return false;
+  }
+  const float centred = mass.I - mass.mass * b2Dot(mass.center, mass.center);
+  return centred > 0 && isFinite(centred);
+}
+
+b2World* createWorld(const b2Vec2& gravity, bool allowSleep) {
+  b2World* world = new b2World(gravity);
+  world->SetAllowSleeping(allowSleep);
+  world->SetAutoClearForces(false);
+  return world;
+}
+
+bool isValidRay(const b2Vec2& from, const b2Vec2& to) {
+  if (!isFinite(from.x) || !isFinite(from.y) || !isFinite(to.x) || !isFinite(to.y)) {
+    return false;
+  }
+  const b2Vec2 d = to - from;
+  return d.LengthSquared() > 0.0f && isFinite(d.LengthSquared());
+}
+
+}  // namespace physics
