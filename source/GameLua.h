@@ -141,10 +141,11 @@ class GameLua : public lua::LuaObject,
 
   // --- Levels (GameLua_levels.cpp)
   void loadBlocksForEditing();
-  void loadLevel(const lang::String&, bool);
-  void loadPreviousLevel(const lang::String&);
-  void saveLevel(const lang::String&);
-  void saveLevelForReload(const lang::String&);
+  // Returns false (and logs why) when the level file could not be loaded.
+  bool loadLevel(const lang::String& name, bool reloadBlocks);
+  void loadPreviousLevel(const lang::String& name);
+  void saveLevel(const lang::String& name);
+  void saveLevelForReload(const lang::String& name);
   int setGameParameters(lua::LuaState*);
 
   // --- Settings and high scores (GameLua_saves.cpp)
@@ -411,7 +412,83 @@ class GameLua : public lua::LuaObject,
   lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
 
   // --- Members and helpers of each area (keep to your own section) ---
+  // core (construction, keys, folders) and saves:
+ public:
+  // The data folder when there is no application object (tools, tests); with one, data
+  // files are found through framework::App::path.
+  void setDataRoot(const lang::String& folder);
+  // The full path of a data file named by a script or a data file. A name that is empty,
+  // absolute, holds a NUL byte or climbs out of the data folder raises the script error
+  // "<function>: the file name '<name>' is outside its folder".
+  lang::String dataFilePath(const lang::String& name, const char* function) const;
+  // The same check for a name in the per-user folder; returns the name for the per-user
+  // streams, which resolve it against that folder.
+  const lang::String& checkUserFileName(const lang::String& name, const char* function) const;
+  const lang::Array<unsigned char>& dataFileKey() const { return m_dataFileKey; }
+  const lang::Array<unsigned char>& saveFileKey() const { return m_saveFileKey; }
+  // The message queue for the scripts.
+  const lang::Array<lang::String>& messages() const { return m_messages; }
+  // A save file's table: empty when the file is missing (and "File Created:<name>"
+  // queued) or cannot be read or deciphered (then a copy is kept as <name>.bak, so the
+  // next save cannot destroy it, and "File Unreadable:<name>" is queued).
+  lua::LuaTable loadPersistentFile(const lang::String& name);
+
+ private:
+  lang::String m_dataRoot;
   // scripts/data/saves:
+ public:
+  // Compiles the main game script with this object's table as its environment, then calls
+  // its "updateValues"; a failure is printed and leaves the script-compiled flag unset.
+  void compile(const lang::String& path);
+  void queueErrorMessage(const lang::String& text);
+  // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
+  void clearMessages() { m_messages.clear(); }
+  bool scriptCompiled() const { return m_scriptCompiled; }
+  // "createStartUpAssets", then the audio tracks' clip limits.
+  void createAssets();
+  // "gameResumed" or "gamePaused", once the main script compiled.
+  void activate(bool active);
+  void startTimerPause();
+  void stopTimerPause();
+  void notificationReceived(const lang::String& text);
+  void videoPlayEnded();
+  void setAndroidAdScalingDensity(float density);
+  void onBannerAdRequestCompleted(bool success);
+  void onExpandableAdReady();
+  void onExpandableAdRequestFailed();
+  void onExpandableAdWillExpand();
+  void onExpandableAdWasHidden();
+  void onInterstitialAdIsDisplayed();
+  void onInterstitialAdWasHidden();
+  void checkForOrmoURLProc();
+  // Adds the groups of one block file to blockTable.blocks.
+  void addToBlocksTable(const lua::LuaTable& fileTable);
+
+  // Calls the function name of this object's table. A name the scripts do not define
+  // raises one script error naming it, not Lua's anonymous "attempt to call a nil value".
+  template <class... Args>
+  void callScript(const char* name, const Args&... args) {
+    requireScriptFunction(name);
+    call(name, args...);
+  }
+  void requireScriptFunction(const char* name) const;
+
+  // "GetDate" of a wall-clock time; the timer's whole seconds of an elapsed time.
+  static int hoursSinceEpoch(int64_t millis);
+  static int64_t roundedSeconds(int64_t millis);
+  // Milliseconds since "resetTimer", less the paused time.
+  int64_t timerElapsedMillis() const;
+
+ private:
+  // The deciphered text of a data file under the data folder.
+  lang::Array<char> readDataFile(const lang::String& name);
+  // Runs deciphered text with target as its environment.
+  void runDataText(const lang::Array<char>& text, const lang::String& name,
+                   lua::LuaTable* target);
+  // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
+  bool scriptHandlesLoadFailures() const;
+  // Set while onLoadLuaFileFail hands a message to the scripts.
+  bool m_forwardingLoadFailure = false;
   // objects/create/bodies/queries:
  public:
   // The record of the named object, or null.
@@ -437,11 +514,126 @@ class GameLua : public lua::LuaObject,
   static void destroyObjectRecord(RenderObjectData* record);
 
  private:
-  // Takes the record out of every table of the game object and the script table, and its
-  // body out of the world; then frees it.
-  void removeObjectRecord(RenderObjectData* record);
+  struct CreationArgs;
+  // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
+  static void checkFinite(const char* function, const lang::String& name, const char* what,
+                          float value);
+  // The checks every creator makes before it touches the world; returns objects.world.
+  lua::LuaTable checkCreation(const CreationArgs& args) const;
+  // The body builders of the four shapes (their values are checked already).
+  b2Body* createBody(const CreationArgs& args, bool isStatic);
+  b2Body* createBox(const CreationArgs& args);
+  b2Body* createCircle(const CreationArgs& args);
+  b2Body* createPolygon(const CreationArgs& args);
+  b2Body* createLineShape(const CreationArgs& args);
+  // Makes the record and the script table of a new body and enters them everywhere.
+  RenderObjectData* enterObject(const CreationArgs& args, b2Body* body, lua::LuaTable& world);
+  // Takes the record out of every list of the game object that points at it: the
+  // tracked list, the quib and launched tables, other records' gravity sensors, its depth
+  // bucket.
+  void forgetObject(RenderObjectData* record);
+  // Removes every live joint record (and objects.joints entry) that names the object.
+  void removeJointRecordsOf(const lang::String& name);
   // levels/update:
+  using ObjectTable = lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> >;
+  // The loudest rolling object of each material (wood, rock, light) this frame.
+  struct FrameVolumes {
+    float byMaterial[3] = {0, 0, 0};
+  };
+  void restartAudioIfWanted();
+  void deliverNotifications();
+  void publishWheelZoom();
+  void publishTouches();
+  void stepPhysics(float dt);
+  float currentTimeStep() const;
+  void applyStepForces(RenderObjectData* record, float step);
+  void applyPendingVelocities();
+  void recordStepStates();
+  void interpolatePoses(float alpha, float dt);
+  void reportObjects(float dt, FrameVolumes& volumes);
+  void advanceWobble(RenderObjectData* record, float dt, int quarterTurns);
+  void reportJointAnchors();
+  void updateRollingSounds(const FrameVolumes& volumes);
+  void reportVersionCheck();
+  void destroyBrokenJoints();
+  // Levels: the first part of every level load, then the removal of every object.
+  void clearWorld();
+  void removeAllObjects();
+  void applyWorldAttributes(bool multiplierFromLevel);
+  lua::LuaTable buildLevelTable();
+  lua::LuaTable savedObject(const lua::LuaTable& entry);
+  void loadLuaFileToObjectEditor(const lang::String& fileName, const lang::String& tableName);
   // contacts/gravity/joints:
+ public:
+  // One physics step of the world (10 velocity and 10 position iterations). The contact
+  // callbacks run inside it and call the scripts; a failure there is kept (Box2D cannot
+  // be unwound mid-step) and raised here once the step has finished.
+  void stepWorld(float step);
+  // Raises a failure kept from a callback, if any. Box2D also calls back outside a step
+  // (EndContact while a body is destroyed or disabled): callers of those raise it after.
+  void raiseCallbackError();
+  // Adds one gravity field's force on one object for the coming physics step.
+  void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
+  // Whether any live joint has the named object at one of its ends.
+  bool checkJointsForObject(const lang::String& name);
+
+ private:
+  struct ImpactBodies;
+  // Runs one callback body; a failure is kept for stepWorld instead of unwinding Box2D.
+  template <class Body>
+  void guardCallback(Body&& body);
+  // Calls a script callback from inside a physics step; skipped once a failure is kept,
+  // so the first failure is the one raised.
+  template <class... Args>
+  void callFromStep(const char* name, const Args&... args);
+  void beginSensorContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
+  void enterSensor(RenderObjectData* sensor, RenderObjectData* other, bool otherIsSensor);
+  void quibQuibImpact(RenderObjectData* a, RenderObjectData* b);
+  void quibBlockImpact(b2Contact* contact, RenderObjectData* quib, RenderObjectData* target,
+                       const lua::LuaTable& world);
+  void blockBlockImpact(RenderObjectData* a, RenderObjectData* b, const lua::LuaTable& world);
+  float damageBlock(const lua::LuaTable& world, RenderObjectData* block, float factor,
+                    float impact, bool* shielded);
+  void startWobble(RenderObjectData* record, float impact, bool onlyWhenDamped);
+  void leaveSensor(RenderObjectData* sensor, RenderObjectData* other);
+  lua::LuaTable deadBlocksTable();
+
+  void createJoint(lua::LuaState* state, int descriptionIndex);
+  void linkJointEnds(const lang::String& end1, const lang::String& end2);
+  void linkLevelGoal(const lang::String& goal, const lang::String& other);
+  static void destroyPhysicsJoint(b2World* world, jointData& record);
+
+  std::exception_ptr m_callbackError;
   // trails/compound:
   // drawing:
+  // Moves the theme layers and their sprites by one frame (theme area).
+  void moveLayerSprites(float dt);
+  // World pass and view (GameLua_drawWorld.cpp, GameLua_view.cpp):
+ public:
+  // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
+  void drawWindowResizer();
+  // One object's sprite or composite sprite under the rotation and pivot the world pass
+  // set; unitScale takes the object's scale as 1.
+  void drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale);
+  // Both shot trails, in world units.
+  void drawTrajectories();
+  // The aiming stream, when it has a curve.
+  void drawSimulationTrajectory();
+  math::float2 worldToScreenTransform(float x, float y) const;
+  math::float2 physicsToWorldTransform(float x, float y) const;
+  math::float2 physicsToScreenTransform(float x, float y) const;
+  // Whether the box of half-size w x h about the physics position (x, y) overlaps the
+  // screen enlarged by a tenth on each side; w or h 0 takes the screen's size.
+  bool isObjectInsideScreen(float x, float y, float w, float h) const;
+  // 0x00RRGGBB, the colour each frame is cleared to.
+  int getBGColor() const { return m_backgroundColor; }
+  void setAlpha(float alpha);
+  AimStream* getAimStream() const { return m_aimStream; }
+  // World units per physics unit.
+  static const float WORLD_PER_PHYSICS;
+
+ private:
+  friend class AimStream;
+  void drawCompoundParts(const RenderObjectData& object);
+  void drawDecorations(const RenderObjectData& object);
 };

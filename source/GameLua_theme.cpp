@@ -26,3 +26,6 @@ void GameLua::setThemeSprite(const lang::String&, const lang::String&, float) {
 void GameLua::setTheme(const lang::String&) {
   notAvailable("setTheme");
 }
+
+// Theme layers are not built yet: there is nothing to move.
+void GameLua::moveLayerSprites(float) {}

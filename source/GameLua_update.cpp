@@ -1,6 +1,377 @@
 // The per-frame world update: fixed physics steps with the script hooks around them,
 // interpolated poses, object reports, rolling sounds and the scripts' own update.
 
-#include "GameLua.h"
+#include <cmath>
+#include <string>
 
-void GameLua::update(float) {}
+#include "AimStream.h"
+#include "Compositor.h"
+#include "GameApp.h"
+#include "GameLua.h"
+#include "GameLuaRecords.h"
+#include "Particles.h"
+#include "audio/AudioOutput.h"
+#include "framework/App.h"
+#include "game/Resources.h"
+#include "gr/Context.h"
+
+namespace {
+
+constexpr float kDefaultStep = 1.0f / 35.0f;
+constexpr float kMovingSpeedSquared = 9;
+constexpr float kMovingAngularSpeed = 0.1f;
+constexpr float kMirroringSpeed = 3;
+constexpr float kRollingVolumeDivisor = 400;
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kWobbleAmplitudeCap = 4;
+constexpr float kWobbleCutOff = 0.01f;
+constexpr int kRollingSoundTrack = 2;
+constexpr float kPi = 3.14159265358979f;
+
+float bodyAngle(const b2Body* body) {
+  const b2Rot& rotation = body->GetTransform().q;
+  return std::atan2(rotation.s, rotation.c);
+}
+
+// Blends two angles the short way round, so a pose crossing +-pi never swings through 0.
+float blendAngles(float newer, float older, float alpha) {
+  if (std::fabs(newer - older) >= kPi)
+    older += newer > older ? 2 * kPi : -2 * kPi;
+  return newer * alpha + older * (1 - alpha);
+}
+
+}  // namespace
+
+void GameLua::update(float dt) {
+  restartAudioIfWanted();
+  deliverNotifications();
+  setNumber("screenWidth", float(m_context->width()));
+  setNumber("screenHeight", float(m_context->height()));
+  publishWheelZoom();
+  publishTouches();
+
+  FrameVolumes volumes;
+  if (m_physicsEnabled) {
+    stepPhysics(dt);
+    reportObjects(dt, volumes);
+  }
+  updateRollingSounds(volumes);
+  reportVersionCheck();
+  call("update", dt, dt);
+
+  if (m_physicsEnabled && m_particles)
+    m_particles->update(dt, true, m_context);
+  destroyBrokenJoints();
+  if (m_physicsEnabled) {
+    if (m_compositor)
+      m_compositor->update(dt);
+    if (m_aimStream)
+      m_aimStream->update(dt);
+  }
+}
+
+void GameLua::restartAudioIfWanted() {
+  GameApp* app = dynamic_cast<GameApp*>(m_app);
+  if (!app || !app->audioActive())
+    return;
+  audio::AudioOutput* output = m_resources->getAudioOutput();
+  if (!output || output->isStarted())
+    return;
+  lua::LuaTable settings = getTable("settings");
+  if (!settings.isTable("root"))
+    return;
+  lua::LuaTable root = settings.getTable("root");
+  if (root.isBoolean("audioEnabled") && root.getBoolean("audioEnabled"))
+    m_resources->startAudioOutput();
+}
+
+void GameLua::deliverNotifications() {
+  // Wired when the game object holds its notification service.
+}
+
+void GameLua::publishWheelZoom() {
+  GameApp* app = dynamic_cast<GameApp*>(m_app);
+  if (!app || app->mouseWheelZoom() == app->previousMouseWheelZoom())
+    return;
+  const float change = app->mouseWheelZoom() - app->previousMouseWheelZoom();
+  setNumber("zoomLevel", getNumber("zoomLevel") + change * 0.5f);
+  app->setPreviousMouseWheelZoom(app->mouseWheelZoom());
+}
+
+void GameLua::publishTouches() {
+  lua::LuaTable touches(state());
+  int count = 0;
+  if (m_app) {
+    for (const framework::TouchEvent& touch : m_app->touches()) {
+      lua::LuaTable position(state());
+      position.setNumber("x", float(touch.x));
+      position.setNumber("y", float(touch.y));
+      touches.setTable(lang::String(std::to_string(touch.id).c_str()), position);
+      ++count;
+    }
+  }
+  setTable("touches", touches);
+  setNumber("touchcount", float(count));
+}
+
+void GameLua::stepPhysics(float dt) {
+  moveLayerSprites(dt);
+  m_stepAccumulator += dt;
+  const float step = currentTimeStep();
+
+  while (m_stepAccumulator >= step) {
+    call("applyForcesAtPhysicsStep");
+    for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
+      applyStepForces(it.value(), step);
+
+    stepWorld(step);
+    m_stepAccumulator -= step;
+    m_world->ClearForces();
+    call("removeBlocks");
+    applyPendingVelocities();
+
+    if (m_stepAccumulator > 2 * step)
+      continue;
+    recordStepStates();
+  }
+  m_world->ClearForces();
+  call("clearLuaForceFunctions");
+  interpolatePoses(m_stepAccumulator / step, dt);
+}
+
+float GameLua::currentTimeStep() const {
+  if (!m_objectsTable.isNumber("currentTimeStep"))
+    return kDefaultStep;
+  const float step = m_objectsTable.getNumber("currentTimeStep");
+  // A step of 0 or less would never use up the accumulator.
+  return step > 0 ? step : kDefaultStep;
+}
+
+void GameLua::applyStepForces(RenderObjectData* record, float step) {
+  if (!record->body || !record->body->IsAwake())
+    return;
+  lang::Array<RenderObjectData*>& sensors = record->gravitySensors;
+  for (int i = 0; i < sensors.size();) {
+    if (!sensors[i]->body) {
+      sensors.remove(i);
+      continue;
+    }
+    applySensorForceToObject(sensors[i], record);
+    ++i;
+  }
+  if (record->isQuib && record->timer >= 0)
+    record->timer += step;
+}
+
+void GameLua::applyPendingVelocities() {
+  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
+    RenderObjectData* record = it.value();
+    if (!record->hasPendingVelocity)
+      continue;
+    if (record->body)
+      record->body->SetLinearVelocity(b2Vec2(record->pendingVelocityX, record->pendingVelocityY));
+    record->hasPendingVelocity = false;
+  }
+}
+
+void GameLua::recordStepStates() {
+  m_stepStateIndex ^= 1;
+  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
+    RenderObjectData* record = it.value();
+    b2Body* body = record->body;
+    if (!body || !body->IsAwake())
+      continue;
+    RenderObjectData::StepState& state = record->stepStates[m_stepStateIndex];
+    state.x = body->GetPosition().x;
+    state.y = body->GetPosition().y;
+    state.angle = bodyAngle(body);
+    if (record->isQuib && body->GetMass() != 0)
+      body->SetBullet(true);
+  }
+}
+
+void GameLua::interpolatePoses(float alpha, float dt) {
+  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
+    RenderObjectData* record = it.value();
+    if (record->body && record->body->IsAwake()) {
+      const RenderObjectData::StepState& newer = record->stepStates[m_stepStateIndex];
+      const RenderObjectData::StepState& older = record->stepStates[m_stepStateIndex ^ 1];
+      record->x = newer.x * alpha + older.x * (1 - alpha);
+      record->y = newer.y * alpha + older.y * (1 - alpha);
+      record->angle = blendAngles(newer.angle, older.angle, alpha);
+    }
+    if (record->removalPending) {
+      record->removalTimer -= dt;
+      if (record->removalTimer <= 0) {
+        record->worldEntry.setNumber("strength", 0);
+        deadBlocksTable().setTable(record->name, record->worldEntry);
+        record->removalPending = false;
+      }
+    }
+  }
+}
+
+void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
+  bool moving = false;
+  bool awake = false;
+  bool movingZeroTolerance = false;
+  const int quibDivisor = m_quibs.size() > 0 ? m_quibs.size() : 1;
+  int k = 0;
+
+  // "selectObjectAnimation" may remove objects: walk a snapshot of the names and look each
+  // record up again.
+  lang::Array<lang::String> names;
+  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
+    names.add(it.key());
+  for (const lang::String& name : names) {
+    ++k;
+    RenderObjectData* record = m_objects.get(name);
+    if (!record || !record->body)
+      continue;
+    b2Body* body = record->body;
+    float speedSquared = 0;
+    float direction = 0;
+
+    if ((record->wasAwake || body->IsAwake()) && body->GetMass() > 0) {
+      lua::LuaTable& entry = record->worldEntry;
+      entry.setNumber("x", record->x);
+      entry.setNumber("y", record->y);
+      if (record->y > float(m_levelMaxY) || record->x < float(m_levelMinX) ||
+          record->x > float(m_levelMaxX) || record->y < float(m_levelMinY))
+        entry.setBoolean("frozen", true);
+
+      const b2Vec2 velocity = body->GetLinearVelocity();
+      speedSquared = velocity.x * velocity.x + velocity.y * velocity.y;
+      direction = std::atan2(velocity.y, velocity.x) * kRadiansToDegrees;
+      const float angularSpeed = std::fabs(body->GetAngularVelocity());
+
+      if (speedSquared > 0 && !record->isQuib && !record->ignoredByMotionCheck)
+        movingZeroTolerance = true;
+      if (speedSquared > kMovingSpeedSquared || angularSpeed > kMovingAngularSpeed) {
+        if (!record->ignoredByMotionCheck)
+          moving = true;
+        if (record->facesMovement && std::fabs(velocity.x) > kMirroringSpeed)
+          record->flipped = velocity.x > 0;
+      }
+      if (record->isQuib || record->material == 4 || record->recordVelocity) {
+        entry.setNumber("xVel", velocity.x);
+        entry.setNumber("yVel", velocity.y);
+        entry.setNumber("angle", record->angle);
+      }
+      if (!record->isQuib && record->rolls) {
+        const float volume = std::fmin(
+            1.0f, angularSpeed * record->radius / kRollingVolumeDivisor * body->GetMass());
+        if (record->material >= 1 && record->material <= 3) {
+          float& loudest = volumes.byMaterial[record->material - 1];
+          if (volume > loudest)
+            loudest = volume;
+        }
+      }
+      awake = true;
+    }
+
+    if (record->animated) {
+      call("selectObjectAnimation", record->name, std::sqrt(speedSquared), direction, dt);
+      record = m_objects.get(name);
+      if (!record || !record->body)
+        continue;
+      body = record->body;
+    }
+
+    record->wasAwake = body->IsAwake();
+    record->worldEntry.setNumber("angle", bodyAngle(body));
+    record->worldEntry.setBoolean("sleeping", !body->IsAwake());
+
+    if (record->wobbling)
+      advanceWobble(record, dt, k / quibDivisor);
+  }
+
+  setBoolean("hasMovingObjects", moving);
+  setBoolean("hasAwakeObjects", awake);
+  setBoolean("hasMovingObjectsZeroTolerance", movingZeroTolerance);
+  reportJointAnchors();
+}
+
+void GameLua::advanceWobble(RenderObjectData* record, float dt, int quarterTurns) {
+  record->wobbleTime += dt;
+  record->wobbleAmplitude =
+      std::fmin(kWobbleAmplitudeCap,
+                (record->wobbleStartAmplitude - record->wobbleStartAmplitude * record->wobbleTime) *
+                    record->wobbleDamping);
+  if (record->wobbleAmplitude <= kWobbleCutOff) {
+    record->wobbling = false;
+    record->wobbleAmplitude = 0;
+    record->wobbleStartAmplitude = 0;
+    record->wobbleTime = 0;
+    return;
+  }
+  const float phase =
+      (record->wobbleFrequency * 5 + 100 * record->wobbleAmplitude) * record->wobbleTime +
+      float(quarterTurns) * kPi * 0.5f;
+  record->xScale = record->baseXScale + record->wobbleAmplitude * std::sin(phase);
+  record->yScale = record->baseYScale + record->wobbleAmplitude * std::sin(phase + kPi);
+}
+
+void GameLua::reportJointAnchors() {
+  if (m_joints.size() == 0)
+    return;
+  lua::LuaTable joints = m_objectsTable.getTable("joints");
+  for (const jointData& record : m_joints) {
+    if (record.coordType == 2 || !record.joint)
+      continue;
+    const b2Vec2 a = record.joint->GetAnchorA();
+    const b2Vec2 b = record.joint->GetAnchorB();
+    lua::LuaTable entry = joints.getTable(record.name);
+    entry.setNumber("x1", a.x);
+    entry.setNumber("y1", a.y);
+    entry.setNumber("x2", b.x);
+    entry.setNumber("y2", b.y);
+  }
+}
+
+void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
+  struct RollingSound {
+    const char* name;
+    int material;  // index into the frame's volumes
+    int* clip;
+  };
+  const RollingSound sounds[] = {{"wood_rolling", 0, &m_rollingWoodClip},
+                                 {"rock_rolling", 1, &m_rollingRockClip},
+                                 {"light_rolling", 2, &m_rollingLightClip}};
+  for (const RollingSound& sound : sounds) {
+    const float volume = volumes.byMaterial[sound.material];
+    const lang::String name(sound.name);
+    if (volume > 0) {
+      if (m_resources->isAudioPlaying(name)) {
+        if (audio::AudioOutput* output = m_resources->getAudioOutput())
+          output->setClipVolume(*sound.clip, volume);
+      } else {
+        *sound.clip = m_resources->playAudio(name, volume, true, kRollingSoundTrack);
+      }
+    } else {
+      m_resources->stopAudio(name);
+    }
+  }
+}
+
+void GameLua::reportVersionCheck() {
+  if (m_versionReceived) {
+    call("latestVersionNumberReceived", m_latestVersionNumber, m_versionText);
+    m_versionReceived = false;
+  }
+  if (m_updateCheckDone) {
+    m_updateCheckDone = false;
+    if (m_updateAvailable)
+      call("PCupdateAvailableCallback");
+  }
+}
+
+void GameLua::destroyBrokenJoints() {
+  while (m_brokenJoints.size() > 0) {
+    const int last = m_brokenJoints.size() - 1;
+    b2Joint* joint = m_brokenJoints[last].joint;
+    m_brokenJoints.remove(last);
+    if (joint)
+      m_world->DestroyJoint(joint);
+  }
+}
