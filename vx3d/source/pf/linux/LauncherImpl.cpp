@@ -1,14 +1,14 @@
 #include "pf/linux/LauncherImpl.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -18,110 +18,73 @@ namespace {
 
 const char* const kSystemOpener = "xdg-open";
 
+std::mutex g_mutex;
+
 std::string& openerProgram() {
   static std::string program = kSystemOpener;
   return program;
 }
 
-bool isExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+// posix_spawnp reports a program that cannot be executed (missing, not executable, not
+// a valid binary) as its own failure, and never falls back to a shell.
+bool spawnDetached(const char* program, char* const argv[]) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    return false;
+  }
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t child = 0;
+  const int failure = posix_spawnp(&child, program, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failure != 0) {
+    return false;
+  }
+  std::thread([child] {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
 }
 
-// The program's path: a name with a '/' as it is, otherwise the first executable of that
-// name on PATH. Found before forking, because the child of a threaded process may only
-// make async-signal-safe calls (execve, not execvp).
-std::string resolveProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) {
-    return isExecutableFile(name) ? name : std::string();
-  }
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) {
-      end = folders.size();
-    }
-    std::string folder = folders.substr(start, end - start);
-    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    if (isExecutableFile(candidate)) {
-      return candidate;
-    }
-    start = end + 1;
-  }
-  return std::string();
-}
-
-// Writes all of the value to the pipe; async-signal-safe.
-void reportErrno(int fd, int value) {
-  const char* bytes = reinterpret_cast<const char*>(&value);
-  size_t done = 0;
-  while (done < sizeof(value)) {
-    ssize_t n = write(fd, bytes + done, sizeof(value) - done);
-    if (n <= 0) {
-      return;
-    }
-    done += size_t(n);
-  }
-}
+Launcher::Spawn g_spawn = spawnDetached;
 
 }  // namespace
 
-bool LauncherImpl::open(const lang::String& url) {
-  const std::string program = resolveProgram(openerProgram());
-  if (program.empty()) {
+bool LauncherImpl::open(const lang::Array<lang::String>& arguments) {
+  if (arguments.size() == 0) {
     return false;
   }
-  const std::string address(url.c_str());
-  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()),
-                        nullptr};
-
-  // The grandchild reports a failed exec through a close-on-exec pipe: end of file
-  // means the program is running.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    return false;
+  std::vector<std::string> texts;
+  for (int i = 0; i < arguments.size(); ++i) {
+    texts.emplace_back(arguments[i].c_str());
   }
-  const pid_t child = fork();
-  if (child < 0) {
-    close(report[0]);
-    close(report[1]);
-    return false;
+  std::vector<char*> argv;
+  for (std::string& text : texts) {
+    argv.push_back(&text[0]);
   }
-  if (child == 0) {
-    close(report[0]);
-    const pid_t grandchild = fork();
-    if (grandchild < 0) {
-      reportErrno(report[1], errno);
-      _exit(1);
-    }
-    if (grandchild == 0) {
-      setsid();
-      execve(program.c_str(), argv, environ);
-      reportErrno(report[1], errno);
-      _exit(127);
-    }
-    _exit(0);
+  argv.push_back(nullptr);
+  Launcher::Spawn spawn;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    spawn = g_spawn;
   }
-  close(report[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  int failure = 0;
-  ssize_t got;
-  while ((got = read(report[0], &failure, sizeof(failure))) < 0 && errno == EINTR) {
-  }
-  close(report[0]);
-  return got == 0;
+  return spawn(argv[0], argv.data());
 }
 
 void LauncherImpl::setProgram(const lang::String& program) {
+  std::lock_guard<std::mutex> lock(g_mutex);
   openerProgram() = program.length() > 0 ? program.c_str() : kSystemOpener;
 }
 
 lang::String LauncherImpl::program() {
+  std::lock_guard<std::mutex> lock(g_mutex);
   return lang::String(openerProgram().c_str());
+}
+
+void LauncherImpl::setSpawn(Launcher::Spawn spawn) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_spawn = spawn ? spawn : spawnDetached;
 }
 
 }  // namespace pf
