@@ -489,6 +489,59 @@ class GameLua : public lua::LuaObject,
   bool scriptHandlesLoadFailures() const;
   // Set while onLoadLuaFileFail hands a message to the scripts.
   bool m_forwardingLoadFailure = false;
+ public:
+  // Compiles the main game script with this object's table as its environment, then calls
+  // its "updateValues"; a failure is printed and leaves the script-compiled flag unset.
+  void compile(const lang::String& path);
+  void queueErrorMessage(const lang::String& text);
+  // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
+  void clearMessages() { m_messages.clear(); }
+  bool scriptCompiled() const { return m_scriptCompiled; }
+  // "createStartUpAssets", then the audio tracks' clip limits.
+  void createAssets();
+  // "gameResumed" or "gamePaused", once the main script compiled.
+  void activate(bool active);
+  void startTimerPause();
+  void stopTimerPause();
+  void notificationReceived(const lang::String& text);
+  void videoPlayEnded();
+  void setAndroidAdScalingDensity(float density);
+  void onBannerAdRequestCompleted(bool success);
+  void onExpandableAdReady();
+  void onExpandableAdRequestFailed();
+  void onExpandableAdWillExpand();
+  void onExpandableAdWasHidden();
+  void onInterstitialAdIsDisplayed();
+  void onInterstitialAdWasHidden();
+  void checkForOrmoURLProc();
+  // Adds the groups of one block file to blockTable.blocks.
+  void addToBlocksTable(const lua::LuaTable& fileTable);
+
+  // Calls the function name of this object's table. A name the scripts do not define
+  // raises one script error naming it, not Lua's anonymous "attempt to call a nil value".
+  template <class... Args>
+  void callScript(const char* name, const Args&... args) {
+    requireScriptFunction(name);
+    call(name, args...);
+  }
+  void requireScriptFunction(const char* name) const;
+
+  // "GetDate" of a wall-clock time; the timer's whole seconds of an elapsed time.
+  static int hoursSinceEpoch(int64_t millis);
+  static int64_t roundedSeconds(int64_t millis);
+  // Milliseconds since "resetTimer", less the paused time.
+  int64_t timerElapsedMillis() const;
+
+ private:
+  // The deciphered text of a data file under the data folder.
+  lang::Array<char> readDataFile(const lang::String& name);
+  // Runs deciphered text with target as its environment.
+  void runDataText(const lang::Array<char>& text, const lang::String& name,
+                   lua::LuaTable* target);
+  // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
+  bool scriptHandlesLoadFailures() const;
+  // Set while onLoadLuaFileFail hands a message to the scripts.
+  bool m_forwardingLoadFailure = false;
   // objects/create/bodies/queries:
  public:
   // The record of the named object, or null.
