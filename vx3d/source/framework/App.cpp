@@ -212,8 +212,19 @@ void App::setDataPath(const lang::String& path) {
 
 lang::String App::path(const lang::String& name) const {
   const lang::String root = m_os ? m_os->getDefaultDataPath() : lang::String();
-  const io::PathName folder(io::PathName(root), m_dataPath);
-  return hgr::pathUnderRoot(folder.toString(), name);
+  // The name is checked together with the data path, so it may climb out of the data
+  // path but never out of the default data path; an absolute name stays absolute and is
+  // refused.
+  lang::String relative;
+  const char first = name.length() > 0 ? name.charAt(0) : 0;
+  if (first != '/' && first != '\\') {
+    relative = m_dataPath.toString();
+    if (relative.length() > 0 && !relative.endsWith("/")) {
+      relative.append("/", 1);
+    }
+  }
+  relative += name;
+  return hgr::pathUnderRoot(root, relative);
 }
 
 App* App::get() {

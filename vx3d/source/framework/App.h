@@ -147,7 +147,7 @@ class App {
   };
 
   // Most touches kept at once; a touch that begins while the table is full is dropped.
-  static const int MAX_TOUCHES = 32;
+  static constexpr int MAX_TOUCHES = 32;
 
   // Registers the new object as the application. The OS interface is not owned.
   explicit App(OSInterface* os);

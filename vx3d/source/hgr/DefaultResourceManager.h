@@ -31,7 +31,7 @@ class DefaultResourceManager : public ResourceManager {
   };
 
   // Longest line of a texture list file.
-  static const int MAX_LIST_LINE = 255;
+  static constexpr int MAX_LIST_LINE = 255;
 
   // Keeps a reference to the context until the manager goes.
   explicit DefaultResourceManager(gr::Context* context);

@@ -23,22 +23,16 @@ bool isNameInsideRoot(const lang::String& name) {
   }
   int depth = 0;
   int start = 0;
-  bool first = true;
   while (start <= length) {
     int end = start;
     while (end < length && !isSeparator(text[end])) {
+      // io::PathName reads everything up to a ':' as a drive, which would replace the root.
+      if (text[end] == ':') {
+        return false;
+      }
       ++end;
     }
     const int segment = end - start;
-    if (first) {
-      // io::PathName reads everything up to a ':' as a drive, which would replace the root.
-      for (int i = start; i < end; ++i) {
-        if (text[i] == ':') {
-          return false;
-        }
-      }
-      first = false;
-    }
     if (segment == 2 && text[start] == '.' && text[start + 1] == '.') {
       if (--depth < 0) {
         return false;

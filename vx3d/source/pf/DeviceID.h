@@ -13,7 +13,7 @@ class DeviceIDImpl;
 
 class DeviceID : public lang::Object {
  public:
-  static const int ID_SIZE = 16;
+  static constexpr int ID_SIZE = 16;
 
   DeviceID();
   ~DeviceID() override;
