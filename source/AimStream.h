@@ -1,15 +1,85 @@
 #pragma once
 
-// The aiming stream: particles or a ribbon drawn along the predicted shot path.
+// The aiming stream: while the player aims, small sprites flow along the predicted shot
+// path. The prediction hands over the sampled path points, which become the control
+// points of a Catmull-Rom curve; stream particles move along it at constant parameter
+// speed, are spawned at its start at a fixed interval, shrink toward its end and are
+// drawn as the aiming-aid sprite. The game object owns one, updates it every frame and
+// draws it at the end of the world pass.
 
+#include "lang/Array.h"
 #include "lang/Object.h"
+#include "lang/String.h"
+#include "math/float2.h"
 
 class GameLua;
 
 class AimStream : public lang::Object {
  public:
-  explicit AimStream(GameLua* game) : m_game(game) {}
+  enum STREAMTYPE : int { STREAMTYPE_PARTICLES = 0, STREAMTYPE_RIBBON = 1 };
+
+  struct StreamParticle {
+    // Curve parameter: segment k covers k .. k + 1.
+    float t = 0;
+    float angle = 0;
+    float scale = 0;
+  };
+
+  // The game gives the camera, world scale, physics simulation scale, context and
+  // resources; it is not owned.
+  explicit AimStream(GameLua* game);
+
+  // Replaces the control points; fewer than 4 path points change nothing.
+  void setStream(lang::Array<math::float2>& path, STREAMTYPE type);
+  void update(float dt);
+  void draw();
+  // More than 3 control points.
+  bool isStreamReady() const;
+  // Turning spawning on fills the stream first, as if it had been running for long.
+  void setSpawningEnabled(bool enabled);
+  void populateStream();
+  void setStreamSprite(const lang::String& name);
+  // Removes the particles on the leading fraction of the curve.
+  void clearParticlesFromStream(float fraction);
+  void clearStream();
+  void disableStream();
+  float getStreamLength() const;
+  static float calculateScale(float t, float c);
+  static math::float2 getPointFromCatmullRomSpline(const math::float2& p0, const math::float2& p1,
+                                                   const math::float2& p2, const math::float2& p3,
+                                                   float t);
+
+  // The level's tuning ("simulationAimSpawnTime", "simulationAimSpeed").
+  void setSpawnInterval(float seconds) { m_spawnInterval = seconds; }
+  void setSpeed(float speed) { m_speed = speed; }
+
+  // For the tests and the drawing.
+  STREAMTYPE streamType() const { return m_streamType; }
+  const lang::Array<math::float2>& points() const { return m_points; }
+  const lang::Array<StreamParticle>& particles() const { return m_particles; }
+  bool isSpawning() const { return m_spawning; }
+  float spawnTimer() const { return m_spawnTimer; }
+  float spawnInterval() const { return m_spawnInterval; }
+  float speed() const { return m_speed; }
+  float size() const { return m_size; }
+  const lang::String& spriteName() const { return m_spriteName; }
 
  private:
+  // Number of points - 3: the end of the particle curve.
+  float curveEnd() const { return float(m_points.size() - 3); }
+  void setRibbon(const lang::Array<math::float2>& path);
+
   GameLua* m_game;
+  float m_size = 20;
+  STREAMTYPE m_streamType = STREAMTYPE_PARTICLES;
+  lang::Array<math::float2> m_points;
+  float m_ribbonStep = 0.08f;
+  float m_spawnInterval = 0.6f;
+  float m_spawnTimer = 0;
+  float m_speed = 4;
+  float m_angularSpeed = 0;
+  bool m_spawning = false;
+  lang::String m_spriteName;
+  // Newest (smallest t) first.
+  lang::Array<StreamParticle> m_particles;
 };

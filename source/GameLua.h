@@ -245,7 +245,7 @@ class GameLua : public lua::LuaObject,
 
   // --- Drawing the game world (GameLua_drawWorld.cpp)
   void drawGame();
-  void drawLayer(float);
+  void drawLayer(float depth);
 
   // --- Theme layers and theme sprites (GameLua_theme.cpp)
   void createThemeSprite(const lang::String&, const lang::String&, float, float, float, float,
@@ -262,27 +262,31 @@ class GameLua : public lua::LuaObject,
   int drawBox(lua::LuaState*);
 
   // --- Primitives, render state and view (GameLua_view.cpp)
-  void setBGColor(float, float, float);
-  void enableAimingAid(bool);
-  void setSpriteRotation(const lang::String&, float);
-  void setDecorationObjects(const lang::String&);
-  void setPivotOffset(const lang::String&, float, float);
-  void setScale(const lang::String&, float, float);
-  void setTopLeft(float, float);
-  void setMaxWorldScale(float);
-  void setEditing(bool);
-  void setWorldScale(float);
-  void resetMouseWheelScale(float);
-  void drawRect(float, float, float, float, float, float, float, float, bool);
-  void drawTexturedRect(const lang::String&, float, float, float, float, bool);
-  int setRenderState(lua::LuaState*);
-  void setSprite(const lang::String&, const lang::String&);
-  void setVisible(const lang::String&, bool);
-  void drawLine2D(float, float, float, float, float, float, float, float, float);
-  void drawRectLines(float, float, float, float, float, float, float, float, float);
-  void drawCompoSpriteLua(const lang::String&, float, float);
-  void setLevelLimits(float, float, float, float);
-  void setStartingCameraValue(bool);
+  void setBGColor(float r, float g, float b);
+  void enableAimingAid(bool enabled);
+  void setSpriteRotation(const lang::String& name, float angle);
+  void setDecorationObjects(const lang::String& name);
+  void setPivotOffset(const lang::String& name, float x, float y);
+  void setScale(const lang::String& name, float sx, float sy);
+  void setTopLeft(float x, float y);
+  void setMaxWorldScale(float scale);
+  void setEditing(bool editing);
+  void setWorldScale(float scale);
+  void resetMouseWheelScale(float scale);
+  void drawRect(float r, float g, float b, float a, float x0, float y0, float x1, float y1,
+                bool keepState);
+  void drawTexturedRect(const lang::String& spriteName, float x0, float y0, float x1, float y1,
+                        bool flag);
+  int setRenderState(lua::LuaState* state);
+  void setSprite(const lang::String& name, const lang::String& spriteName);
+  void setVisible(const lang::String& name, bool visible);
+  void drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
+                  float a);
+  void drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g,
+                     float b, float a);
+  void drawCompoSpriteLua(const lang::String& name, float x, float y);
+  void setLevelLimits(float minX, float minY, float maxX, float maxY);
+  void setStartingCameraValue(bool value);
 
   // --- Particle effects (GameLua_particles.cpp)
   void drawParticles();
@@ -682,6 +686,19 @@ class GameLua : public lua::LuaObject,
   int getBGColor() const { return m_backgroundColor; }
   void setAlpha(float alpha);
   AimStream* getAimStream() const { return m_aimStream; }
+  // The view as the scripts set it.
+  math::float2 getTopLeft() const { return math::float2(m_topLeftX, m_topLeftY); }
+  float getWorldScale() const { return m_worldScale; }
+  bool isAimingAidEnabled() const { return m_aimingAid; }
+  bool isEditing() const { return m_editing; }
+  bool getStartingCameraValue() const { return m_startingCamera; }
+  // Minimum x, minimum y, maximum x, maximum y, in physics units.
+  void getLevelLimits(int* limits) const {
+    limits[0] = m_levelMinX;
+    limits[1] = m_levelMinY;
+    limits[2] = m_levelMaxX;
+    limits[3] = m_levelMaxY;
+  }
   // World units per physics unit.
   static const float WORLD_PER_PHYSICS;
 
