@@ -635,7 +635,6 @@ class GameLua : public lua::LuaObject,
   bool checkJointsForObject(const lang::String& name);
 
  private:
-  struct ImpactBodies;
   // Runs one callback body; a failure is kept for stepWorld instead of unwinding Box2D.
   template <class Body>
   void guardCallback(Body&& body);
@@ -658,9 +657,10 @@ class GameLua : public lua::LuaObject,
   void createJoint(lua::LuaState* state, int descriptionIndex);
   void linkJointEnds(const lang::String& end1, const lang::String& end2);
   void linkLevelGoal(const lang::String& goal, const lang::String& other);
-  static void destroyPhysicsJoint(b2World* world, jointData& record);
 
   std::exception_ptr m_callbackError;
+  // The contact tests set the tables and flags that level loading sets in the game.
+  friend struct ContactsTestAccess;
   // trails/compound:
   // drawing:
   // Moves the theme layers and their sprites by one frame (theme area).
