@@ -5,7 +5,9 @@
 
 namespace physics {
 
-bool isFinite(float value) { return std::isfinite(value); }
+bool isFinite(float value) {
+  return std::isfinite(value);
+}
 
 int truncateToInt(float value) {
   if (std::isnan(value)) {
@@ -36,9 +38,13 @@ void* getUserData(const b2Fixture* fixture) {
   return reinterpret_cast<void*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
 }
 
-void setActive(b2Body* body, bool active) { body->SetEnabled(active); }
+void setActive(b2Body* body, bool active) {
+  body->SetEnabled(active);
+}
 
-bool isActive(const b2Body* body) { return body->IsEnabled(); }
+bool isActive(const b2Body* body) {
+  return body->IsEnabled();
+}
 
 void applyLinearImpulse(b2Body* body, const b2Vec2& impulse, const b2Vec2& point) {
   body->ApplyLinearImpulse(impulse, point, true);

@@ -571,12 +571,13 @@ class GameLua : public lua::LuaObject,
   static void destroyObjectRecord(RenderObjectData* record);
 
  private:
+  friend struct ObjectsTestAccess;  // the objects tests read the tables below
   struct CreationArgs;
   // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
   static void checkFinite(const char* function, const lang::String& name, const char* what,
                           float value);
   // The checks every creator makes before it touches the world; returns objects.world.
-  lua::LuaTable checkCreation(const CreationArgs& args) const;
+  lua::LuaTable checkCreation(const CreationArgs& args);
   // The body builders of the four shapes (their values are checked already).
   b2Body* createBody(const CreationArgs& args, bool isStatic);
   b2Body* createBox(const CreationArgs& args);

@@ -11,7 +11,9 @@
 namespace {
 
 // "Flag" parameters: set exactly when the value truncates to 1.
-bool flagOf(float value) { return physics::truncateToInt(value) == 1; }
+bool flagOf(float value) {
+  return physics::truncateToInt(value) == 1;
+}
 
 struct Material {
   const char* name;
@@ -43,8 +45,7 @@ GameLua::RenderObjectData* GameLua::getObjectRecord(const lang::String& name,
 
 void GameLua::checkWorldUnlocked(const char* function) const {
   if (!m_world) {
-    throw lua::LuaException(
-        lang::Format("{0}: there is no physics world", lang::String(function)));
+    throw lua::LuaException(lang::Format("{0}: there is no physics world", lang::String(function)));
   }
   if (m_world->IsLocked()) {
     throw lua::LuaException(lang::Format("{0}: the physics world is locked during a physics step",
