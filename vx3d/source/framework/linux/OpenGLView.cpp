@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include "framework/App.h"
+#include "framework/OSInterface.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 
 namespace framework {
 
-OpenGLView* OpenGLView::sm_current = nullptr;
+std::atomic<OpenGLView*> OpenGLView::sm_current(nullptr);
 
 namespace {
 
@@ -17,10 +19,29 @@ lang::Exception sdlError(const char* pattern) {
 
 const char* const kOpenFailed = "Failed to open the OpenGL view: {0}";
 
+// The size of the corner where the pointer stays visible in a window.
+const int kCursorCorner = 15;
+
 }  // namespace
 
 OpenGLView::OpenGLView(const lang::String& title, int width, int height, bool visible)
-    : m_window(nullptr), m_glContext(nullptr), m_width(width), m_height(height) {
+    : OpenGLView(title, WindowSpec{-1, -1, width, height, visible, false, true}) {}
+
+OpenGLView::OpenGLView(const lang::String& title, const WindowSpec& spec)
+    : m_window(nullptr),
+      m_glContext(nullptr),
+      m_width(spec.width),
+      m_height(spec.height),
+      m_controller(nullptr),
+      m_context(nullptr),
+      m_reshapePending(false),
+      m_pendingWidth(0),
+      m_pendingHeight(0),
+      m_fullScreen(false) {
+  open(title, spec);
+}
+
+void OpenGLView::open(const lang::String& title, const WindowSpec& spec) {
   // SDL counts subsystem initialisations, so every view takes and gives back its own.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     lang::throwError(sdlError(kOpenFailed));
@@ -28,11 +49,18 @@ OpenGLView::OpenGLView(const lang::String& title, int width, int height, bool vi
   // No version is asked for: the driver's legacy context is the newest compatibility
   // profile it has, which is what an OpenGL 2.0 renderer and a 1.x fallback both need.
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  const Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-  m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              width, height, flags);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, spec.depthAndStencil ? 16 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, spec.depthAndStencil ? 8 : 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | (spec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (spec.resizable) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  const int x = spec.x < 0 ? int(SDL_WINDOWPOS_UNDEFINED) : spec.x;
+  const int y = spec.y < 0 ? int(SDL_WINDOWPOS_UNDEFINED) : spec.y;
+  m_window = SDL_CreateWindow(title.c_str(), x, y, spec.width, spec.height, flags);
   if (m_window) {
     m_glContext = SDL_GL_CreateContext(m_window);
   }
@@ -44,21 +72,30 @@ OpenGLView::OpenGLView(const lang::String& title, int width, int height, bool vi
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     lang::throwError(failure);
   }
-  SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
-  // Frames are paced by the shell's own clock: a swap interval cannot be relied on (a
-  // virtual X server refuses it), so its failure is not an error.
+  int width = 0;
+  int height = 0;
+  SDL_GL_GetDrawableSize(m_window, &width, &height);
+  m_width = width;
+  m_height = height;
+  // Frames are paced by the frame clock: a swap interval cannot be relied on (a virtual X
+  // server refuses it), so its failure is not an error.
   SDL_GL_SetSwapInterval(1);
   sm_current = this;
 }
 
 OpenGLView::~OpenGLView() {
-  if (sm_current == this) {
+  m_clock.stop();
+  OpenGLView* self = this;
+  if (sm_current.compare_exchange_strong(self, nullptr)) {
     SDL_GL_MakeCurrent(m_window, nullptr);
-    sm_current = nullptr;
   }
   SDL_GL_DeleteContext(m_glContext);
   SDL_DestroyWindow(m_window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void OpenGLView::drawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(m_window, &width, &height);
 }
 
 void OpenGLView::makeCurrent() {
@@ -68,14 +105,110 @@ void OpenGLView::makeCurrent() {
   sm_current = this;
 }
 
+void OpenGLView::releaseCurrent() {
+  SDL_GL_MakeCurrent(m_window, nullptr);
+}
+
 void OpenGLView::present() {
   SDL_GL_SwapWindow(m_window);
 }
 
 void OpenGLView::presentCurrent() {
-  if (sm_current) {
-    sm_current->present();
+  if (OpenGLView* view = sm_current) {
+    view->present();
   }
+}
+
+void OpenGLView::requestReshape(int width, int height) {
+  m_pendingWidth = width;
+  m_pendingHeight = height;
+  m_reshapePending = true;
+}
+
+double OpenGLView::refreshInterval() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(m_window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return 1.0 / mode.refresh_rate;
+  }
+  return 1.0 / 60;
+}
+
+void OpenGLView::startAnimation() {
+  App* app = App::get();
+  if (!app) {
+    return;
+  }
+  OSInterface* os = app->getOSInterface();
+  if (!(os && os->isMouseCaptured())) {
+    int pointerX = 0;
+    int pointerY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    SDL_GetGlobalMouseState(&pointerX, &pointerY);
+    SDL_GetWindowPosition(m_window, &windowX, &windowY);
+    m_inputQueue.append(MyEvent::MOUSE_MOVE, pointerX - windowX, pointerY - windowY);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> update(m_updateLock);
+    app->activate(true);
+    app->activateAudio(true);
+  }
+  if (m_clock.running()) {
+    return;
+  }
+  // The window's thread lets go of the context; the clock's thread holds it while it runs.
+  {
+    std::lock_guard<std::mutex> openGL(m_openGLLock);
+    releaseCurrent();
+  }
+  m_clock.start(
+      refreshInterval(),
+      [this] {
+        std::lock_guard<std::mutex> openGL(m_openGLLock);
+        makeCurrent();
+      },
+      [this] { updateGame(); },
+      [this] {
+        std::lock_guard<std::mutex> openGL(m_openGLLock);
+        releaseCurrent();
+      });
+}
+
+void OpenGLView::stopAnimation() {
+  m_clock.stop();
+  if (App* app = App::get()) {
+    app->activate(false);
+    app->activateAudio(false);
+  }
+}
+
+void OpenGLView::updateGame() {
+  std::lock_guard<std::recursive_mutex> update(m_updateLock);
+  std::lock_guard<std::mutex> openGL(m_openGLLock);
+  if (m_reshapePending.exchange(false)) {
+    m_width = m_pendingWidth.load();
+    m_height = m_pendingHeight.load();
+    if (m_controller) {
+      m_controller->reshape(m_width, m_height);
+    }
+  }
+  m_inputQueue.deliver(App::get(), m_context);
+  if (m_controller) {
+    m_controller->update();
+  }
+}
+
+bool OpenGLView::cursorVisibleAt(int x, int y, int width, int height, bool fullScreen) {
+  return !fullScreen && x >= width - kCursorCorner && x < width && y >= height - kCursorCorner &&
+         y < height;
+}
+
+void OpenGLView::updateCursor(int x, int y) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(m_window, &width, &height);
+  SDL_ShowCursor(cursorVisibleAt(x, y, width, height, m_fullScreen) ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace framework
