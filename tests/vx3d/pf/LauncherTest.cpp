@@ -123,4 +123,52 @@ TEST_F(LauncherTest, AnEmptyProgramNameRestoresTheSystemOpener) {
   EXPECT_EQ("mine", std::string(pf::Launcher::getOpenerProgram().c_str()));
 }
 
+std::vector<std::vector<std::string>> g_spawned;
+
+bool recordSpawn(const char* program, char* const argv[]) {
+  std::vector<std::string> arguments{program};
+  for (int i = 0; argv[i]; ++i) {
+    arguments.push_back(argv[i]);
+  }
+  g_spawned.push_back(arguments);
+  return true;
+}
+
+TEST_F(LauncherTest, StartsTheOpenerWithAnArgumentVector) {
+  pf::Launcher::setOpenerProgram("");
+  pf::Launcher::setSpawn(recordSpawn);
+  g_spawned.clear();
+  const std::string urls[] = {
+      "http://example.com/a b",
+      "http://example.com/?q='\";$(rm -rf ~)`id`&x=1 | cat",
+      "mailto:a@b.c?subject=hi there;$HOME",
+  };
+  pf::Launcher launcher;
+  for (const std::string& url : urls) {
+    EXPECT_TRUE(launcher.openURL(url.c_str()));
+    const lang::Array<lang::String> vector = pf::Launcher::argumentVector(url.c_str());
+    ASSERT_EQ(2, vector.size());
+    EXPECT_EQ(std::string("xdg-open"), vector[0].c_str());
+    EXPECT_EQ(url, vector[1].c_str());
+  }
+  // Program, then argv[0] and the address as one argument each, nothing else.
+  ASSERT_EQ(3u, g_spawned.size());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ((std::vector<std::string>{"xdg-open", "xdg-open", urls[i]}), g_spawned[i]);
+  }
+  // Refused addresses never reach the spawn.
+  EXPECT_FALSE(launcher.openURL("-x"));
+  EXPECT_EQ(3u, g_spawned.size());
+  pf::Launcher::setSpawn(nullptr);
+}
+
+TEST_F(LauncherTest, OpensNoFilesProgramsOrMessages) {
+  lang::Ptr<pf::Launcher> launcher = new pf::Launcher();
+  EXPECT_FALSE(launcher->open("/tmp/file.txt"));
+  EXPECT_FALSE(launcher->openProgram("game"));
+  EXPECT_FALSE(launcher->canOpenProgram("game"));
+  EXPECT_FALSE(launcher->openSMS("123", "hello", "", ""));
+  EXPECT_EQ(std::vector<std::string>{}, calls(0));
+}
+
 }  // namespace
