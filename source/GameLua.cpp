@@ -12,41 +12,21 @@
 #include "GameLuaRecords.h"
 #include "MaskedImage.h"
 #include "Particles.h"
+#include "framework/App.h"
 #include "gr/Context.h"
+#include "hgr/RootedPath.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/WebViewLuaInterface.h"
+#include "pf/LocalNotifications.h"
+#include "pf/VideoPlayer.h"
 
 namespace {
 
-// True when the relative name stays inside its folder: its ".." segments never climb
-// above the folder it starts in.
-bool staysInside(const lang::String& name) {
-  int depth = 0;
-  int start = 0;
-  const int length = name.length();
-  for (int i = 0; i <= length; ++i) {
-    if (i < length && name.charAt(i) != '/') {
-      continue;
-    }
-    const int size = i - start;
-    const char* segment = name.c_str() + start;
-    if (size == 2 && segment[0] == '.' && segment[1] == '.') {
-      if (--depth < 0) {
-        return false;
-      }
-    } else if (size > 0 && !(size == 1 && segment[0] == '.')) {
-      ++depth;
-    }
-    start = i + 1;
-  }
-  return true;
-}
-
 void checkConfined(const lang::String& name, const char* function) {
+  // A NUL byte would end the name early at the file system, naming another file.
   const bool hasNul = std::strlen(name.c_str()) != size_t(name.length());
-  const bool absolute = name.length() > 0 && name.charAt(0) == '/';
-  if (hasNul || absolute || !staysInside(name)) {
+  if (hasNul || !hgr::isNameInsideRoot(name)) {
     throw lua::LuaException(lang::Format("{0}: the file name '{1}' is outside its folder",
                                          lang::String(function), lang::String(name.c_str())));
   }
@@ -88,12 +68,18 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("clippedText", m_clippedText);
   setTable("objects", m_objectsTable);
 
-  m_world = new b2World(b2Vec2(0, 0));
+  resetPhysicsWorld(b2Vec2(0, 0), true);
 
   setTable("highscores", loadPersistentFile("highscores.lua"));
   setTable("settings", loadPersistentFile("settings.lua"));
 
   m_particles = new Particles();
+
+  m_videoPlayer = new pf::VideoPlayer();
+  m_aimStream = new AimStream(this);
+  m_localNotifications = new pf::LocalNotifications();
+  m_localNotifications->addListener(this);
+  m_webViewInterface = new lua::WebViewLuaInterface(app, state);
 }
 
 GameLua::~GameLua() {
@@ -118,6 +104,10 @@ GameLua::~GameLua() {
   m_world = nullptr;
   delete m_particles;
   m_particles = nullptr;
+  // The service may outlive this object through other references.
+  if (m_localNotifications) {
+    m_localNotifications->removeListener(this);
+  }
 }
 
 void GameLua::notAvailable(const char* name) {
@@ -130,6 +120,9 @@ void GameLua::setDataRoot(const lang::String& folder) {
 
 lang::String GameLua::dataFilePath(const lang::String& name, const char* function) const {
   checkConfined(name, function);
+  if (m_app) {
+    return m_app->path(name);
+  }
   if (m_dataRoot.length() == 0) {
     return name;
   }
@@ -141,6 +134,3 @@ const lang::String& GameLua::checkUserFileName(const lang::String& name,
   checkConfined(name, function);
   return name;
 }
-
-// The drawing of the world replaces this when it lands.
-void GameLua::draw() {}

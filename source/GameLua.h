@@ -24,6 +24,10 @@
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
+#include "pf/LocalNotifications.h"
+#include "pf/LocalNotificationsListener.h"
+#include "pf/VideoPlayer.h"
+#include "pf/VideoPlayerObserver.h"
 
 namespace framework {
 class App;
@@ -38,10 +42,6 @@ namespace lua {
 class LuaState;
 class WebViewLuaInterface;
 }  // namespace lua
-namespace pf {
-class LocalNotifications;
-class VideoPlayer;
-}  // namespace pf
 
 class AimStream;
 class Compositor;
@@ -51,7 +51,9 @@ class Particles;
 class GameLua : public lua::LuaObject,
                 private b2ContactListener,
                 private b2ContactFilter,
-                private b2DestructionListener {
+                private b2DestructionListener,
+                private pf::VideoPlayerObserver,
+                private pf::LocalNotificationsListener {
  public:
   // Records of the world. An object record is defined in RenderObjectData.h; the others
   // are plain values kept in arrays of the game object.
@@ -407,9 +409,9 @@ class GameLua : public lua::LuaObject,
   int m_levelMaxY = 0;
   lang::Array<unsigned char> m_saveFileKey;
   lang::Array<unsigned char> m_dataFileKey;
-  // The local-notification service comes with the platform services.
+  lang::Ptr<pf::LocalNotifications> m_localNotifications;
   lang::String m_notificationCallback;
-  // The video player comes with the platform services.
+  lang::Ptr<pf::VideoPlayer> m_videoPlayer;
   lang::Ptr<lang::Thread> m_workerThread;
   lang::Ptr<Compositor> m_compositor;
   lang::Ptr<AimStream> m_aimStream;

@@ -4,6 +4,7 @@
 #include "GameLua.h"
 
 #include "lua/LuaRawMethodDispatcher.h"
+#include "pf/DeviceID.h"
 
 template <class Method>
 void GameLua::registerTyped(const char* name, Method method) {
@@ -29,7 +30,7 @@ void GameLua::registerApi() {
   registerTyped("doesMouseClickSetsTouchCount", &GameLua::doesMouseClickSetsTouchCount);
   registerTyped("enableSmoothZooming", &GameLua::enableSmoothZooming);
   registerTyped("getDeviceID", &GameLua::getDeviceID);
-  // "uniqueDeviceId" is set here once the device identifier service exists.
+  setString("uniqueDeviceId", lang::Ptr<pf::DeviceID>(new pf::DeviceID())->getDeviceIDHash());
   registerTyped("setGravityForceMultiplier", &GameLua::setGravityForceMultiplier);
   registerTyped("getGravityForceMultiplier", &GameLua::getGravityForceMultiplier);
   registerTyped("ClearSimulationTrajectory", &GameLua::ClearSimulationTrajectory);
