@@ -223,15 +223,15 @@ class GameLua : public lua::LuaObject,
   void ClearSimulationTrajectory();
   void updateQuibTrajectoryTable();
   void populateAimingAid();
-  void setSelectedQuibDuringSimulation(const lang::String&);
+  void setSelectedQuibDuringSimulation(const lang::String& name);
   float getAimingTime();
-  void clearAimingAid(float);
+  void clearAimingAid(float fraction);
   void startNewTrajectory();
-  void addToTrajectory(float, float, float);
-  void addPuffToTrajectory(float, float, float);
-  void setNormalTrailSprite(const lang::String&);
-  void setSpecialTrailSprite(const lang::String&);
-  void setAimingAidSprite(const lang::String&);
+  void addToTrajectory(float unused, float x, float y);
+  void addPuffToTrajectory(float unused, float x, float y);
+  void setNormalTrailSprite(const lang::String& name);
+  void setSpecialTrailSprite(const lang::String& name);
+  void setAimingAidSprite(const lang::String& name);
 
   // --- Compound bodies (GameLua_compound.cpp)
   void clearShapesArray();
@@ -495,59 +495,6 @@ class GameLua : public lua::LuaObject,
   bool scriptHandlesLoadFailures() const;
   // Set while onLoadLuaFileFail hands a message to the scripts.
   bool m_forwardingLoadFailure = false;
- public:
-  // Compiles the main game script with this object's table as its environment, then calls
-  // its "updateValues"; a failure is printed and leaves the script-compiled flag unset.
-  void compile(const lang::String& path);
-  void queueErrorMessage(const lang::String& text);
-  // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
-  void clearMessages() { m_messages.clear(); }
-  bool scriptCompiled() const { return m_scriptCompiled; }
-  // "createStartUpAssets", then the audio tracks' clip limits.
-  void createAssets();
-  // "gameResumed" or "gamePaused", once the main script compiled.
-  void activate(bool active);
-  void startTimerPause();
-  void stopTimerPause();
-  void notificationReceived(const lang::String& text);
-  void videoPlayEnded();
-  void setAndroidAdScalingDensity(float density);
-  void onBannerAdRequestCompleted(bool success);
-  void onExpandableAdReady();
-  void onExpandableAdRequestFailed();
-  void onExpandableAdWillExpand();
-  void onExpandableAdWasHidden();
-  void onInterstitialAdIsDisplayed();
-  void onInterstitialAdWasHidden();
-  void checkForOrmoURLProc();
-  // Adds the groups of one block file to blockTable.blocks.
-  void addToBlocksTable(const lua::LuaTable& fileTable);
-
-  // Calls the function name of this object's table. A name the scripts do not define
-  // raises one script error naming it, not Lua's anonymous "attempt to call a nil value".
-  template <class... Args>
-  void callScript(const char* name, const Args&... args) {
-    requireScriptFunction(name);
-    call(name, args...);
-  }
-  void requireScriptFunction(const char* name) const;
-
-  // "GetDate" of a wall-clock time; the timer's whole seconds of an elapsed time.
-  static int hoursSinceEpoch(int64_t millis);
-  static int64_t roundedSeconds(int64_t millis);
-  // Milliseconds since "resetTimer", less the paused time.
-  int64_t timerElapsedMillis() const;
-
- private:
-  // The deciphered text of a data file under the data folder.
-  lang::Array<char> readDataFile(const lang::String& name);
-  // Runs deciphered text with target as its environment.
-  void runDataText(const lang::Array<char>& text, const lang::String& name,
-                   lua::LuaTable* target);
-  // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
-  bool scriptHandlesLoadFailures() const;
-  // Set while onLoadLuaFileFail hands a message to the scripts.
-  bool m_forwardingLoadFailure = false;
   // objects/create/bodies/queries:
  public:
   // The record of the named object, or null.
@@ -595,6 +542,16 @@ class GameLua : public lua::LuaObject,
   // Removes every live joint record (and objects.joints entry) that names the object.
   void removeJointRecordsOf(const lang::String& name);
   // levels/update:
+ public:
+  // True while a level loads (contacts are ignored then).
+  bool loading() const { return m_loading; }
+  // The blend of two step angles the short way round (a pose crossing +-pi never swings
+  // through 0).
+  static float interpolateAngle(float newer, float older, float alpha);
+  // The rolling-sound volume of a spinning body, capped at 1.
+  static float rollingVolume(float angularSpeed, float radius, float mass);
+
+ private:
   using ObjectTable = lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> >;
   // The loudest rolling object of each material (wood, rock, light) this frame.
   struct FrameVolumes {
@@ -665,6 +622,18 @@ class GameLua : public lua::LuaObject,
   // The contact tests set the tables and flags that level loading sets in the game.
   friend struct ContactsTestAccess;
   // trails/compound:
+ public:
+  // Exactly two empty shot trails, the first one current (every level load).
+  void clearTrajectories();
+  // The trail the scripts add to; null before the first level load.
+  TrajectoryData* getCurrentTrajectory();
+  // The points of the last predictions, physics units.
+  const lang::Array<math::float2>& simulatedAimPoints() const { return m_simulatedAimPoints; }
+  b2Body* selectedSimulationBody() const { return m_selectedSimulationBody; }
+
+ private:
+  // The trails tests set the simulation settings that level loading copies.
+  friend struct TrailsTestAccess;
   // drawing:
   // Moves the theme layers and their sprites by one frame (theme area).
   void moveLayerSprites(float dt);
@@ -707,6 +676,8 @@ class GameLua : public lua::LuaObject,
 
  private:
   friend class AimStream;
+  // The drawing tests fill the block table and the shot trails directly.
+  friend struct DrawingTestAccess;
   void drawCompoundParts(const RenderObjectData& object);
   void drawDecorations(const RenderObjectData& object);
 };

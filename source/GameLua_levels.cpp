@@ -6,6 +6,7 @@
 #include "AimStream.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
+#include "LuaFieldType.h"
 #include "MaskedImage.h"
 #include "Particles.h"
 #include "io/AtomicFileOutputStream.h"
@@ -77,25 +78,16 @@ const LevelKey kLevelKeys[] = {
     {"themeSprites", Kind::TABLE},    {"gravityForceMultiplier", Kind::NUMBER},
 };
 
-// The Lua type of a field, without the conversions of the table's typed getters (a saved
-// number must be a number, not a string that reads as one).
-int fieldType(const lua::LuaTable& table, const char* key) {
-  lua_State* lua = table.state()->interpreter();
-  lua::LuaStackRestore restore(lua);
-  table.pushMember(key);
-  return lua_type(lua, -1);
-}
-
 bool hasKind(const lua::LuaTable& table, const char* key, Kind kind) {
   switch (kind) {
     case Kind::TABLE:
-      return fieldType(table, key) == LUA_TTABLE;
+      return luaFieldType(table, key) == LUA_TTABLE;
     case Kind::STRING:
-      return fieldType(table, key) == LUA_TSTRING;
+      return luaFieldType(table, key) == LUA_TSTRING;
     case Kind::NUMBER:
-      return fieldType(table, key) == LUA_TNUMBER;
+      return luaFieldType(table, key) == LUA_TNUMBER;
     case Kind::BOOLEAN:
-      return fieldType(table, key) == LUA_TBOOLEAN;
+      return luaFieldType(table, key) == LUA_TBOOLEAN;
   }
   return false;
 }
@@ -181,7 +173,7 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
   bool loaded = false;
   bool multiplierFromLevel = false;
   try {
-    const lang::Array<char> text = readDataFile(name + ".lua");
+    const lang::Array<char> text = readDataFile(dataFilePath(name + ".lua", "loadLevel"));
     lua::LuaTable level(state());
     runDataText(text, name + ".lua", &level);
     const lang::String expected = levelFileName(name);

@@ -9,6 +9,7 @@
 #include "GameApp.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
+#include "LuaFieldType.h"
 #include "Particles.h"
 #include "audio/AudioOutput.h"
 #include "framework/App.h"
@@ -33,14 +34,17 @@ float bodyAngle(const b2Body* body) {
   return std::atan2(rotation.s, rotation.c);
 }
 
-// Blends two angles the short way round, so a pose crossing +-pi never swings through 0.
-float blendAngles(float newer, float older, float alpha) {
+}  // namespace
+
+float GameLua::interpolateAngle(float newer, float older, float alpha) {
   if (std::fabs(newer - older) >= kPi)
     older += newer > older ? 2 * kPi : -2 * kPi;
   return newer * alpha + older * (1 - alpha);
 }
 
-}  // namespace
+float GameLua::rollingVolume(float angularSpeed, float radius, float mass) {
+  return std::fmin(1.0f, std::fabs(angularSpeed) * radius / kRollingVolumeDivisor * mass);
+}
 
 void GameLua::update(float dt) {
   restartAudioIfWanted();
@@ -140,7 +144,7 @@ void GameLua::stepPhysics(float dt) {
 }
 
 float GameLua::currentTimeStep() const {
-  if (!m_objectsTable.isNumber("currentTimeStep"))
+  if (luaFieldType(m_objectsTable, "currentTimeStep") != LUA_TNUMBER)
     return kDefaultStep;
   const float step = m_objectsTable.getNumber("currentTimeStep");
   // A step of 0 or less would never use up the accumulator.
@@ -198,7 +202,7 @@ void GameLua::interpolatePoses(float alpha, float dt) {
       const RenderObjectData::StepState& older = record->stepStates[m_stepStateIndex ^ 1];
       record->x = newer.x * alpha + older.x * (1 - alpha);
       record->y = newer.y * alpha + older.y * (1 - alpha);
-      record->angle = blendAngles(newer.angle, older.angle, alpha);
+      record->angle = interpolateAngle(newer.angle, older.angle, alpha);
     }
     if (record->removalPending) {
       record->removalTimer -= dt;
@@ -330,6 +334,10 @@ void GameLua::reportJointAnchors() {
 }
 
 void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
+  // Without an audio device the game runs silent; the sound calls would throw every frame.
+  audio::AudioOutput* output = m_resources->getAudioOutput();
+  if (!output)
+    return;
   struct RollingSound {
     const char* name;
     int material;  // index into the frame's volumes
@@ -343,8 +351,7 @@ void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
     const lang::String name(sound.name);
     if (volume > 0) {
       if (m_resources->isAudioPlaying(name)) {
-        if (audio::AudioOutput* output = m_resources->getAudioOutput())
-          output->setClipVolume(*sound.clip, volume);
+        output->setClipVolume(*sound.clip, volume);
       } else {
         *sound.clip = m_resources->playAudio(name, volume, true, kRollingSoundTrack);
       }

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GameLua.h"
+#include "RenderObjectData.h"
+#include "support/Failures.h"
+#include "support/game/GameFixture.h"
+
+namespace {
+
+using vxtest::GameFixture;
+
+constexpr float kPi = 3.14159265358979f;
+
+// Script hooks the update calls, counting the physics steps.
+const char* const kHooks =
+    "steps = 0; updates = 0; removed = 0\n"
+    "function applyForcesAtPhysicsStep() steps = steps + 1 end\n"
+    "function removeBlocks() removed = removed + 1 end\n"
+    "function clearLuaForceFunctions() end\n"
+    "function selectObjectAnimation(name, speed, direction, dt) end\n"
+    "function update(dt, dt2) updates = updates + 1; lastDt = dt end\n"
+    "deadBlocks = {}; worldAttributes = {}; removedBefore = 0\n";
+
+class WorldUpdateTest : public ::testing::Test {
+ protected:
+  WorldUpdateTest() {
+    run(kHooks);
+    run("setPhysicsEnabled(true)");
+  }
+
+  // Script code and frames; an engine exception fails the test with its message.
+  void run(const std::string& code) {
+    try {
+      fixture.run(code);
+    } catch (const lang::Throwable& e) {
+      ADD_FAILURE() << vxtest::messageOf(e);
+      throw;
+    }
+  }
+  void update(float dt) {
+    try {
+      fixture.game().update(dt);
+    } catch (const lang::Throwable& e) {
+      ADD_FAILURE() << vxtest::messageOf(e);
+      throw;
+    }
+  }
+
+  float number(const char* name) { return fixture.game().getNumber(name); }
+
+  // A dynamic ball without gravity, friction or damping.
+  GameLua::RenderObjectData* ball(const char* name, float x, float y) {
+    run(std::string("createCircle('") + name + "', '', " + std::to_string(x) + ", " +
+        std::to_string(y) + ", 20, 1, 0, 0, true, false, 1)");
+    return fixture.game().findObject(name);
+  }
+
+  GameFixture fixture;
+};
+
+TEST_F(WorldUpdateTest, RunsFixedStepsAndCarriesTheRest) {
+  struct Case {
+    const char* step;  // objects.currentTimeStep
+    float frames[3];
+    int steps[3];
+  } cases[] = {
+      {"0.05", {0.1f, 0.1f, 0.1f}, {2, 2, 2}},   {"nil", {0.1f, 0.1f, 0.1f}, {3, 4, 3}},
+      {"'0.05'", {0.1f, 0.1f, 0.1f}, {3, 4, 3}},  // a string is not a step
+      {"0", {0.1f, 0.1f, 0.1f}, {3, 4, 3}},      {"0.05", {0.0f, 0.03f, 0.03f}, {0, 0, 1}},
+      {"-1", {0.1f, 0.1f, 0.1f}, {3, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    run(std::string("loadPreviousLevel('x'); objects.currentTimeStep = ") + c.step);
+    for (int frame = 0; frame < 3; ++frame) {
+      run("steps = 0");
+      update(c.frames[frame]);
+      EXPECT_EQ(c.steps[frame], int(number("steps"))) << "frame " << frame;
+      EXPECT_EQ(c.steps[frame], int(number("removed") - number("removedBefore")));
+      run("removedBefore = removed");
+    }
+  }
+}
+
+TEST_F(WorldUpdateTest, WithPhysicsDisabledOnlyTheScriptsUpdateRuns) {
+  GameLua::RenderObjectData* record = ball("b", 100, 100);
+  fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(5, 0));
+  run("setPhysicsEnabled(false); hasMovingObjects = 'kept'; objects.world.b.x = -1");
+  update(0.1f);
+  EXPECT_EQ(0, number("steps"));
+  EXPECT_EQ(1, number("updates"));
+  EXPECT_FLOAT_EQ(0.1f, number("lastDt"));
+  EXPECT_EQ(lang::String("kept"), fixture.game().getString("hasMovingObjects"));
+  run("x = objects.world.b.x");
+  EXPECT_EQ(-1, number("x"));
+  EXPECT_FLOAT_EQ(100, record->x);
+}
+
+TEST_F(WorldUpdateTest, ReportsMovingObjectsAboveTheThresholds) {
+  struct Case {
+    float speed;
+    float spin;
+    bool moving;
+  } cases[] = {
+      {3.0f, 0.1f, false},
+      {3.01f, 0, true},
+      {0, 0.11f, true},
+      {0.5f, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    run("loadPreviousLevel('x')");
+    ball("b", 0, 0);
+    b2Body* body = fixture.game().getBody("b");
+    body->SetLinearVelocity(b2Vec2(c.speed, 0));
+    body->SetAngularVelocity(c.spin);
+    update(0.05f);
+    EXPECT_EQ(c.moving, fixture.game().getBoolean("hasMovingObjects"));
+    EXPECT_TRUE(fixture.game().getBoolean("hasAwakeObjects"));
+    EXPECT_EQ(c.speed > 0, fixture.game().getBoolean("hasMovingObjectsZeroTolerance"));
+  }
+}
+
+TEST_F(WorldUpdateTest, AnEmptyWorldReportsNothing) {
+  run("hasMovingObjects = true; hasAwakeObjects = true");
+  update(0.1f);
+  EXPECT_FALSE(fixture.game().getBoolean("hasMovingObjects"));
+  EXPECT_FALSE(fixture.game().getBoolean("hasAwakeObjects"));
+  EXPECT_FALSE(fixture.game().getBoolean("hasMovingObjectsZeroTolerance"));
+}
+
+TEST_F(WorldUpdateTest, InterpolatesAnglesTheShortWayRound) {
+  struct Case {
+    float newer, older, alpha, expected;
+  } cases[] = {
+      {1.0f, 0.0f, 0.5f, 0.5f},
+      {-3.1f, 3.1f, 0.5f, -kPi},   // across -pi: halfway is pi, not 0
+      {3.1f, -3.1f, 0.5f, kPi},    // across +pi
+      {3.0f, -0.1f, 0.0f, -0.1f},  // just under pi apart: the plain blend
+      {kPi - 0.01f, -0.01f, 1.0f, kPi - 0.01f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.newer << " " << c.older);
+    EXPECT_NEAR(c.expected, GameLua::interpolateAngle(c.newer, c.older, c.alpha), 1e-4f);
+  }
+}
+
+TEST_F(WorldUpdateTest, RollingVolumeScalesWithSpinAndCapsAtOne) {
+  EXPECT_FLOAT_EQ(1, GameLua::rollingVolume(30, 20, 1));
+  EXPECT_FLOAT_EQ(0.5f, GameLua::rollingVolume(10, 20, 1));
+  EXPECT_FLOAT_EQ(0.5f, GameLua::rollingVolume(-10, 20, 1));
+  EXPECT_FLOAT_EQ(1, GameLua::rollingVolume(20, 20, 1));
+  EXPECT_FLOAT_EQ(0, GameLua::rollingVolume(0, 20, 1));
+}
+
+TEST_F(WorldUpdateTest, ARemovalTimerEndsWhenTheFrameTimesReachIt) {
+  GameLua::RenderObjectData* record = ball("b", 0, 0);
+  record->removalPending = true;
+  record->removalTimer = 0.5f;
+  run("objects.world.b.strength = 10");
+  update(0.25f);
+  run("dead = deadBlocks.b ~= nil");
+  EXPECT_FALSE(fixture.game().getBoolean("dead"));
+  update(0.25f);
+  run("dead = deadBlocks.b == objects.world.b; strength = objects.world.b.strength");
+  EXPECT_TRUE(fixture.game().getBoolean("dead"));
+  EXPECT_EQ(0, number("strength"));
+  EXPECT_FALSE(record->removalPending);
+}
+
+TEST_F(WorldUpdateTest, InterpolatesPositionsBetweenTheLastTwoSteps) {
+  GameLua::RenderObjectData* record = ball("b", 0, 0);
+  fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
+  run("objects.currentTimeStep = 0.05");
+  update(0.125f);  // two steps, half a step left over
+  // Two steps at speed 1 took the body to 0.05 and 0.1; the drawn pose lies halfway.
+  EXPECT_NEAR(0.075f, record->x, 1e-4f);
+  run("x = objects.world.b.x");
+  EXPECT_NEAR(record->x, number("x"), 1e-6f);
+}
+
+TEST_F(WorldUpdateTest, AWobbleEndsWhenItsAmplitudeFades) {
+  GameLua::RenderObjectData* record = ball("b", 0, 0);
+  record->wobbling = true;
+  record->wobbleStartAmplitude = 0.5f;
+  record->wobbleDamping = 1;
+  record->wobbleFrequency = 1;
+  record->baseXScale = record->baseYScale = 1;
+  update(0.1f);
+  EXPECT_TRUE(record->wobbling);
+  EXPECT_NEAR(0.45f, record->wobbleAmplitude, 1e-5f);
+  EXPECT_NE(1, record->xScale);
+  update(0.9f);
+  EXPECT_FALSE(record->wobbling);
+  EXPECT_EQ(0, record->wobbleAmplitude);
+  EXPECT_EQ(0, record->wobbleTime);
+}
+
+TEST_F(WorldUpdateTest, AFailingScriptHookLeavesTheUpdate) {
+  run("function removeBlocks() error('boom') end");
+  EXPECT_THROW(fixture.game().update(0.1f), lang::Exception);
+  run("removeBlocks = nil");
+  EXPECT_THROW(fixture.game().update(0.1f), lang::Exception);
+}
+
+}  // namespace
