@@ -15,6 +15,7 @@
 #include "framework/App.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
+#include "pf/LocalNotifications.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ void GameLua::restartAudioIfWanted() {
 }
 
 void GameLua::deliverNotifications() {
-  // Wired when the game object holds its notification service.
+  if (m_localNotifications)
+    m_localNotifications->checkForNotifications();
 }
 
 void GameLua::publishWheelZoom() {
