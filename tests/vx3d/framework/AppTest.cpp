@@ -12,7 +12,10 @@
 #include "framework/linux/LinuxOSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
 #include "lang/GlobalStorage.h"
+#include "lang/throwError.h"
 #include "support/Failures.h"
 
 namespace {
@@ -88,6 +91,27 @@ TEST_F(AppTest, DeleteAppDeletesTheApplicationAndClearsBothPerUserRoots) {
   io::AppDataInputStream::setRootPath("/x");
   App::deleteApp();
   EXPECT_EQ(0, io::AppDataInputStream::m_rootPath.length());
+}
+
+class ThrowingApp : public App {
+ public:
+  explicit ThrowingApp(framework::OSInterface* os) : App(os) {}
+  ~ThrowingApp() noexcept(false) override {
+    lang::throwError(lang::Exception(lang::Format("Failed to save settings")));
+  }
+  void update(float, gr::Context*, int) override {}
+};
+
+TEST_F(AppTest, DeleteAppClearsEverythingWhenTheDestructorThrows) {
+  io::AppDataInputStream::setRootPath("/home/user/.local/share/game");
+  io::AppDataOutputStream::setRootPath("/home/user/.local/share/game");
+  new ThrowingApp(&os);
+  vxtest::expectFailures({
+      {"throwing destructor", [] { App::deleteApp(); }, "Exception", "Failed to save settings"},
+  });
+  EXPECT_FALSE(App::initialized());
+  EXPECT_EQ(0, io::AppDataInputStream::m_rootPath.length());
+  EXPECT_EQ(0, io::AppDataOutputStream::m_rootPath.length());
 }
 
 TEST_F(AppTest, TouchBookkeeping) {

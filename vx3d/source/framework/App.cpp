@@ -148,7 +148,7 @@ App::App(OSInterface* os) : m_os(os), m_quit(false), m_exitCode(0) {
   lang::GlobalStorage::sm_instance.application = this;
 }
 
-App::~App() {
+App::~App() noexcept(false) {
   if (lang::GlobalStorage::sm_instance.application == this) {
     lang::GlobalStorage::sm_instance.application = nullptr;
   }
@@ -236,10 +236,14 @@ bool App::initialized() {
 }
 
 void App::deleteApp() {
+  struct ClearRoots {
+    ~ClearRoots() {
+      lang::GlobalStorage::sm_instance.application = nullptr;
+      io::AppDataInputStream::setRootPath(lang::String());
+      io::AppDataOutputStream::setRootPath(lang::String());
+    }
+  } clearRoots;
   delete get();
-  lang::GlobalStorage::sm_instance.application = nullptr;
-  io::AppDataInputStream::setRootPath(lang::String());
-  io::AppDataOutputStream::setRootPath(lang::String());
 }
 
 void App::setKeyDown(KeyType key, bool down) {

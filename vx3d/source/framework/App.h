@@ -151,7 +151,9 @@ class App {
 
   // Registers the new object as the application. The OS interface is not owned.
   explicit App(OSInterface* os);
-  virtual ~App();
+  // A game's destructor may throw (its saves fail): the exception reaches deleteApp's
+  // caller instead of ending the process.
+  virtual ~App() noexcept(false);
 
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -186,7 +188,8 @@ class App {
 
   static App* get();
   static bool initialized();
-  // Deletes the application and clears both per-user roots.
+  // Deletes the application and clears both per-user roots. When the destructor throws,
+  // the entry and the roots are cleared all the same and the exception passes on.
   static void deleteApp();
 
   // Keys outside 0..KEY_COUNT-1 are ignored (read as up).
@@ -216,8 +219,10 @@ class App {
 // Names of the keys by KeyType value.
 extern const char* const s_keysz[App::KEY_COUNT];
 
-// Defined by the game: adjusts the start-up settings, then makes the application object.
-void configure(App::Configuration& config);
-App* init(OSInterface* os);
+// Defined by the game: configure adjusts the start-up settings (and may ask the OS
+// interface), init makes the application object once the graphics context exists; it may
+// throw.
+void configure(App::Configuration& config, OSInterface& os);
+App* init(OSInterface* os, gr::Context* context);
 
 }  // namespace framework
