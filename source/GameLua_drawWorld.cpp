@@ -38,6 +38,11 @@ bool usableScale(float x, float y) {
 
 }  // namespace
 
+void GameLua::draw() {
+  callScript("draw");
+  drawWindowResizer();
+}
+
 void GameLua::drawLayer(float) {}
 
 void GameLua::drawGame() {
