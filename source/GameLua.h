@@ -318,6 +318,8 @@ class GameLua : public lua::LuaObject,
 
   template <class Method>
   void registerTyped(const char* name, Method method);
+  // A function that reads its arguments from the Lua stack itself.
+  void registerRaw(const char* name, int (GameLua::*method)(lua::LuaState*));
   void registerApi();
 
   // Box2D callbacks (GameLua_contacts.cpp).
@@ -438,9 +440,17 @@ class GameLua : public lua::LuaObject,
   // queued) or cannot be read or deciphered (then a copy is kept as <name>.bak, so the
   // next save cannot destroy it, and "File Unreadable:<name>" is queued).
   lua::LuaTable loadPersistentFile(const lang::String& name);
+  // The script functions in the order they were registered; raw ones read their
+  // arguments from the Lua stack themselves, the others through the typed dispatcher.
+  struct ApiEntry {
+    const char* name;
+    bool raw;
+  };
+  const lang::Array<ApiEntry>& apiEntries() const { return m_apiEntries; }
 
  private:
   lang::String m_dataRoot;
+  lang::Array<ApiEntry> m_apiEntries;
   // scripts/data/saves:
  public:
   // Compiles the main game script with this object's table as its environment, then calls

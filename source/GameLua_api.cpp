@@ -10,6 +10,12 @@ template <class Method>
 void GameLua::registerTyped(const char* name, Method method) {
   lua::LuaFunctor functor(this, method);
   registerClosure(name, &functor, &lua::LuaRawMethodDispatcher<GameLua, Method>::dispatch);
+  m_apiEntries.add(ApiEntry{name, false});
+}
+
+void GameLua::registerRaw(const char* name, int (GameLua::*method)(lua::LuaState*)) {
+  registerLuaMethod(name, this, method);
+  m_apiEntries.add(ApiEntry{name, true});
 }
 
 void GameLua::registerApi() {
@@ -38,7 +44,7 @@ void GameLua::registerApi() {
   registerTyped("setSensorGravityMask", &GameLua::setSensorGravityMask);
   registerTyped("setObjectGravityCategory", &GameLua::setObjectGravityCategory);
   registerTyped("GetDate", &GameLua::getDate);
-  registerLuaMethod("drawUITextNative", this, &GameLua::drawUIText);
+  registerRaw("drawUITextNative", &GameLua::drawUIText);
   registerTyped("resetTimer", &GameLua::resetTimer);
   registerTyped("logFlurryTimerEvent", &GameLua::logFlurryTimerEvent);
   registerTyped("clearShapesArray", &GameLua::clearShapesArray);
@@ -53,8 +59,8 @@ void GameLua::registerApi() {
   registerTyped("updateQuibTrajectoryTable", &GameLua::updateQuibTrajectoryTable);
   registerTyped("populateAimingAid", &GameLua::populateAimingAid);
   registerTyped("setSelectedQuibDuringSimulation", &GameLua::setSelectedQuibDuringSimulation);
-  registerLuaMethod("renderGravityVisualsNative", this, &GameLua::renderGravityVisuals);
-  registerLuaMethod("createCompoundBodyFromTable", this, &GameLua::createCompoundBodyFromTable);
+  registerRaw("renderGravityVisualsNative", &GameLua::renderGravityVisuals);
+  registerRaw("createCompoundBodyFromTable", &GameLua::createCompoundBodyFromTable);
   registerTyped("addNotificationAfter", &GameLua::addNotificationAfter);
   registerTyped("removeNotification", &GameLua::removeNotification);
   registerTyped("removeAllNotifications", &GameLua::removeAllNotifications);
@@ -65,15 +71,15 @@ void GameLua::registerApi() {
   registerTyped("createCircle", &GameLua::createCircleLua);
   registerTyped("createPolygon", &GameLua::createPolygonLua);
   registerTyped("createLineShape", &GameLua::createLineShapeLua);
-  registerLuaMethod("createJoint", this, &GameLua::createJointLua);
-  registerLuaMethod("createJoints", this, &GameLua::createJoints);
+  registerRaw("createJoint", &GameLua::createJointLua);
+  registerRaw("createJoints", &GameLua::createJoints);
   registerTyped("createThemeSprite", &GameLua::createThemeSprite);
   registerTyped("removeThemeSprite", &GameLua::removeThemeSprite);
   registerTyped("modifyThemeSprite", &GameLua::modifyThemeSprite);
   registerTyped("rotateThemeSprites", &GameLua::rotateThemeSprites);
   registerTyped("setThemeSprite", &GameLua::setThemeSprite);
   registerTyped("destroyJoint", &GameLua::destroyJointLua);
-  registerLuaMethod("setJointParameters", this, &GameLua::setJointParameters);
+  registerRaw("setJointParameters", &GameLua::setJointParameters);
   registerTyped("clearVertices", &GameLua::clearVertices);
   registerTyped("addVertex", &GameLua::addVertex);
   registerTyped("applyImpulse", &GameLua::applyImpulse);
@@ -88,7 +94,7 @@ void GameLua::registerApi() {
   registerTyped("setAngularVelocity", &GameLua::setAngularVelocity);
   registerTyped("getAngularVelocity", &GameLua::getAngularVelocity);
   registerTyped("getVelocity", &GameLua::getVelocity);
-  registerLuaMethod("getLinearVelocity", this, &GameLua::getLinearVelocity);
+  registerRaw("getLinearVelocity", &GameLua::getLinearVelocity);
   registerTyped("setLinearDamping", &GameLua::setLinearDampingForBody);
   registerTyped("setAsSensor", &GameLua::setAsSensor);
   registerTyped("multiplyVelocity", &GameLua::multiplyVelocity);
@@ -108,7 +114,7 @@ void GameLua::registerApi() {
   registerTyped("setRevoluteJointSpeed", &GameLua::setRevoluteJointSpeed);
   registerTyped("removeBreakableJointsFromObject", &GameLua::removeBreakableJointsFromObject);
   registerTyped("linkSensor", &GameLua::LinkSensor);
-  registerLuaMethod("setRenderState", this, &GameLua::setRenderState);
+  registerRaw("setRenderState", &GameLua::setRenderState);
   registerTyped("loadBlocksForEditing", &GameLua::loadBlocksForEditing);
   registerTyped("loadLevel", &GameLua::loadLevel);
   registerTyped("loadBlockData", &GameLua::loadBlockData);
@@ -181,19 +187,19 @@ void GameLua::registerApi() {
   registerTyped("requestInterstitial", &GameLua::requestInterstitial);
   registerTyped("showInterstitial", &GameLua::showInterstitial);
   registerTyped("playVideo", &GameLua::playVideo);
-  registerLuaMethod("drawBoxNative", this, &GameLua::drawBox);
+  registerRaw("drawBoxNative", &GameLua::drawBox);
   registerTyped("getAngle", &GameLua::getAngle);
-  registerLuaMethod("getIntersectingObjects", this, &GameLua::getIntersectingObjects);
-  registerLuaMethod("getRayCastedObjects", this, &GameLua::getRayCastedObjects);
+  registerRaw("getIntersectingObjects", &GameLua::getIntersectingObjects);
+  registerRaw("getRayCastedObjects", &GameLua::getRayCastedObjects);
   registerTyped("checkJointLimits", &GameLua::checkJointLimits);
-  registerLuaMethod("getWorldPoint", this, &GameLua::getWorldPoint);
-  registerLuaMethod("getLocalPoint", this, &GameLua::getLocalPoint);
+  registerRaw("getWorldPoint", &GameLua::getWorldPoint);
+  registerRaw("getLocalPoint", &GameLua::getLocalPoint);
   registerTyped("printGlobals", &GameLua::printGlobals);
-  registerLuaMethod("setGameParameters", this, &GameLua::setGameParameters);
+  registerRaw("setGameParameters", &GameLua::setGameParameters);
   registerTyped("onLoadLuaFileFail", &GameLua::onLoadLuaFileFail);
   registerTyped("performBitwiseAnd", &GameLua::performBitwiseAnd);
   registerTyped("performBitwiseOr", &GameLua::performBitwiseOr);
-  registerLuaMethod("loadLuaFileToObject", this, &GameLua::loadLuaFileToObject);
+  registerRaw("loadLuaFileToObject", &GameLua::loadLuaFileToObject);
   registerTyped("loadLuaFile", &GameLua::loadLuaFile);
   registerTyped("setNormalTrailSprite", &GameLua::setNormalTrailSprite);
   registerTyped("setSpecialTrailSprite", &GameLua::setSpecialTrailSprite);
