@@ -16,9 +16,7 @@ WebView::WebView(int x, int y, int width, int height)
       m_pageLoadedCallback(-1),
       m_linkClickedCallback(-1) {}
 
-WebView::~WebView() {
-  delete m_impl;
-}
+WebView::~WebView() {}
 
 void WebView::loadUrl(const lang::String& url) {
   m_impl->loadUrl(this, url);

@@ -48,7 +48,7 @@ class WebView : public lang::Object {
   static void setWebViewSupportedForTesting(bool supported);
 
  private:
-  WebViewImpl* m_impl;
+  lang::Ptr<WebViewImpl> m_impl;
   int m_pageLoadedCallback;
   int m_linkClickedCallback;
 };

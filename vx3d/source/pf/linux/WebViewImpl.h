@@ -3,6 +3,7 @@
 // This platform has no embedded web view: the view shows nothing, runs no page script,
 // and reports every load as failed, at once, to its observer.
 
+#include "lang/Object.h"
 #include "lang/String.h"
 
 namespace pf {
@@ -10,7 +11,7 @@ namespace pf {
 class WebView;
 class WebViewObserver;
 
-class WebViewImpl {
+class WebViewImpl : public lang::Object {
  public:
   // The rectangle is ignored.
   WebViewImpl(int x, int y, int width, int height);
