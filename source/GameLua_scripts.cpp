@@ -1,236 +1,406 @@
-// Scripts, messages and platform services: the script functions, until they are built.
+// Scripts, messages and platform services: compiling the main game script, the message
+// queue, activation, the play timer, the window and input settings the scripts may
+// change, small utilities, and the entry points of services this platform does not have
+// (leaderboards, advertising, analytics), which stay empty so the scripts work without
+// them.
 
+#include <cinttypes>
+#include <cstdio>
+
+#include "GameApp.h"
 #include "GameLua.h"
+#include "audio/AudioOutput.h"
+#include "framework/OSInterface.h"
+#include "game/Resources.h"
+#include "gr/Saturate.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/FileInputStream.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/System.h"
+#include "lang/throwError.h"
+#include "lua/LuaException.h"
+#include "lua/LuaStackRestore.h"
+#include "lua/LuaState.h"
+#include "net/HttpFileInputStream.h"
+#include "pf/LocalNotifications.h"
+#include "pf/VideoPlayer.h"
 
-void GameLua::requestExit() {
-  notAvailable("requestExit");
+namespace {
+
+// At most this many clips play at once on mixer tracks 1 to 5.
+const int kClipCountLimits[] = {4, 6, 3, 5, 5};
+
+framework::OSInterface* osInterfaceOf(framework::App* app) {
+  return app ? app->getOSInterface() : nullptr;
 }
 
-void GameLua::print(const lang::String&) {
-  notAvailable("print");
+}  // namespace
+
+void GameLua::requireScriptFunction(const char* name) const {
+  lua::LuaState* luaState = state();
+  lua::LuaStackRestore restore(luaState);
+  pushMember(name);
+  if (!luaState->isFunction(-1)) {
+    throw lua::LuaException(
+        lang::Format("Script function \"{0}\" is not defined", lang::String(name)));
+  }
 }
 
-void GameLua::requestLatestVersionNumber() {
-  notAvailable("requestLatestVersionNumber");
+int GameLua::hoursSinceEpoch(int64_t millis) {
+  return int(millis / 1000 / 3600);
 }
 
-void GameLua::checkForUpdates() {
-  notAvailable("checkForUpdates");
+int64_t GameLua::roundedSeconds(int64_t millis) {
+  return (millis + 500) / 1000;
 }
 
-void GameLua::callVersionUpdater() {
-  notAvailable("callVersionUpdater");
+int64_t GameLua::timerElapsedMillis() const {
+  return lang::System::currentTimeMillis() - m_timerStart - m_pausedTotal;
 }
 
-void GameLua::captureMouse(bool) {
-  notAvailable("captureMouse");
+// --- The main script and the messages ---
+
+void GameLua::compile(const lang::String& path) {
+  try {
+    const lang::Array<char> text = readDataFile(path);
+    io::ByteArrayInputStream in(text.data(), text.size());
+    state()->compile(&in, text.size(), path, this);
+    callScript("updateValues");
+    m_scriptCompiled = true;
+  } catch (const lang::Exception& e) {
+    e.showExceptionDialog();
+  }
 }
 
-bool GameLua::isMouseCaptured() {
-  notAvailable("isMouseCaptured");
+void GameLua::queueErrorMessage(const lang::String& text) {
+  m_messages.add(text);
 }
 
-void GameLua::setFullScreenMode(bool) {
-  notAvailable("setFullScreenMode");
+void GameLua::createAssets() {
+  callScript("createStartUpAssets");
+  audio::AudioOutput* output = m_resources ? m_resources->getAudioOutput() : nullptr;
+  if (!output) {
+    return;
+  }
+  for (int track = 1; track <= 5; ++track) {
+    output->setClipCountLimit(track, kClipCountLimits[track - 1]);
+  }
 }
 
-void GameLua::setResolution(float, float) {
-  notAvailable("setResolution");
+void GameLua::activate(bool active) {
+  if (!m_scriptCompiled) {
+    return;
+  }
+  callScript(active ? "gameResumed" : "gamePaused");
 }
 
-bool GameLua::isInFullScreenMode() {
-  notAvailable("isInFullScreenMode");
+void GameLua::setChannelCountLimit(int track, int limit) {
+  audio::AudioOutput* output = m_resources ? m_resources->getAudioOutput() : nullptr;
+  if (output) {
+    output->setClipCountLimit(track, limit);
+  }
 }
 
-lang::String GameLua::getClipboardText() {
-  notAvailable("getClipboardText");
-}
-
-void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool) {
-  notAvailable("setIsMultitouchMouseWheelSimulationEnabled");
-}
-
-bool GameLua::doesMouseClickSetsTouchCount() {
-  notAvailable("doesMouseClickSetsTouchCount");
-}
-
-void GameLua::enableSmoothZooming(bool) {
-  notAvailable("enableSmoothZooming");
-}
-
-lang::String GameLua::getDeviceID() {
-  notAvailable("getDeviceID");
-}
-
-int GameLua::getDate() {
-  notAvailable("GetDate");
-}
+// --- The play timer ---
 
 void GameLua::resetTimer() {
-  notAvailable("resetTimer");
+  lang::Debug::printf("resetTimer called\n");
+  m_timerStart = lang::System::currentTimeMillis();
+  m_pauseStart = 0;
+  m_pausedTotal = 0;
 }
 
-void GameLua::logFlurryTimerEvent(const lang::String&) {
-  notAvailable("logFlurryTimerEvent");
+void GameLua::startTimerPause() {
+  lang::Debug::printf("startTimerPause called\n");
+  if (m_pauseStart == 0) {
+    m_pauseStart = lang::System::currentTimeMillis();
+  }
 }
 
-void GameLua::startPollOrmoURLThread(const lang::String&) {
-  notAvailable("startPollOrmoURLThread");
+void GameLua::stopTimerPause() {
+  lang::Debug::printf("stopTimerPause called\n");
+  if (m_pauseStart > 0) {
+    m_pausedTotal += lang::System::currentTimeMillis() - m_pauseStart;
+    m_pauseStart = 0;
+  }
 }
 
-bool GameLua::addNotificationAfter(const lang::String&, float, const lang::String&) {
-  notAvailable("addNotificationAfter");
+void GameLua::logFlurryTimerEvent(const lang::String& name) {
+  const int64_t elapsed = timerElapsedMillis();
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%i", int(roundedSeconds(elapsed)));
+  // No analytics service on this platform: the event ends in the debug channel.
+  lang::Debug::printf("logFlurryTimerEvent: %s, %ss, (%" PRId64 "ms)\n", name.c_str(), seconds,
+                      elapsed);
 }
 
-bool GameLua::removeNotification(const lang::String&) {
-  notAvailable("removeNotification");
+// --- Local notifications and video (this platform's services schedule and play nothing) ---
+
+bool GameLua::addNotificationAfter(const lang::String& name, float seconds,
+                                   const lang::String& text) {
+  return m_localNotifications && m_localNotifications->addNotificationAfter(name, seconds, text);
+}
+
+bool GameLua::removeNotification(const lang::String& name) {
+  return m_localNotifications && m_localNotifications->removeNotification(name);
 }
 
 void GameLua::removeAllNotifications() {
-  notAvailable("removeAllNotifications");
+  if (m_localNotifications) {
+    m_localNotifications->removeAllNotifications();
+  }
 }
 
-void GameLua::setNotificationCallback(const lang::String&) {
-  notAvailable("setNotificationCallback");
+void GameLua::setNotificationCallback(const lang::String& name) {
+  m_notificationCallback = name;
 }
 
-void GameLua::createDirectory(const lang::String&) {
-  notAvailable("createDirectory");
+void GameLua::notificationReceived(const lang::String& text) {
+  if (m_notificationCallback.length() > 0) {
+    callScript(m_notificationCallback.c_str(), text);
+  }
 }
 
-bool GameLua::checkDirectory(const lang::String&) {
-  notAvailable("checkDirectory");
+void GameLua::playVideo(const lang::String& name) {
+  const lang::String path = dataFilePath(name, "playVideo");
+  if (m_videoPlayer && m_videoPlayer->playFullscreen(path, this)) {
+    // The frame loop rests while the video plays; videoPlayEnded restarts it.
+    if (framework::OSInterface* os = osInterfaceOf(m_app)) {
+      os->stopUpdate();
+    }
+  }
+}
+
+void GameLua::videoPlayEnded() {
+  if (framework::OSInterface* os = osInterfaceOf(m_app)) {
+    os->startUpdate();
+  }
+}
+
+// --- Window and input settings ---
+
+void GameLua::requestExit() {
+  if (m_app) {
+    m_app->quit(0);
+  }
+}
+
+void GameLua::captureMouse(bool on) {
+  if (framework::OSInterface* os = osInterfaceOf(m_app)) {
+    os->captureMouse(on);
+  }
+}
+
+bool GameLua::isMouseCaptured() {
+  framework::OSInterface* os = osInterfaceOf(m_app);
+  return os && os->isMouseCaptured();
+}
+
+void GameLua::setFullScreenMode(bool on) {
+  if (framework::OSInterface* os = osInterfaceOf(m_app)) {
+    os->setFullscreen(on);
+  }
+}
+
+bool GameLua::isInFullScreenMode() {
+  framework::OSInterface* os = osInterfaceOf(m_app);
+  return os && os->isFullscreen();
+}
+
+void GameLua::setResolution(float width, float height) {
+  if (framework::OSInterface* os = osInterfaceOf(m_app)) {
+    os->setResolution(gr::saturatedInt(width), gr::saturatedInt(height));
+  }
+}
+
+void GameLua::setGameOn(bool on) {
+  if (framework::OSInterface* os = osInterfaceOf(m_app)) {
+    os->allowSleep(!on);
+  }
+}
+
+void GameLua::enableSmoothZooming(bool on) {
+  if (GameApp* app = GameApp::of(m_app)) {
+    app->setSmoothZooming(on);
+  }
+}
+
+void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on) {
+  if (GameApp* app = GameApp::of(m_app)) {
+    app->setWheelSimulation(on);
+  }
+}
+
+bool GameLua::doesMouseClickSetsTouchCount() {
+  return false;
+}
+
+lang::String GameLua::getClipboardText() {
+  return lang::String();
+}
+
+void GameLua::goToTaskSwitcherLua() {}
+
+// --- Utilities ---
+
+void GameLua::print(const lang::String& text) {
+  lang::Debug::printf("%s", text.c_str());
+}
+
+int GameLua::getDate() {
+  return hoursSinceEpoch(lang::System::currentTimeMillis());
+}
+
+lang::String GameLua::getDeviceID() {
+  return lang::String();
 }
 
 void GameLua::throwException(const lang::String&) {
-  notAvailable("throwException");
+  lang::throwError(lang::Exception());
 }
 
-void GameLua::goToTaskSwitcherLua() {
-  notAvailable("goToTaskSwitcherLua");
+float GameLua::performBitwiseAnd(float a, float b) {
+  return float(gr::saturatedInt(a) & gr::saturatedInt(b));
 }
 
-void GameLua::setGameOn(bool) {
-  notAvailable("setGameOn");
-}
-
-void GameLua::initGameCenter() {
-  notAvailable("initGameCenter");
-}
-
-void GameLua::getLeaderboardScoresForPlayers() {
-  notAvailable("getLeaderboardScoresForPlayers");
-}
-
-void GameLua::getLeaderboardScoresForRange(const lang::String&, float, float) {
-  notAvailable("getLeaderboardScoresForRange");
-}
-
-void GameLua::showLeaderboards() {
-  notAvailable("showLeaderboards");
-}
-
-void GameLua::showAchievements() {
-  notAvailable("showAchievements");
-}
-
-void GameLua::postHighscore(const lang::String&, float) {
-  notAvailable("postHighscore");
-}
-
-void GameLua::unlockAchievement(const lang::String&, const lang::String&) {
-  notAvailable("unlockAchievement");
-}
-
-void GameLua::setStat(const lang::String&, int) {
-  notAvailable("setStat");
-}
-
-void GameLua::setStatFloat(const lang::String&, float) {
-  notAvailable("setStatFloat");
-}
-
-void GameLua::showBannerAd() {
-  notAvailable("showBannerAd");
-}
-
-void GameLua::hideBannerAd() {
-  notAvailable("hideBannerAd");
-}
-
-void GameLua::requestBannerAd() {
-  notAvailable("requestBannerAd");
-}
-
-void GameLua::showInterstitialAd() {
-  notAvailable("showInterstitialAd");
-}
-
-void GameLua::requestInterstitialAd() {
-  notAvailable("requestInterstitialAd");
-}
-
-void GameLua::requestAndShowInterstitialAd() {
-  notAvailable("requestAndShowInterstitialAd");
-}
-
-void GameLua::stopAds() {
-  notAvailable("stopAds");
-}
-
-void GameLua::showExpandableAd() {
-  notAvailable("showExpandableAd");
-}
-
-void GameLua::requestExpandableAd() {
-  notAvailable("requestExpandableAd");
-}
-
-void GameLua::logFlurryEvent(const lang::String&) {
-  notAvailable("logFlurryEvent");
-}
-
-void GameLua::logFlurryEventWithParam(const lang::String&, const lang::String&,
-                                      const lang::String&) {
-  notAvailable("logFlurryEventWithParam");
-}
-
-void GameLua::logFlurryEventWithParams(const lang::String&, const lang::String&) {
-  notAvailable("logFlurryEventWithParams");
-}
-
-void GameLua::enableiAds() {
-  notAvailable("enableiAds");
-}
-
-void GameLua::disableiAds() {
-  notAvailable("disableiAds");
-}
-
-void GameLua::requestInterstitial() {
-  notAvailable("requestInterstitial");
-}
-
-void GameLua::showInterstitial() {
-  notAvailable("showInterstitial");
-}
-
-void GameLua::playVideo(const lang::String&) {
-  notAvailable("playVideo");
+float GameLua::performBitwiseOr(float a, float b) {
+  return float(gr::saturatedInt(a) | gr::saturatedInt(b));
 }
 
 void GameLua::printGlobals() {
-  notAvailable("printGlobals");
+  lua::LuaState* luaState = state();
+  lua::LuaStackRestore restore(luaState);
+  pushValue();
+  const int table = luaState->top();
+  luaState->pushNil();
+  while (luaState->next(table)) {
+    if (!luaState->isFunction(-1)) {
+      if (luaState->type(-2) == lua::LuaState::TYPE_STRING) {
+        lang::Debug::printf("Name: %s\n", luaState->toString(-2));
+      } else if (luaState->type(-2) == lua::LuaState::TYPE_NUMBER) {
+        lang::Debug::printf("Number: %f\n", double(luaState->toNumber(-2)));
+      }
+    }
+    luaState->pop(1);
+  }
 }
 
-float GameLua::performBitwiseAnd(float, float) {
-  notAvailable("performBitwiseAnd");
+void GameLua::createDirectory(const lang::String&) {}
+
+bool GameLua::checkDirectory(const lang::String&) {
+  return false;
 }
 
-float GameLua::performBitwiseOr(float, float) {
-  notAvailable("performBitwiseOr");
+// --- Version checks and the URL poll: never started on this platform ---
+
+void GameLua::startPollOrmoURLThread(const lang::String&) {}
+
+void GameLua::requestLatestVersionNumber() {}
+
+void GameLua::checkForUpdates() {}
+
+void GameLua::callVersionUpdater() {}
+
+void GameLua::checkForOrmoURLProc() {
+  try {
+    net::HttpFileInputStream in(m_urlPollAddress, lang::String());
+    io::ByteArrayInputStream reply(in);
+    m_urlPollState = reply.available() == 1 && reply.data()[0] == '1' ? 1 : 2;
+  } catch (...) {
+    // The poll keeps its previous state when the address cannot be read.
+  }
 }
 
-void GameLua::setChannelCountLimit(int, int) {
-  notAvailable("setChannelCountLimit");
+// --- Leaderboards, achievements, advertising and analytics: no such services here ---
+
+void GameLua::initGameCenter() {}
+
+void GameLua::getLeaderboardScoresForPlayers() {}
+
+void GameLua::getLeaderboardScoresForRange(const lang::String&, float, float) {}
+
+void GameLua::showLeaderboards() {}
+
+void GameLua::showAchievements() {}
+
+void GameLua::postHighscore(const lang::String&, float) {}
+
+void GameLua::unlockAchievement(const lang::String&, const lang::String&) {}
+
+void GameLua::setStat(const lang::String& name, int value) {
+  lang::Debug::printf("Setting stat %s %i\n", name.c_str(), value);
+}
+
+void GameLua::setStatFloat(const lang::String& name, float value) {
+  lang::Debug::printf("Setting stat %s %i\n", name.c_str(), gr::saturatedInt(value));
+}
+
+void GameLua::showBannerAd() {}
+
+void GameLua::hideBannerAd() {}
+
+void GameLua::requestBannerAd() {
+  lang::Debug::printf("GameLua::requestBannerAd()");
+}
+
+void GameLua::showInterstitialAd() {}
+
+void GameLua::requestInterstitialAd() {}
+
+void GameLua::requestAndShowInterstitialAd() {}
+
+void GameLua::stopAds() {}
+
+void GameLua::showExpandableAd() {}
+
+void GameLua::requestExpandableAd() {}
+
+void GameLua::logFlurryEvent(const lang::String&) {}
+
+void GameLua::logFlurryEventWithParam(const lang::String&, const lang::String&,
+                                      const lang::String&) {}
+
+void GameLua::logFlurryEventWithParams(const lang::String&, const lang::String&) {}
+
+void GameLua::enableiAds() {}
+
+void GameLua::disableiAds() {}
+
+void GameLua::requestInterstitial() {}
+
+void GameLua::showInterstitial() {}
+
+void GameLua::setAndroidAdScalingDensity(float density) {
+  lang::Debug::printf("GameLua::setAndroidAdScalingDensity() %f \n", double(density));
+  setNumber("g_AndroidAdScalingDensity", density);
+}
+
+void GameLua::onBannerAdRequestCompleted(bool) {
+  lang::Debug::printf("GameLua::requestBannerAd()");
+}
+
+void GameLua::onExpandableAdReady() {
+  callScript("onExpandableAdReady");
+}
+
+void GameLua::onExpandableAdRequestFailed() {
+  callScript("onExpandableAdShowRequestFailed");
+}
+
+void GameLua::onExpandableAdWillExpand() {
+  callScript("onExpandableAdWillExpand");
+}
+
+void GameLua::onExpandableAdWasHidden() {
+  callScript("onExpandableAdWasHidden");
+}
+
+void GameLua::onInterstitialAdIsDisplayed() {
+  callScript("onInterstitialAdIsDisplayed");
+}
+
+void GameLua::onInterstitialAdWasHidden() {
+  callScript("onInterstitialAdWasHidden");
 }

@@ -1,0 +1,2 @@
+-- Limits of the minimal game, read into the table "starTable".
+secondsPerCycle = 20

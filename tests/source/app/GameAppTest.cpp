@@ -1,0 +1,477 @@
+// The game application on real parts: a real Lua state and game object, enciphered
+// start-up scripts in a temporary data folder, the recording graphics context and an OS
+// interface that remembers what it was asked. A recording main script notes every
+// callback the engine makes, so start-up and the frame can be checked in order.
+
+#include "GameApp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/OSInterface.h"
+#include "game/LuaResources.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "io/FileInputStream.h"
+#include "support/TempFolder.h"
+#include "support/game/GameFixture.h"
+#include "support/gr/RecordingContext.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class FakeOS : public framework::OSInterface {
+ public:
+  explicit FakeOS(const std::string& root) : m_root(root) {}
+
+  void loadShaders(const lang::String&, bool) override {}
+  lang::String getDefaultDataPath() override { return m_root.c_str(); }
+  void setResolution(int, int) override {}
+  void setOrientation(gr::Context::OrientationType) override {}
+  void allowSleep(bool) override {}
+  bool isSilentProfile() override { return false; }
+  void startUpdate() override {}
+  void stopUpdate() override {}
+  void setFullscreen(bool on) override { fullscreen = on; }
+  bool isFullscreen() const override { return fullscreen; }
+  bool captureMouse(bool on) override {
+    captured = on;
+    return true;
+  }
+  bool isMouseCaptured() const override { return captured; }
+  bool setMousePosition(int, int) override { return true; }
+  void setCursor(const lang::String&) override {}
+
+  bool fullscreen = false;
+  bool captured = false;
+
+ private:
+  std::string m_root;
+};
+
+// Notes each callback in the global list "trace".
+const char* const kRecordingScript =
+    "local function note(s) trace[#trace + 1] = s end\n"
+    "note('gamelogic')\n"
+    "function updateValues() note('updateValues') end\n"
+    "function onLoadLuaFileFail(m) note('message:' .. m) end\n"
+    "function createStartUpAssets()\n"
+    "  note('createStartUpAssets')\n"
+    "  res.createAudioOutput(2, 16, 22050)\n"
+    "end\n"
+    "function gameResumed() note('gameResumed') end\n"
+    "function gamePaused() note('gamePaused') end\n"
+    "function update(dt) note('update') seenWheel = cursor.wheelTriggered end\n"
+    "function draw() note('draw') end\n";
+
+class AppHarness {
+ public:
+  AppHarness() : m_os(m_folder.path()), m_context(new vxtest::RecordingContext(800, 600)) {
+    // The start-up script makes an audio output; OpenAL plays it into nothing.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    vxtest::makeDirectory(m_folder / "data");
+    vxtest::makeDirectory(m_folder / "data/scripts");
+    vxtest::makeDirectory(m_folder / "user");
+    io::AppDataInputStream::setRootPath((m_folder / "user").c_str());
+    io::AppDataOutputStream::setRootPath((m_folder / "user").c_str());
+    putScript("starLimits.lua", "limit = 3");
+    putScript("loadlist.lua", "trace = { 'loadlist:' .. _G.tostring(starTable.limit) }");
+    putScript("gamelogic.lua", kRecordingScript);
+  }
+  ~AppHarness() {
+    delete m_app;
+    io::AppDataInputStream::setRootPath("");
+    io::AppDataOutputStream::setRootPath("");
+  }
+
+  void putScript(const std::string& name, const std::string& text) {
+    vxtest::writeFile(m_folder / ("data/scripts/" + name),
+                      vxtest::GameFixture::encipher(text, false));
+  }
+
+  void putUserFile(const std::string& name, const std::string& text) {
+    vxtest::writeFile(m_folder / ("user/" + name), vxtest::GameFixture::encipher(text, true));
+  }
+
+  GameApp& start() {
+    framework::App::Configuration config;
+    framework::configure(config, m_os);
+    m_app = static_cast<GameApp*>(framework::init(&m_os, m_context.ptr()));
+    return *m_app;
+  }
+
+  GameApp& app() { return *m_app; }
+  GameLua& game() { return *m_app->getGameLua(); }
+  FakeOS& os() { return m_os; }
+  vxtest::RecordingContext& context() { return *m_context; }
+  const vxtest::TempFolder& folder() const { return m_folder; }
+
+  void frame(float dt = 1.0f / 60) { m_app->update(dt, m_context.ptr(), 3); }
+
+  // Evaluates a Lua expression in the game object.
+  std::string text(const std::string& expression) {
+    run("probe = _G.tostring(" + expression + ")");
+    return game().getString("probe").c_str();
+  }
+  float number(const std::string& expression) {
+    run("probe = " + expression);
+    return game().getNumber("probe");
+  }
+  void run(const std::string& code) {
+    m_app->getLuaState()->compile(code.data(), int(code.size()), "test", &game());
+  }
+  std::vector<std::string> trace() {
+    std::vector<std::string> lines;
+    const lua::LuaTable list = game().getTable("trace");
+    for (int i = 1; !list.isNil(i); ++i) {
+      lines.push_back(list.getString(i).c_str());
+    }
+    return lines;
+  }
+
+ private:
+  vxtest::TempFolder m_folder;
+  FakeOS m_os;
+  lang::Ptr<vxtest::RecordingContext> m_context;
+  GameApp* m_app = nullptr;
+};
+
+TEST(GameAppStart, RunsItsStepsInOrderAndDeliversTheQueuedMessages) {
+  AppHarness harness;
+  ::testing::internal::CaptureStdout();
+  GameApp& app = harness.start();
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  EXPECT_THAT(
+      harness.trace(),
+      ElementsAre("loadlist:3", "gamelogic", "updateValues", "message:File Created:highscores.lua",
+                  "message:File Created:settings.lua", "createStartUpAssets"));
+  EXPECT_EQ(0, harness.game().messages().size());
+  EXPECT_TRUE(harness.game().scriptCompiled());
+  EXPECT_EQ(&app, GameApp::of(framework::App::get()));
+
+  EXPECT_EQ("images|fonts|audio|localization|levels|scripts|osx",
+            harness.text("imagePath .. '|' .. fontPath .. '|' .. audioPath .. '|' .. "
+                         "localizationPath .. '|' .. levelPath .. '|' .. scriptPath .. '|' .. "
+                         "deviceModel"));
+  EXPECT_EQ("false false table", harness.text("_G.tostring(showCursor) .. ' ' .. "
+                                              "_G.tostring(isHDVersion) .. ' ' .. _G.type(res)"));
+  // The three key tables hold every key from 0 to 90, all false.
+  EXPECT_EQ(91 * 3, harness.number("(function() local n = 0 for _, t in _G.ipairs({keyPressed, "
+                                   "keyReleased, keyHold}) do for k, v in _G.pairs(t) do "
+                                   "if v == false then n = n + 1 end end end return n end)()"));
+  EXPECT_EQ("false", harness.text("keyHold.KEY_ZOOM"));
+  // The 2D shaders were created below the shader folder, in their order.
+  EXPECT_THAT(harness.context().callsStartingWith("createShader"),
+              ElementsAre("createShader(2d-sprite-alpha-masked,0)", "createShader(2d-sprite,0)",
+                          "createShader(2d-sprite-alpha,0)", "createShader(2d-vertexcolor-alpha,0)",
+                          "createShader(2d-vertexcolor,0)"));
+  EXPECT_EQ(1, app.getLuaResources()->getMasterVolume());
+}
+
+TEST(GameAppStart, AMissingBundleIndexIsNoError) {
+  AppHarness harness;
+  harness.start();
+  EXPECT_EQ(nullptr, io::FileInputStream::sm_fileBundle);
+  EXPECT_TRUE(harness.game().scriptCompiled());
+}
+
+TEST(GameAppStart, ABundleIndexServesTheScripts) {
+  AppHarness harness;
+  const std::string data = harness.folder() / "data";
+  // The scripts move into a bundle; the loose files are gone.
+  lang::Array<lang::String> excludes;
+  io::FileBundle::generateBundle((data + "/bundleIndex.idx").c_str(),
+                                 (data + "/all.bundle").c_str(), (data + "/scripts/*.lua").c_str(),
+                                 (data + "/").c_str(), excludes);
+  for (const char* name : {"starLimits.lua", "loadlist.lua", "gamelogic.lua"}) {
+    std::remove((data + "/scripts/" + name).c_str());
+  }
+  harness.start();
+  EXPECT_NE(nullptr, io::FileInputStream::sm_fileBundle);
+  EXPECT_TRUE(harness.game().scriptCompiled());
+  EXPECT_EQ(3, harness.number("starTable.limit"));
+}
+
+TEST(GameAppStart, AMainScriptThatDoesNotCompileLeavesTheGameRunning) {
+  AppHarness harness;
+  // The start-up asset function comes from the load list, so start-up can finish.
+  harness.putScript("loadlist.lua", "trace = {}\nfunction createStartUpAssets() end");
+  harness.putScript("gamelogic.lua", "function updateValues( end");
+  ::testing::internal::CaptureStdout();
+  harness.start();
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("EXCEPTION: "));
+  EXPECT_FALSE(harness.game().scriptCompiled());
+  // Without the script's functions activation calls nothing.
+  harness.app().activate(true);
+}
+
+TEST(GameAppStart, MasterVolumeComesFromTheSettings) {
+  struct Case {
+    const char* settings;
+    float volume;
+  };
+  const Case cases[] = {
+      {"volume = 0.25", 0.25f},
+      {"volume = 'loud'", 1},
+      {"other = 2", 1},
+  };
+  for (const Case& c : cases) {
+    AppHarness harness;
+    harness.putUserFile("settings.lua", c.settings);
+    GameApp& app = harness.start();
+    EXPECT_FLOAT_EQ(c.volume, app.getLuaResources()->getMasterVolume()) << c.settings;
+  }
+}
+
+TEST(GameAppFrame, RunsUpdateClearDrawAndPresent) {
+  AppHarness harness;
+  harness.start();
+  harness.run("trace = {}\nsetBGColor(10, 20, 30)");
+  harness.context().clearRecords();
+  harness.frame();
+  EXPECT_THAT(harness.trace(), ElementsAre("update", "draw"));
+  const std::vector<std::string> calls = harness.context().calls();
+  const std::vector<std::string> frame = {calls.front(), calls.back()};
+  EXPECT_THAT(frame, ElementsAre("beginScene()", "present()"));
+  EXPECT_THAT(harness.context().callsStartingWith("clear("), ElementsAre(HasSubstr("a141e")));
+}
+
+TEST(GameAppFrame, AKeyPressedAndReleasedInOneFrameIsSeenAsBoth) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.keyDown(framework::App::KEY_A);
+  app.keyUp(framework::App::KEY_A);
+  app.setKeyDown(framework::App::KEY_B, true);
+  harness.frame();
+  EXPECT_EQ("true true false",
+            harness.text("_G.tostring(keyPressed.A) .. ' ' .. "
+                         "_G.tostring(keyReleased.A) .. ' ' .. _G.tostring(keyHold.A)"));
+  EXPECT_EQ("true", harness.text("keyHold.B"));
+  harness.frame();
+  EXPECT_EQ("false false", harness.text("_G.tostring(keyPressed.A) .. ' ' .. "
+                                        "_G.tostring(keyReleased.A)"));
+  // Keys beyond the published range are ignored, not written outside the flags.
+  app.keyDown(framework::App::KeyType(91));
+  app.keyUp(framework::App::KeyType(-1));
+  harness.frame();
+}
+
+TEST(GameAppFrame, VolumeKeysStepTheMasterVolumeAndStoreIt) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.keyDown(framework::App::KEY_VOLUME_UP);
+  harness.frame();
+  EXPECT_FLOAT_EQ(1, app.getLuaResources()->getMasterVolume());
+  EXPECT_FLOAT_EQ(1, harness.number("settings.volume"));
+  app.keyDown(framework::App::KEY_VOLUME_DOWN);
+  harness.frame();
+  EXPECT_NEAR(0.9, app.getLuaResources()->getMasterVolume(), 1e-6);
+  EXPECT_NEAR(0.9, harness.number("settings.volume"), 1e-6);
+  app.keyDown(framework::App::KEY_VOLUME_UP);
+  app.keyDown(framework::App::KEY_VOLUME_DOWN);
+  harness.frame();
+  EXPECT_NEAR(0.9, app.getLuaResources()->getMasterVolume(), 1e-6);
+}
+
+TEST(GameAppFrame, ACapturedMouseReadsAsZeroAfterTheFrame) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.mouseMove(10, 20);
+  EXPECT_EQ("10 20", harness.text("cursor.x .. ' ' .. cursor.y"));
+  harness.frame();
+  EXPECT_EQ("10 20", harness.text("cursor.x .. ' ' .. cursor.y"));
+  harness.os().captured = true;
+  harness.frame();
+  EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
+}
+
+TEST(GameAppFrame, ActivationReachesTheScripts) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  harness.run("trace = {}");
+  app.setKeyDown(framework::App::KEY_C, true);
+  app.activate(true);
+  app.activate(false);
+  EXPECT_THAT(harness.trace(), ElementsAre("gameResumed", "gamePaused"));
+  EXPECT_FALSE(app.isKeyDown(framework::App::KEY_C));
+}
+
+// --- The mouse wheel ---
+
+struct WheelCase {
+  const char* label;
+  bool smooth;
+  float zoom;
+  framework::App::KeyType held;
+  int delta;
+  float expected;
+};
+
+TEST(GameAppWheel, StepsTheZoomWithoutSmoothZooming) {
+  const WheelCase cases[] = {
+      {"zoom 2 up", false, 2, framework::App::KEY_NONE, 1, 2.2f},
+      {"zoom 2 down", false, 2, framework::App::KEY_NONE, -1, 1.8f},
+      {"SHIFT at zoom 2", false, 2, framework::App::KEY_SHIFT, 1, 2.01f},
+      {"last zoom of the small step", false, 0.99f, framework::App::KEY_NONE, 1, 1.09f},
+      {"first zoom of the large step", false, 1, framework::App::KEY_NONE, 1, 1.2f},
+      {"CONTROL holds the zoom", false, 2, framework::App::KEY_CONTROL, 1, 2},
+      {"below the tween's floor", false, 0.005f, framework::App::KEY_NONE, -1, -0.095f},
+      {"above the tween's ceiling", false, 100, framework::App::KEY_NONE, 1, 100.2f},
+  };
+  for (const WheelCase& c : cases) {
+    AppHarness harness;
+    GameApp& app = harness.start();
+    app.setSmoothZooming(c.smooth);
+    app.resetMouseWheelZoom(c.zoom);
+    app.setKeyDown(c.held, true);
+    app.mouseWheel(c.delta);
+    EXPECT_NEAR(c.expected, app.mouseWheelZoom(), 1e-5) << c.label;
+    EXPECT_FLOAT_EQ(c.zoom, app.previousMouseWheelZoom()) << c.label;
+    EXPECT_EQ(std::to_string(c.delta) + " true",
+              harness.text("cursor.wheel .. ' ' .. _G.tostring(cursor.wheelTriggered)"))
+        << c.label;
+  }
+}
+
+TEST(GameAppWheel, SmoothZoomingTweensToTheTargetWithACubicEaseOut) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.resetMouseWheelZoom(2);
+  app.mouseWheel(1);
+  EXPECT_FLOAT_EQ(2, app.mouseWheelZoom());
+  EXPECT_TRUE(app.tweenRunning());
+  harness.frame(0.25f);
+  // u = 0.25 / 0.5 - 1 = -0.5: 2 + (1 - 0.125) * 0.2.
+  EXPECT_NEAR(2.175, app.mouseWheelZoom(), 1e-5);
+  harness.frame(0.25f);
+  EXPECT_TRUE(app.tweenRunning());  // elapsed equals the duration: not past it yet
+  harness.frame(0.01f);
+  EXPECT_FALSE(app.tweenRunning());
+  EXPECT_FLOAT_EQ(2.2f, app.mouseWheelZoom());
+}
+
+TEST(GameAppWheel, AWheelDuringATweenRetargetsItWithHalfTheStep) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.resetMouseWheelZoom(2);
+  app.mouseWheel(1);
+  harness.frame(0.2f);
+  const float reached = app.mouseWheelZoom();
+  EXPECT_NEAR(2 + (1 - 0.216) * 0.2, reached, 1e-5);
+  app.mouseWheel(1);
+  // Target 2.2 + 0.1 from the zoom reached, over 1 - 0.2 seconds.
+  harness.frame(0.4f);
+  EXPECT_NEAR(reached + 0.875 * (2.3 - reached), app.mouseWheelZoom(), 1e-5);
+  harness.frame(0.41f);
+  EXPECT_NEAR(2.3, app.mouseWheelZoom(), 1e-5);
+}
+
+TEST(GameAppWheel, AtTheMaximumZoomAWheelStartsAFreshTween) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.resetMouseWheelZoom(2);
+  app.mouseWheel(1);
+  harness.frame(0.2f);
+  const float reached = app.mouseWheelZoom();
+  app.setMaxZoom(reached);  // zoom < maximum zoom no longer holds
+  app.mouseWheel(1);
+  harness.frame(0.51f);
+  EXPECT_NEAR(reached + 0.2, app.mouseWheelZoom(), 1e-5);
+}
+
+TEST(GameAppWheel, TweenTargetsStayBetweenTheLimits) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.resetMouseWheelZoom(99.9f);
+  app.mouseWheel(1);
+  harness.frame(0.6f);
+  EXPECT_FLOAT_EQ(100, app.mouseWheelZoom());
+  app.resetMouseWheelZoom(0.05f);
+  app.mouseWheel(-1);
+  harness.frame(0.6f);
+  EXPECT_FLOAT_EQ(0.01f, app.mouseWheelZoom());
+}
+
+TEST(GameAppWheel, GestureControlsBlockTheWheel) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.setSmoothZooming(false);
+  app.resetMouseWheelZoom(2);
+  harness.run("g_usingGestureControls = true");
+  app.mouseWheel(1);
+  EXPECT_FLOAT_EQ(2, app.mouseWheelZoom());
+  EXPECT_EQ("nil nil", harness.text("_G.tostring(cursor.wheel) .. ' ' .. "
+                                    "_G.tostring(cursor.wheelTriggered)"));
+  // Only a boolean true blocks it.
+  harness.run("g_usingGestureControls = 1");
+  app.mouseWheel(1);
+  EXPECT_FLOAT_EQ(2.2f, app.mouseWheelZoom());
+}
+
+TEST(GameAppWheel, WheelTriggeredLastsOneUpdateAndDraw) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.mouseWheel(-1);
+  harness.frame();
+  EXPECT_EQ("true", harness.text("seenWheel"));
+  EXPECT_EQ("false", harness.text("cursor.wheelTriggered"));
+  harness.frame();
+  EXPECT_EQ("false", harness.text("seenWheel"));
+}
+
+// --- Audio activation ---
+
+TEST(GameAppAudio, SettingsRootAudioEnabledDecidesWhetherOutputStarts) {
+  struct Case {
+    const char* settings;
+    bool started;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"settings.root = 5", true},
+      {"settings.root = {}", true},
+      {"settings.root = { audioEnabled = 'no' }", true},
+      {"settings.root = { audioEnabled = true }", true},
+      {"settings.root = { audioEnabled = false }", false},
+      {"settings = nil", true},
+  };
+  for (const Case& c : cases) {
+    AppHarness harness;
+    GameApp& app = harness.start();
+    harness.run(c.settings);
+    EXPECT_TRUE(app.activateAudio(true)) << c.settings;
+    EXPECT_TRUE(app.audioActive()) << c.settings;
+    audio::AudioOutput* output = app.getLuaResources()->getResources()->getAudioOutput();
+    EXPECT_EQ(c.started, output->isStarted()) << c.settings;
+    EXPECT_TRUE(app.activateAudio(false)) << c.settings;
+    EXPECT_FALSE(app.audioActive()) << c.settings;
+    EXPECT_FALSE(output->isStarted()) << c.settings;
+  }
+}
+
+TEST(GameAppAudio, WithoutAnOutputActivationSucceeds) {
+  AppHarness harness;
+  harness.putScript("gamelogic.lua",
+                    "function updateValues() end\nfunction createStartUpAssets() end");
+  GameApp& app = harness.start();
+  ASSERT_EQ(nullptr, app.getLuaResources()->getResources()->getAudioOutput());
+  EXPECT_TRUE(app.activateAudio(true));
+  EXPECT_TRUE(app.activateAudio(false));
+}
+
+TEST(GameAppTweens, EaseFunctionsAtTheirEnds) {
+  EXPECT_FLOAT_EQ(1, GameApp::tweenEaseCubicOut(0, 1, 2, 4));
+  EXPECT_FLOAT_EQ(3, GameApp::tweenEaseCubicOut(4, 1, 2, 4));
+  EXPECT_FLOAT_EQ(1, GameApp::tweenEaseCubicInOut(0, 1, 2, 4));
+  EXPECT_FLOAT_EQ(2, GameApp::tweenEaseCubicInOut(2, 1, 2, 4));
+  EXPECT_FLOAT_EQ(3, GameApp::tweenEaseCubicInOut(4, 1, 2, 4));
+}
+
+}  // namespace

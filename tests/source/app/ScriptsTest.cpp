@@ -1,0 +1,206 @@
+// Compiling the main game script, the script callbacks the engine calls by name, and the
+// small script utilities (date, bitwise helpers, timer), on a real game object.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "lang/Exception.h"
+#include "lang/System.h"
+#include "support/Failures.h"
+#include "support/game/GameFixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class Scripts : public ::testing::Test {
+ protected:
+  GameLua& game() { return m_fixture.game(); }
+  void run(const std::string& code) { m_fixture.run(code); }
+  float number(const char* expression) {
+    run(std::string("probe = ") + expression);
+    return game().getNumber("probe");
+  }
+  // Compiles an enciphered main script and returns what the compile printed.
+  std::string compile(const std::string& text, bool encipher = true) {
+    const std::string path = m_fixture.putDataFile("scripts/gamelogic.lua", text, encipher);
+    ::testing::internal::CaptureStdout();
+    game().compile(path.c_str());
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  vxtest::GameFixture m_fixture;
+};
+
+TEST_F(Scripts, CompileRunsTheScriptInTheGameObjectAndCallsUpdateValues) {
+  EXPECT_EQ("", compile("loaded = true\n"
+                        "function updateValues() values = getGravityForceMultiplier() end\n"));
+  EXPECT_TRUE(game().scriptCompiled());
+  EXPECT_TRUE(game().getBoolean("loaded"));
+  EXPECT_EQ(4, game().getNumber("values"));
+}
+
+TEST_F(Scripts, AFailedCompileIsPrintedAndLeavesTheFlagUnset) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool encipher;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"syntax error", "function updateValues( end", true, "EXCEPTION: "},
+      {"plain text", "function updateValues() end", false, "EXCEPTION: \n"},
+      {"no updateValues", "x = 1", true, "Script function \"updateValues\" is not defined"},
+      {"updateValues fails", "function updateValues() _G.error('bad value') end", true,
+       "bad value"},
+  };
+  for (const Case& c : cases) {
+    const std::string printed = compile(c.text, c.encipher);
+    EXPECT_THAT(printed, HasSubstr(c.printed)) << c.label;
+    EXPECT_FALSE(game().scriptCompiled()) << c.label;
+  }
+  ::testing::internal::CaptureStdout();
+  game().compile(m_fixture.dataPath("scripts/missing.lua").c_str());
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("EXCEPTION: "));
+  EXPECT_FALSE(game().scriptCompiled());
+}
+
+TEST_F(Scripts, CallbacksTheScriptDoesNotDefineGiveOneErrorNamingThem) {
+  compile("function updateValues() end");
+  ASSERT_TRUE(game().scriptCompiled());
+  game().setNotificationCallback("onNote");
+  const vxtest::FailureCase cases[] = {
+      {"createAssets", [&] { game().createAssets(); }, "LuaException",
+       "Script function \"createStartUpAssets\" is not defined"},
+      {"activate true", [&] { game().activate(true); }, "LuaException",
+       "Script function \"gameResumed\" is not defined"},
+      {"activate false", [&] { game().activate(false); }, "LuaException",
+       "Script function \"gamePaused\" is not defined"},
+      {"notification", [&] { game().notificationReceived("hello"); }, "LuaException",
+       "Script function \"onNote\" is not defined"},
+      {"ad callback", [&] { game().onExpandableAdRequestFailed(); }, "LuaException",
+       "Script function \"onExpandableAdShowRequestFailed\" is not defined"},
+  };
+  vxtest::expectFailures(cases);
+  // A field that is not a function is no callback either.
+  run("gameResumed = 3");
+  EXPECT_EQ("Script function \"gameResumed\" is not defined",
+            vxtest::thrownBy([&] { game().activate(true); }).message);
+}
+
+TEST_F(Scripts, ActivationReachesTheScriptOnlyOnceItCompiled) {
+  run("calls = ''\n"
+      "function gameResumed() calls = calls .. 'R' end\n"
+      "function gamePaused() calls = calls .. 'P' end\n");
+  game().activate(true);
+  EXPECT_EQ("", std::string(game().getString("calls").c_str()));
+  compile("function updateValues() end");
+  game().activate(true);
+  game().activate(false);
+  EXPECT_EQ("RP", std::string(game().getString("calls").c_str()));
+}
+
+TEST_F(Scripts, NotificationsGoToTheNamedFunctionUnlessTheNameIsEmpty) {
+  run("function onNote(text) note = text end");
+  run("setNotificationCallback('onNote')");
+  game().notificationReceived("wake up");
+  EXPECT_EQ("wake up", std::string(game().getString("note").c_str()));
+  run("setNotificationCallback('')");
+  game().notificationReceived("ignored");
+  EXPECT_EQ("wake up", std::string(game().getString("note").c_str()));
+  EXPECT_EQ(0, number("(addNotificationAfter('n', 5, 'text') and 1 or 0) + "
+                      "(removeNotification('n') and 1 or 0)"));
+}
+
+TEST_F(Scripts, GetDateCountsWholeHoursSinceTheEpoch) {
+  const int64_t hour = 3600 * 1000;
+  struct Case {
+    int64_t millis;
+    int hours;
+  };
+  const Case cases[] = {
+      {0, 0},        {hour - 1, 0}, {hour, 1}, {5 * hour + 3599 * 1000, 5}, {6 * hour - 1, 5},
+      {6 * hour, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.hours, GameLua::hoursSinceEpoch(c.millis)) << c.millis;
+  }
+  const int before = GameLua::hoursSinceEpoch(lang::System::currentTimeMillis());
+  const float date = number("GetDate()");
+  EXPECT_GE(date, float(before));
+  EXPECT_LE(date, float(before + 1));
+}
+
+TEST_F(Scripts, BitwiseHelpersTruncateToIntegers) {
+  struct Case {
+    const char* call;
+    float result;
+  };
+  const Case cases[] = {
+      {"performBitwiseAnd(6.9, 3)", 2},
+      {"performBitwiseOr(-1.5, 4)", -1},
+      {"performBitwiseAnd(-1, 255)", 255},
+      {"performBitwiseOr(0, 0)", 0},
+      // The last float below 2^31 is kept; 2^31 and beyond saturate instead of wrapping.
+      {"performBitwiseAnd(2147483520, -1)", 2147483520.0f},
+      {"performBitwiseAnd(2147483648, -1)", float(INT_MAX)},
+      {"performBitwiseOr(-2147483648, 0)", float(INT_MIN)},
+      {"performBitwiseOr(-1e10, 0)", float(INT_MIN)},
+      {"performBitwiseAnd(0/0, -1)", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result, number(c.call)) << c.call;
+  }
+}
+
+TEST_F(Scripts, TheTimerRoundsToWholeSeconds) {
+  struct Case {
+    int64_t millis;
+    int64_t seconds;
+  };
+  const Case cases[] = {{0, 0}, {499, 0}, {500, 1}, {1499, 1}, {1500, 2}, {60499, 60}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.seconds, GameLua::roundedSeconds(c.millis)) << c.millis;
+  }
+  run("resetTimer()");
+  const int64_t elapsed = game().timerElapsedMillis();
+  EXPECT_GE(elapsed, 0);
+  EXPECT_LT(elapsed, 1000);
+  // Pausing holds the timer; a second start does not move the pause's beginning.
+  game().startTimerPause();
+  game().startTimerPause();
+  game().stopTimerPause();
+  EXPECT_LT(game().timerElapsedMillis(), 1000);
+  run("logFlurryTimerEvent('level')");
+}
+
+TEST_F(Scripts, PlaceholdersOfThisPlatformAnswerAsTheScriptsExpect) {
+  EXPECT_EQ(0, number("(doesMouseClickSetsTouchCount() and 1 or 0) + "
+                      "(checkDirectory('x') and 1 or 0)"));
+  run("clip = getClipboardText()\nid = getDeviceID()");
+  EXPECT_EQ("", std::string(game().getString("clip").c_str()));
+  EXPECT_EQ("", std::string(game().getString("id").c_str()));
+  // Without an application the window functions change nothing and report nothing.
+  run("captureMouse(true)\nsetFullScreenMode(true)\nsetResolution(640.9, 480)\nsetGameOn(true)\n"
+      "requestExit()\nenableSmoothZooming(false)\nplayVideo('intro.mp4')\n"
+      "print('hello')\nprintGlobals()\nsetStat('s', 2)\nsetStatFloat('s', 2.5)\n"
+      "initGameCenter()\npostHighscore('b', 3)\nrequestBannerAd()\ncreateDirectory('d')");
+  EXPECT_EQ(0, number("(isMouseCaptured() and 1 or 0) + (isInFullScreenMode() and 1 or 0)"));
+  game().setAndroidAdScalingDensity(1.5f);
+  EXPECT_EQ(1.5f, game().getNumber("g_AndroidAdScalingDensity"));
+}
+
+TEST_F(Scripts, ThrowExceptionLeavesTheScriptWithAnEmptyEngineException) {
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { run("throwException('why')"); });
+  EXPECT_EQ("Exception", thrown.kind);
+  EXPECT_EQ("", thrown.message);
+}
+
+TEST_F(Scripts, PlayVideoChecksTheNameLikeEveryDataFile) {
+  EXPECT_EQ("LuaException", vxtest::thrownBy([&] { run("playVideo('../x.mp4')"); }).kind);
+}
+
+}  // namespace
