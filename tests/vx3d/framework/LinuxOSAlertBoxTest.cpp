@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,30 @@ TEST_F(LinuxOSAlertBoxTest, AFailedOrUnansweredBoxGivesTheDefaultOnStandardError
     EXPECT_EQ(std::vector<int>{c.expected}, listener.results) << c.label;
     EXPECT_EQ(c.toStandardError ? "Oops: Something failed\n" : "", err) << c.label;
   }
+}
+
+// With no display SDL cannot show its box: the text reaches standard error and the
+// default answer comes back, to the listener as well.
+TEST(LinuxOSAlertBoxWithoutDisplay, FallsBackToStandardError) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  framework::LinuxOSAlertBox sdl;
+  pf::AlertBox::setBackEnd(&sdl);
+  Listener listener;
+  pf::AlertBox box;
+  testing::internal::CaptureStderr();
+  const int result =
+      box.show("Start-up failed", "No renderer", pf::AlertBox::TYPE_YESNO, &listener);
+  const std::string err = testing::internal::GetCapturedStderr();
+  pf::AlertBox::setBackEnd(nullptr);
+  if (display) {
+    setenv("DISPLAY", saved.c_str(), 1);
+  }
+  EXPECT_EQ(pf::AlertBox::RESULT_YES, result);
+  EXPECT_EQ(std::vector<int>{pf::AlertBox::RESULT_YES}, listener.results);
+  EXPECT_NE(std::string::npos, err.find("Start-up failed: No renderer\n")) << err;
 }
 
 }  // namespace
