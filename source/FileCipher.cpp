@@ -33,7 +33,9 @@ struct ContextDeleter {
 bool run(bool encipher, const Bytes& key, const Bytes& input, Bytes& output) {
   try {
     unsigned char keyBuffer[KEY_SIZE] = {};
-    std::memcpy(keyBuffer, key.data(), size_t(key.size() < KEY_SIZE ? key.size() : KEY_SIZE));
+    for (int i = 0; i < key.size() && i < KEY_SIZE; ++i) {
+      keyBuffer[i] = key[i];
+    }
     const unsigned char iv[BLOCK_SIZE] = {};
     if (input.size() > INT32_MAX - BLOCK_SIZE) {
       return false;
@@ -152,14 +154,17 @@ Bytes parseKey(const lang::String& text, const lang::String& source) {
 
 Bytes toBytes(const lang::String& text) {
   Bytes bytes;
-  bytes.resize(text.length(), 0);
-  std::memcpy(bytes.data(), text.c_str(), size_t(text.length()));
+  for (int i = 0; i < text.length(); ++i) {
+    bytes.add((unsigned char)text.charAt(i));
+  }
   return bytes;
 }
 
 lang::String toString(const Bytes& bytes) {
   lang::String text;
-  text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (bytes.size() > 0) {
+    text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
   return text;
 }
 
