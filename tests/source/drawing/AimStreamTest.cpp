@@ -1,0 +1,258 @@
+// The aiming stream: its curve, the particles' movement, spawning, filling and removal,
+// the ribbon, and where the particles are drawn.
+
+#include <cmath>
+#include <vector>
+
+#include "AimStream.h"
+#include "DrawingSupport.h"
+
+namespace vxtest {
+
+namespace {
+
+lang::Array<math::float2> path(int count, float spacing = 1) {
+  lang::Array<math::float2> points;
+  for (int i = 0; i < count; ++i) {
+    points.add(math::float2(float(i) * spacing, float(i % 2)));
+  }
+  return points;
+}
+
+std::vector<float> parameters(const AimStream& stream) {
+  std::vector<float> t;
+  for (const AimStream::StreamParticle& particle : stream.particles()) {
+    t.push_back(particle.t);
+  }
+  return t;
+}
+
+// A stream of a 10-point path (12 control points, curve end c = 9) with spawning off.
+struct StreamOfTenPoints {
+  StreamOfTenPoints() {
+    lang::Array<math::float2> points = path(10);
+    stream->setStream(points, AimStream::STREAMTYPE_PARTICLES);
+  }
+  lang::Ptr<AimStream> stream = new AimStream(nullptr);
+};
+
+}  // namespace
+
+TEST(AimStream, PadsThePathAndRefusesShortOnes) {
+  lang::Ptr<AimStream> stream = new AimStream(nullptr);
+  EXPECT_FALSE(stream->isStreamReady());
+  lang::Array<math::float2> ten = path(10);
+  stream->setStream(ten, AimStream::STREAMTYPE_PARTICLES);
+  ASSERT_EQ(12, stream->points().size());
+  EXPECT_EQ(ten[0], stream->points()[0]);
+  EXPECT_EQ(ten[0], stream->points()[1]);
+  EXPECT_EQ(ten[5], stream->points()[6]);
+  EXPECT_EQ(ten[9], stream->points()[10]);
+  EXPECT_EQ(ten[9], stream->points()[11]);
+  EXPECT_TRUE(stream->isStreamReady());
+
+  // Three points change nothing; four are taken.
+  lang::Array<math::float2> three = path(3, 5);
+  stream->setStream(three, AimStream::STREAMTYPE_PARTICLES);
+  EXPECT_EQ(12, stream->points().size());
+  EXPECT_EQ(ten[9], stream->points()[11]);
+  lang::Array<math::float2> four = path(4, 5);
+  stream->setStream(four, AimStream::STREAMTYPE_PARTICLES);
+  EXPECT_EQ(6, stream->points().size());
+}
+
+TEST(AimStream, TurningSpawningOnFillsTheStream) {
+  StreamOfTenPoints s;
+  s.stream->setSpawningEnabled(true);
+  // trunc(9 / 2.4) = 3 particles, 2.4 parameter units apart.
+  const std::vector<float> expected = {0, 2.4f, 4.8f};
+  const std::vector<float> actual = parameters(*s.stream);
+  ASSERT_EQ(expected.size(), actual.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_FLOAT_EQ(expected[i], actual[i]);
+    EXPECT_FLOAT_EQ(1 - expected[i] / 9 + 0.2f, s.stream->particles()[int(i)].scale);
+  }
+  EXPECT_FLOAT_EQ(0.6f, s.stream->spawnTimer());
+  // Already on: no refill.
+  s.stream->update(0.1f);
+  s.stream->setSpawningEnabled(true);
+  EXPECT_FLOAT_EQ(0.4f, s.stream->particles()[0].t);
+}
+
+TEST(AimStream, ALongFrameSpawnsSeveralParticles) {
+  StreamOfTenPoints s;
+  s.stream->setSpawningEnabled(true);
+  // The timer falls from 0.6 to -0.7: two particles at the start; the three running ones
+  // move by 5.2 and the last passes the end (10 >= 9).
+  s.stream->update(1.3f);
+  const std::vector<float> actual = parameters(*s.stream);
+  ASSERT_EQ(4u, actual.size());
+  EXPECT_EQ(0, actual[0]);
+  EXPECT_EQ(0, actual[1]);
+  EXPECT_FLOAT_EQ(5.2f, actual[2]);
+  EXPECT_FLOAT_EQ(7.6f, actual[3]);
+  EXPECT_FLOAT_EQ(0.5f, s.stream->spawnTimer());
+  EXPECT_FLOAT_EQ(1.2f, s.stream->particles()[0].scale);
+  // Spawning off: the timer still runs, nothing is added.
+  s.stream->setSpawningEnabled(false);
+  s.stream->update(1);
+  EXPECT_EQ(2, s.stream->particles().size());
+}
+
+TEST(AimStream, AParticleReachingTheEndIsRemoved) {
+  struct Case {
+    float dt;
+    std::vector<float> left;
+  };
+  // Particles at 0 .. 8 (interval 1, speed 1); the curve ends at 9.
+  const Case cases[] = {
+      {1, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {0.999f, {0.999f, 1.999f, 2.999f, 3.999f, 4.999f, 5.999f, 6.999f, 7.999f, 8.999f}},
+  };
+  for (const Case& c : cases) {
+    StreamOfTenPoints s;
+    s.stream->setSpawnInterval(1);
+    s.stream->setSpeed(1);
+    s.stream->populateStream();
+    ASSERT_EQ(9, s.stream->particles().size());
+    s.stream->update(c.dt);
+    const std::vector<float> actual = parameters(*s.stream);
+    ASSERT_EQ(c.left.size(), actual.size()) << c.dt;
+    for (size_t i = 0; i < actual.size(); ++i) {
+      EXPECT_FLOAT_EQ(c.left[i], actual[i]) << c.dt;
+    }
+  }
+}
+
+TEST(AimStream, ClearingRemovesTheLeadingFraction) {
+  StreamOfTenPoints s;
+  s.stream->setSpawnInterval(0.5f);
+  s.stream->setSpeed(1);
+  s.stream->populateStream();
+  ASSERT_EQ(18, s.stream->particles().size());
+  // 0.5 of c = 9: every particle below 4.5 goes, the one at 4.5 stays.
+  s.stream->clearParticlesFromStream(0.5f);
+  ASSERT_EQ(9, s.stream->particles().size());
+  EXPECT_EQ(4.5f, s.stream->particles()[0].t);
+  s.stream->clearParticlesFromStream(0);
+  EXPECT_EQ(9, s.stream->particles().size());
+  s.stream->clearStream();
+  EXPECT_EQ(0, s.stream->particles().size());
+  EXPECT_TRUE(s.stream->isStreamReady());
+
+  s.stream->setSpawningEnabled(true);
+  s.stream->disableStream();
+  EXPECT_EQ(0, s.stream->particles().size());
+  EXPECT_EQ(0, s.stream->points().size());
+  EXPECT_FALSE(s.stream->isSpawning());
+  EXPECT_FALSE(s.stream->isStreamReady());
+}
+
+TEST(AimStream, ZeroTuningNeitherHangsNorDividesByZero) {
+  StreamOfTenPoints s;
+  s.stream->setSpawnInterval(0);
+  s.stream->setSpawningEnabled(true);
+  EXPECT_EQ(0, s.stream->particles().size());
+  // One particle per frame instead of an endless loop.
+  s.stream->update(0.1f);
+  s.stream->update(0.1f);
+  EXPECT_EQ(2, s.stream->particles().size());
+
+  StreamOfTenPoints still;
+  still.stream->setSpeed(0);
+  still.stream->populateStream();
+  EXPECT_EQ(0, still.stream->particles().size());
+}
+
+TEST(AimStream, CatmullRomRunsFromTheSecondPointToTheThird) {
+  const math::float2 p0(0, 0), p1(1, 2), p2(3, 2), p3(4, 0);
+  EXPECT_EQ(p1, AimStream::getPointFromCatmullRomSpline(p0, p1, p2, p3, 0));
+  EXPECT_EQ(p2, AimStream::getPointFromCatmullRomSpline(p0, p1, p2, p3, 1));
+  // 0.5 (2 p1 + (p2 - p0) / 2 + (2 p0 - 5 p1 + 4 p2 - p3) / 4 + (3 p1 - p0 - 3 p2 + p3) / 8)
+  const math::float2 middle = AimStream::getPointFromCatmullRomSpline(p0, p1, p2, p3, 0.5f);
+  EXPECT_FLOAT_EQ(2, middle.x);
+  EXPECT_FLOAT_EQ(2.25f, middle.y);
+  EXPECT_FLOAT_EQ(1.2f, AimStream::calculateScale(0, 9));
+  EXPECT_FLOAT_EQ(0.2f, AimStream::calculateScale(9, 9));
+
+  StreamOfTenPoints s;
+  // Nine unit steps across and nine of height 1, plus the two repeated ends (length 0).
+  EXPECT_FLOAT_EQ(9 * std::sqrt(2.0f), s.stream->getStreamLength());
+}
+
+TEST(AimStream, RibbonStoresAlternatingEdgePoints) {
+  lang::Ptr<AimStream> stream = new AimStream(nullptr);
+  lang::Array<math::float2> straight;
+  for (int i = 0; i < 4; ++i) {
+    straight.add(math::float2(float(i) * 10, 0));
+  }
+  stream->setStream(straight, AimStream::STREAMTYPE_RIBBON);
+  EXPECT_EQ(AimStream::STREAMTYPE_RIBBON, stream->streamType());
+  // Three segments of 13 samples (0, 0.08 ... 0.96), a left and a right point each.
+  ASSERT_EQ(3 * 13 * 2, stream->points().size());
+  // Along the x axis the edges lie half the size (10) to either side.
+  EXPECT_TRUE(near(stream->points()[0], math::float2(0, 10)));
+  EXPECT_TRUE(near(stream->points()[1], math::float2(0, -10)));
+  EXPECT_TRUE(near(stream->points()[26], math::float2(10, 10)));
+  // A ribbon neither moves nor spawns particles.
+  stream->setSpawningEnabled(true);
+  const int filled = stream->particles().size();
+  stream->update(5);
+  EXPECT_EQ(filled, stream->particles().size());
+}
+
+class AimStreamDrawTest : public DrawingTest {};
+
+TEST_F(AimStreamDrawTest, ParticlesLandOnTheCurveInScreenPixels) {
+  AimStream& stream = DrawingTestAccess::aimStream(game());
+  DrawingTestAccess::setPhysicsScale(game(), 20);
+  run("setTopLeft(-100, -200) setWorldScale(0.5)");
+  lang::Array<math::float2> points = path(10);
+  stream.setStream(points, AimStream::STREAMTYPE_PARTICLES);
+  stream.setSpawningEnabled(true);
+
+  context().clearRecords();
+  stream.draw();
+  EXPECT_EQ(0u, context().drawings().size()) << "no sprite name, nothing drawn";
+
+  stream.setStreamSprite("aim");
+  context().clearRecords();
+  stream.draw();
+  ASSERT_EQ(3u, context().drawings().size());
+  for (int i = 0; i < 3; ++i) {
+    const AimStream::StreamParticle& particle = stream.particles()[i];
+    const int k = int(std::floor(particle.t));
+    const math::float2 q = AimStream::getPointFromCatmullRomSpline(
+        stream.points()[k], stream.points()[k + 1], stream.points()[k + 2], stream.points()[k + 3],
+        std::fmod(particle.t, 1.0f));
+    const Drawing2D& quad = context().drawings()[i];
+    EXPECT_TRUE(near(pointInQuad(quad, 0.5f, 0.5f),
+                     math::float2((q.x * 20 + 100) * 0.5f, (q.y * 20 + 200) * 0.5f), 0.02f))
+        << i;
+    const math::float2 c0 = toScreen(quad.positions[0]);
+    const math::float2 c1 = toScreen(quad.positions[1]);
+    EXPECT_NEAR(20 * particle.scale * 0.5f, c1.x - c0.x, 0.02f) << i;
+  }
+}
+
+TEST_F(AimStreamDrawTest, WorldPassDrawsTheStreamAndFollowsTheAimingAid) {
+  AimStream& stream = DrawingTestAccess::aimStream(game());
+  stream.setStreamSprite("aim");
+  lang::Array<math::float2> points = path(10);
+
+  context().clearRecords();
+  run("drawGameNative()");
+  EXPECT_EQ(std::vector<std::string>{}, drawnSprites(context())) << "no curve yet";
+
+  stream.setStream(points, AimStream::STREAMTYPE_PARTICLES);
+  run("enableAimingAid(true) drawGameNative()");
+  EXPECT_TRUE(stream.isSpawning());
+  // Drawn before spawning was switched on: the first pass found no particles.
+  context().clearRecords();
+  run("drawGameNative()");
+  EXPECT_EQ((std::vector<std::string>{"aim", "aim", "aim"}), drawnSprites(context()));
+  run("enableAimingAid(false) drawGameNative()");
+  EXPECT_FALSE(stream.isSpawning());
+}
+
+}  // namespace vxtest
