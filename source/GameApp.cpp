@@ -91,6 +91,16 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
     lang::Debug::printf("Can't find bundle, using files directly...\n");
   }
 
+  // A failed start-up must not leave the file streams reading through a freed bundle.
+  try {
+    startGame(context);
+  } catch (...) {
+    uninstallBundle();
+    throw;
+  }
+}
+
+void GameApp::startGame(gr::Context* context) {
   m_gameLua = new GameLua(this, m_resources->getResources(), m_luaState, context);
   m_gameLua->resetTimer();
   m_keyPressedTable = m_gameLua->getTable("keyPressed");
@@ -159,10 +169,14 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
   m_wheelSimulation = true;
 }
 
-GameApp::~GameApp() {
+void GameApp::uninstallBundle() {
   if (io::FileInputStream::sm_fileBundle == m_bundle) {
     io::FileInputStream::sm_fileBundle = nullptr;
   }
+}
+
+GameApp::~GameApp() {
+  uninstallBundle();
   m_resources = nullptr;
   m_gameLua = nullptr;
   m_keyPressedTable = lua::LuaTable();

@@ -88,6 +88,10 @@ class GameApp : public framework::App {
   static float tweenEaseCubicInOut(float t, float b, float c, float d);
 
  private:
+  // Start-up from the game object on (the constructor's steps after the bundle index).
+  void startGame(gr::Context* context);
+  // Stops the file streams from reading through this application's bundle.
+  void uninstallBundle();
   void runZoomTween(float dt);
   void publishKeys();
   void handleVolumeKeys();

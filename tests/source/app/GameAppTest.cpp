@@ -18,6 +18,7 @@
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/FileInputStream.h"
+#include "support/Failures.h"
 #include "support/TempFolder.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
@@ -197,6 +198,22 @@ TEST(GameAppStart, ABundleIndexServesTheScripts) {
   EXPECT_NE(nullptr, io::FileInputStream::sm_fileBundle);
   EXPECT_TRUE(harness.game().scriptCompiled());
   EXPECT_EQ(3, harness.number("starTable.limit"));
+}
+
+TEST(GameAppStart, AMissingStartUpAssetFunctionEndsStartUp) {
+  AppHarness harness;
+  harness.putScript("gamelogic.lua", "function updateValues() end");
+  const std::string data = harness.folder() / "data";
+  lang::Array<lang::String> excludes;
+  io::FileBundle::generateBundle((data + "/bundleIndex.idx").c_str(),
+                                 (data + "/all.bundle").c_str(), (data + "/scripts/*.lua").c_str(),
+                                 (data + "/").c_str(), excludes);
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { harness.start(); });
+  EXPECT_EQ("LuaException", thrown.kind);
+  EXPECT_EQ("Script function \"createStartUpAssets\" is not defined", thrown.message);
+  // Nothing of the failed application stays reachable.
+  EXPECT_EQ(nullptr, io::FileInputStream::sm_fileBundle);
+  EXPECT_FALSE(framework::App::initialized());
 }
 
 TEST(GameAppStart, AMainScriptThatDoesNotCompileLeavesTheGameRunning) {
