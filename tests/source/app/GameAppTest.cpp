@@ -200,6 +200,17 @@ TEST(GameAppStart, ABundleIndexServesTheScripts) {
   EXPECT_EQ(3, harness.number("starTable.limit"));
 }
 
+TEST(GameAppStart, AFirstRunWithoutAMessageHandlerStartsCleanly) {
+  AppHarness harness;
+  // No save files yet, so two messages wait; the script has no "onLoadLuaFileFail", and
+  // the engine's own entry point logs them instead of calling itself.
+  harness.putScript("gamelogic.lua",
+                    "function updateValues() end\nfunction createStartUpAssets() end");
+  harness.start();
+  EXPECT_TRUE(harness.game().scriptCompiled());
+  EXPECT_EQ(0, harness.game().messages().size());
+}
+
 TEST(GameAppStart, AMissingStartUpAssetFunctionEndsStartUp) {
   AppHarness harness;
   harness.putScript("gamelogic.lua", "function updateValues() end");
