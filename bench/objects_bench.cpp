@@ -1,0 +1,111 @@
+// Creating 1,000 physics objects from a script through createBox (the script loop, the
+// typed native method with its argument conversion, the value checks, the body, fixture,
+// record, script table and depth bucket of each) against its floor in the same run: the
+// same 1,000 bodies and fixtures made by bare Box2D calls from C++. Each iteration starts
+// from an empty world; making that world is not timed.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "GameLua.h"
+#include "game/Resources.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "lang/Ptr.h"
+#include "lua/LuaState.h"
+#include "support/gr/RecordingContext.h"
+
+namespace {
+
+using vxtest::RecordingContext;
+
+const int kObjects = 1000;
+
+// A game object on a real Lua state, its per-user files in a temporary folder.
+struct Game {
+  Game() : state(new lua::LuaState()), context(new RecordingContext(800, 600)) {
+    char pattern[] = "/tmp/vx-objects-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    io::AppDataInputStream::setRootPath(folder.c_str());
+    io::AppDataOutputStream::setRootPath(folder.c_str());
+    resources = new game::Resources(context.ptr());
+    game = new GameLua(nullptr, resources.ptr(), state.get(), context.ptr());
+    run("function createMany(n)\n"
+        "  for i = 1, n do\n"
+        "    createBox('box' .. i, 'crate', i % 40, i / 40, 1, 1, 1, 0.5, 0.1, true, false, 1)\n"
+        "  end\n"
+        "end\n");
+  }
+  ~Game() {
+    game = nullptr;
+    resources = nullptr;
+    io::AppDataInputStream::setRootPath("");
+    io::AppDataOutputStream::setRootPath("");
+    std::remove((folder + "/settings.lua").c_str());
+    std::remove((folder + "/highscores.lua").c_str());
+    rmdir(folder.c_str());
+  }
+  void run(const std::string& code) {
+    state->compile(code.data(), int(code.size()), "bench", game.ptr());
+  }
+  void emptyWorld() {
+    game->resetPhysicsWorld(b2Vec2(0, 0), true);
+    run("objects.world = {}");
+  }
+
+  std::string folder;
+  std::unique_ptr<lua::LuaState> state;
+  lang::Ptr<RecordingContext> context;
+  lang::Ptr<game::Resources> resources;
+  lang::Ptr<GameLua> game;
+};
+
+void BM_CreateBoxesFromScript(benchmark::State& st) {
+  Game g;
+  for (auto _ : st) {
+    st.PauseTiming();
+    g.emptyWorld();
+    st.ResumeTiming();
+    g.run("createMany(1000)");
+  }
+  if (g.game->getPhysicsWorld()->GetBodyCount() != kObjects) {
+    st.SkipWithError("the script did not make every body");
+  }
+  st.SetItemsProcessed(st.iterations() * kObjects);
+}
+
+void BM_CreateBoxesBareBox2D(benchmark::State& st) {
+  std::unique_ptr<b2World> world;
+  for (auto _ : st) {
+    st.PauseTiming();
+    world.reset(new b2World(b2Vec2(0, 0)));
+    st.ResumeTiming();
+    for (int i = 1; i <= kObjects; ++i) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position.Set(float(i % 40), float(i) / 40);
+      def.angularDamping = 1;
+      b2Body* body = world->CreateBody(&def);
+      b2PolygonShape shape;
+      shape.SetAsBox(0.5f, 0.5f);
+      shape.m_radius = 0.01f;
+      b2FixtureDef fixture;
+      fixture.shape = &shape;
+      fixture.density = 1;
+      fixture.friction = 0.5f;
+      fixture.restitution = 0.1f;
+      body->CreateFixture(&fixture);
+    }
+    benchmark::DoNotOptimize(world->GetBodyCount());
+  }
+  st.SetItemsProcessed(st.iterations() * kObjects);
+}
+
+BENCHMARK(BM_CreateBoxesFromScript)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateBoxesBareBox2D)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
