@@ -235,15 +235,18 @@ class GameLua : public lua::LuaObject,
 
   // --- Compound bodies (GameLua_compound.cpp)
   void clearShapesArray();
-  void addBoxToCompoundListLua(const lang::String&, float, float, float, float, float);
-  void addPolygonToCompoundListLua(const lang::String&, float, float, float, float, float);
-  void addLineToCompoundListLua(const lang::String&, float, float, float, float, float);
-  void addCircleToCompoundListLua(const lang::String&, float, float, float, float);
+  void addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle,
+                               float width, float height);
+  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float,
+                                   float);
+  void addLineToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
+  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float,
+                                  float radius);
   void setCompoundShapeLinearDamping(const lang::String&, float);
   void setCompoundShapeParameter(const lang::String&, float, float);
   void createCompoundObject(const lang::String&, float, float, float, float, float, float, bool,
                             bool, float);
-  int createCompoundBodyFromTable(lua::LuaState*);
+  int createCompoundBodyFromTable(lua::LuaState* state);
 
   // --- Drawing the game world (GameLua_drawWorld.cpp)
   void drawGame();
@@ -361,7 +364,8 @@ class GameLua : public lua::LuaObject,
   int64_t m_pausedTotal = 0;
   int m_backgroundColor = -1;
   int m_stepStateIndex = 0;
-  // Theme colours (GameLua_theme.cpp adds them).
+  float m_skyColor[3] = {0, 0, 0};     // r, g, b in 0..255
+  float m_groundColor[3] = {0, 0, 0};  // r, g, b in 0..255
   lang::Array<ThemeLayerData> m_backgroundLayers;
   lang::Array<ThemeLayerData> m_foregroundLayers;
   lang::Array<math::float2> m_polygonVertices;
@@ -644,9 +648,62 @@ class GameLua : public lua::LuaObject,
  private:
   // The trails tests set the simulation settings that level loading copies.
   friend struct TrailsTestAccess;
+  friend struct CompoundTestAccess;
+  // The fixtures and part arrays of a compound body, one child table after the other.
+  void buildCompoundParts(lua::LuaState* state, const lua::LuaTable& children,
+                          const lang::String& name, float density, float friction,
+                          float restitution, RenderObjectData* record, b2Body* body);
+  // A compound part's composite sprite, or else its plain sprite, from the registry.
+  void resolvePartSprite(RenderObjectData* record, int part, const lang::String& sprite);
   // drawing:
-  // Moves the theme layers and their sprites by one frame (theme area).
+  // Theme (GameLua_theme.cpp, GameLua_drawTheme.cpp, GameLua_gravityVisuals.cpp):
+ public:
+  // Moves the theme layers and their sprites by one frame.
   void moveLayerSprites(float dt);
+  const lang::Array<ThemeLayerData>& backgroundLayers() const { return m_backgroundLayers; }
+  const lang::Array<ThemeLayerData>& foregroundLayers() const { return m_foregroundLayers; }
+  // Sprites the theme passes have asked to draw (visible or not), since construction.
+  int themeSpriteDraws() const { return m_themeSpriteDraws; }
+
+ private:
+  ThemeLayerData readThemeLayer(const lua::LuaTable& table, bool background);
+  // The layer a theme-sprite function names: background layers first, then foreground;
+  // an index that names none raises a script error.
+  ThemeLayerData& themeLayer(float index, const char* function);
+  // The first sprite of the layer with this id, or null.
+  static ThemeSpriteData* findThemeSprite(ThemeLayerData& layer, const lang::String& id);
+  // The on-screen test for theme sprites: layer units scaled by the physics simulation
+  // scale are world units.
+  bool isLayerPointOnScreen(float x, float y, float w, float h) const;
+  // Whether a box of half-size w x h about the screen point (x, y) overlaps the screen
+  // enlarged by a tenth on each side; w or h 0 takes the screen's size.
+  bool isScreenBoxOnScreen(float x, float y, float w, float h) const;
+  void moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData& sprite, float dt);
+  void moveForegroundSprite(ThemeSpriteData& sprite, float dt);
+  // What one theme layer's pass computes once and its steps share (see drawThemeLayer).
+  struct ThemeFrame {
+    float S, P, W, H;  // layer scale, parallax, sprite width and height
+    float sw, sh;      // screen size
+    float camX, camY;
+    float lim, t, fx, fy, dz;
+    math::float2 screen;  // the scripts' screen.x, screen.y
+  };
+  math::float2 screenPosition() const;
+  void drawThemeSprite(const lang::String& name, float x, float y);
+  int m_themeSpriteDraws = 0;
+  void drawThemeLayer(ThemeLayerData& layer, bool background);
+  void drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& frame, bool background);
+  void drawLayerColumn(const ThemeLayerData& layer, const ThemeFrame& frame, float x,
+                       bool background);
+  void drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame& frame, float x,
+                            float zoom, float yOffset);
+  void drawFullScreenBackground(const ThemeLayerData& layer, const ThemeFrame& frame);
+  void drawFullScreenForeground(const ThemeLayerData& layer, const ThemeFrame& frame);
+  void drawGravityRing(const lua::LuaTable& sensor, float screenX, float screenY, float zoom);
+  void drawGravitySlices(const lua::LuaTable& sensor, float screenX, float screenY, float zoom);
+  // The view captured by the first background pass after a level load.
+  math::float2 m_startingScreen{0, 0};
+  float m_startingWorldScale = 0;
   // World pass and view (GameLua_drawWorld.cpp, GameLua_view.cpp):
  public:
   // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.

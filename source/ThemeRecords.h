@@ -22,6 +22,7 @@ struct GameThemeSpriteData {
   lang::String spriteName;
   float velX = 0, velY = 0;
   float scaleSpeed = 0;
+  float startX = 0, startY = 0;  // where it was created; the wrap-around measures from here
 };
 
 struct GameThemeLayerData {
