@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "DrawingSupport.h"
+#include "framework/App.h"
+#include "framework/OSInterface.h"
 #include "support/Failures.h"
 
 namespace vxtest {
@@ -14,6 +16,33 @@ namespace vxtest {
 namespace {
 
 const float PI = 3.14159265358979f;
+
+// Only full screen matters to the drawing.
+class FullScreenOS : public framework::OSInterface {
+ public:
+  void loadShaders(const lang::String&, bool) override {}
+  lang::String getDefaultDataPath() override { return ""; }
+  void setResolution(int, int) override {}
+  void setOrientation(gr::Context::OrientationType) override {}
+  void allowSleep(bool) override {}
+  bool isSilentProfile() override { return false; }
+  void startUpdate() override {}
+  void stopUpdate() override {}
+  void setFullscreen(bool on) override { fullscreen = on; }
+  bool isFullscreen() const override { return fullscreen; }
+  bool captureMouse(bool) override { return true; }
+  bool isMouseCaptured() const override { return false; }
+  bool setMousePosition(int, int) override { return true; }
+  void setCursor(const lang::String&) override {}
+
+  bool fullscreen = false;
+};
+
+class PlainApp : public framework::App {
+ public:
+  explicit PlainApp(framework::OSInterface* os) : framework::App(os) {}
+  void update(float, gr::Context*, int) override {}
+};
 
 class WorldPassTest : public DrawingTest {
  protected:
@@ -278,7 +307,25 @@ TEST_F(WorldPassTest, WindowResizerSitsInTheBottomRightCorner) {
   EXPECT_TRUE(near(pivotOnScreen(context().drawings()[0]), math::float2(800, 600)));
 }
 
+TEST_F(WorldPassTest, WindowResizerIsHiddenInFullScreen) {
+  FullScreenOS os;
+  PlainApp app(&os);
+  lua::LuaState state;
+  lang::Ptr<GameLua> windowed = new GameLua(&app, &fixture.resources(), &state, &context());
+  for (bool fullscreen : {false, true}) {
+    os.fullscreen = fullscreen;
+    context().clearRecords();
+    windowed->drawWindowResizer();
+    EXPECT_EQ(fullscreen ? std::vector<std::string>{} : std::vector<std::string>{"MAC_BTN_RESIZER"},
+              drawnSprites(context()))
+        << fullscreen;
+  }
+}
+
 TEST_F(WorldPassTest, DrawCallsTheScriptThenTheResizer) {
+  const Thrown missing = thrownBy([&] { game().draw(); });
+  EXPECT_NE(std::string::npos, missing.message.find("Script function \"draw\" is not defined"))
+      << missing.message;
   run("function draw() drawRect(1, 0, 0, 1, 0, 0, 4, 4, false) end");
   context().clearRecords();
   game().draw();
