@@ -104,6 +104,8 @@ GameLua::~GameLua() {
   m_world = nullptr;
   delete m_particles;
   m_particles = nullptr;
+  // Shapes collected for a compound body that was never finished.
+  clearShapesArray();
   // The service may outlive this object through other references.
   if (m_localNotifications) {
     m_localNotifications->removeListener(this);

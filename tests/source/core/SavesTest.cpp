@@ -1,0 +1,239 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lua/LuaException.h"
+#include "support/game/GameFixture.h"
+
+namespace {
+
+using vxtest::GameFixture;
+
+std::vector<std::string> messages(GameFixture& fixture) {
+  std::vector<std::string> out;
+  for (const lang::String& message : fixture.game().messages()) {
+    out.push_back(message.c_str());
+  }
+  return out;
+}
+
+// Every file of a folder with its bytes.
+std::set<std::pair<std::string, std::string>> contents(const std::string& folder) {
+  std::set<std::pair<std::string, std::string>> out;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        out.insert({name, vxtest::readFile(folder + "/" + name)});
+      }
+    }
+    closedir(dir);
+  }
+  return out;
+}
+
+TEST(Saves, FirstRunGivesEmptyTablesAndQueuesOneMessagePerFile) {
+  GameFixture fixture;
+  EXPECT_EQ((std::vector<std::string>{"File Created:highscores.lua", "File Created:settings.lua"}),
+            messages(fixture));
+  fixture.run(
+      "n = 0 for _ in _G.pairs(settings) do n = n + 1 end for _ in _G.pairs(highscores) "
+      "do n = n + 1 end");
+  EXPECT_EQ(0, fixture.game().getNumber("n"));
+  // Nothing is written before the first save.
+  EXPECT_FALSE(vxtest::exists(fixture.userPath("settings.lua")));
+  fixture.destroy();
+  EXPECT_EQ("", GameFixture::readUserFile(fixture.userPath("settings.lua")));
+  EXPECT_EQ("", GameFixture::readUserFile(fixture.userPath("highscores.lua")));
+}
+
+TEST(Saves, SettingsAndHighScoresComeBackAfterARestart) {
+  GameFixture fixture;
+  fixture.run(
+      "settings.volume = 3 settings.root = { audioEnabled = true, name = 'a \"b\"' }"
+      " highscores.level1 = 1200");
+  fixture.destroy();
+  const std::string stored = vxtest::readFile(fixture.userPath("settings.lua"));
+  EXPECT_EQ(std::string::npos, stored.find("volume"));
+  EXPECT_NE(std::string::npos,
+            GameFixture::readUserFile(fixture.userPath("settings.lua")).find("volume = 3"));
+
+  fixture.construct();
+  EXPECT_TRUE(messages(fixture).empty());
+  fixture.run(
+      "ok = settings.volume == 3 and settings.root.audioEnabled == true"
+      " and settings.root.name == 'a \"b\"' and highscores.level1 == 1200");
+  EXPECT_TRUE(fixture.game().getBoolean("ok"));
+}
+
+// A save file that cannot be deciphered loads as an empty table, and a copy is kept as
+// "<name>.bak" before anything can overwrite it.
+TEST(Saves, AnUnreadableSaveIsKeptAsBackupAndLoadsEmpty) {
+  const std::string good = GameFixture::encipher("volume = 3\nmusic = 1\n", true);
+  struct Case {
+    const char* label;
+    std::string stored;
+  } cases[] = {
+      {"cut in its last block", good.substr(0, good.size() - 1)},
+      {"cut to half a block", good.substr(0, 8)},
+      {"plain text", "volume = 3\n"},
+      {"the data-file key", GameFixture::encipher("volume = 3\n", false)},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameFixture fixture(GameFixture::Construct::LATER);
+    fixture.putUserFile("settings.lua", c.stored, false);
+    fixture.construct();
+    EXPECT_EQ((std::vector<std::string>{"File Created:highscores.lua",
+                                        "File Unreadable:settings.lua (kept as settings.lua.bak)"}),
+              messages(fixture));
+    fixture.run("empty = _G.next(settings) == nil settings.volume = 5");
+    EXPECT_TRUE(fixture.game().getBoolean("empty"));
+    fixture.destroy();
+    EXPECT_EQ(c.stored, vxtest::readFile(fixture.userPath("settings.lua.bak")));
+    EXPECT_EQ("volume = 5\n", GameFixture::readUserFile(fixture.userPath("settings.lua")));
+  }
+}
+
+TEST(Saves, TextThatFailsKeepsWhatItAssignedBeforeTheError) {
+  struct Case {
+    const char* label;
+    const char* text;
+    const char* check;
+  } cases[] = {
+      {"run-time error", "a = 1\nb = 'two'\nc = nothing.field\nd = 4\n",
+       "ok = settings.a == 1 and settings.b == 'two' and settings.d == nil"},
+      {"syntax error", "a = 1\nb = = 2\n", "ok = _G.next(settings) == nil"},
+      {"endless loop", "a = 1\nwhile true do end\n", "ok = settings.a == 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameFixture fixture(GameFixture::Construct::LATER);
+    fixture.putUserFile("settings.lua", c.text);
+    fixture.construct();
+    EXPECT_EQ(std::vector<std::string>{"File Created:highscores.lua"}, messages(fixture));
+    fixture.run(c.check);
+    EXPECT_TRUE(fixture.game().getBoolean("ok"));
+    EXPECT_FALSE(vxtest::exists(fixture.userPath("settings.lua.bak")));
+  }
+}
+
+TEST(Saves, ScriptSaversWriteCipherTextPerUserAndPlainTextUnderTheData) {
+  GameFixture fixture;
+  fixture.run(
+      "progress = { level = 7 }"
+      " saveLuaFile('progress.lua', 'progress', true)"
+      " saveLuaFile('export.lua', 'progress', false)"
+      " savePersistentLuaFile('direct.lua', 'progress')");
+  EXPECT_EQ("level = 7\n", GameFixture::readUserFile(fixture.userPath("progress.lua")));
+  EXPECT_EQ("level = 7\n", GameFixture::readUserFile(fixture.userPath("direct.lua")));
+  EXPECT_EQ("level = 7\n", vxtest::readFile(fixture.dataPath("export.lua")));
+  EXPECT_FALSE(vxtest::exists(fixture.userPath("export.lua")));
+
+  // A field that is not a table: the persistent saver raises the table access error, the
+  // plain one does nothing; either way an existing file keeps its bytes.
+  const std::string before = vxtest::readFile(fixture.userPath("progress.lua"));
+  fixture.run("progress = 5");
+  EXPECT_NE("", fixture.runError("saveLuaFile('progress.lua', 'progress', true)"));
+  EXPECT_NE("", fixture.runError("savePersistentLuaFile('progress.lua', 'missing')"));
+  EXPECT_EQ("", fixture.runError("saveLuaFile('export.lua', 'progress', false)"));
+  EXPECT_EQ(before, vxtest::readFile(fixture.userPath("progress.lua")));
+  EXPECT_EQ("level = 7\n", vxtest::readFile(fixture.dataPath("export.lua")));
+}
+
+TEST(Saves, FileNamesStayInsideTheirFolders) {
+  GameFixture fixture;
+  fixture.run("t = { x = 1 }");
+  struct Case {
+    const char* call;
+    const char* message;
+  } refused[] = {
+      {"saveLuaFile('../out.lua', 't', false)",
+       "saveLuaFile: the file name '../out.lua' is outside its folder"},
+      {"saveLuaFile('/tmp/out.lua', 't', false)",
+       "saveLuaFile: the file name '/tmp/out.lua' is outside its folder"},
+      {"saveLuaFile('a/../../out.lua', 't', true)",
+       "savePersistentLuaFile: the file name 'a/../../out.lua' is outside its folder"},
+      {"savePersistentLuaFile('../settings.lua', 't')",
+       "savePersistentLuaFile: the file name '../settings.lua' is outside its folder"},
+      {"savePersistentLuaFile('/etc/settings.lua', 't')",
+       "savePersistentLuaFile: the file name '/etc/settings.lua' is outside its folder"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(c.message, fixture.runError(c.call));
+  }
+  // Climbing that stays inside is fine for data files.
+  vxtest::makeDirectory(fixture.dataPath("a"));
+  EXPECT_EQ("", fixture.runError("saveLuaFile('a/./../inside.lua', 't', false)"));
+  EXPECT_EQ("x = 1\n", vxtest::readFile(fixture.dataPath("inside.lua")));
+
+  // A NUL byte would cut the name short at the file system.
+  lang::String withNul;
+  withNul.assign("inside.lua\0../../x", 18);
+  EXPECT_THROW(fixture.game().dataFilePath(withNul, "loadLevel"), lua::LuaException);
+  EXPECT_THROW(fixture.game().checkUserFileName(withNul, "load"), lua::LuaException);
+  EXPECT_EQ(lang::String((fixture.dataFolder() + "/levels/one.lua").c_str()),
+            fixture.game().dataFilePath("levels/one.lua", "loadLevel"));
+}
+
+TEST(Saves, StorePersistentDataTouchesNothing) {
+  GameFixture fixture;
+  fixture.run("settings.volume = 2");
+  fixture.destroy();
+  fixture.construct();
+  const auto before = contents(fixture.userFolder());
+  fixture.run("settings.volume = 9 storePersistentData()");
+  EXPECT_EQ(before, contents(fixture.userFolder()));
+}
+
+// A failed save is reported and the other one still happens; nothing leaves the
+// destructor.
+TEST(Saves, AFailedSaveDoesNotStopTheOther) {
+  GameFixture fixture;
+  fixture.run("settings.volume = 2 highscores.level1 = 10");
+  fixture.destroy();
+  const std::string settings = vxtest::readFile(fixture.userPath("settings.lua"));
+  fixture.construct();
+  fixture.run("settings = 5 highscores.level1 = 20");
+  fixture.destroy();
+  EXPECT_EQ(settings, vxtest::readFile(fixture.userPath("settings.lua")));
+  EXPECT_EQ("level1 = 20\n", GameFixture::readUserFile(fixture.userPath("highscores.lua")));
+}
+
+// In a child process, as an ordinary user when the tests run as root (who may write
+// anywhere): a per-user folder without write permission fails both saves at exit, and
+// the earlier files survive intact.
+void saveIntoAReadOnlyFolder() {
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+    std::exit(3);
+  }
+  GameFixture fixture;
+  fixture.run("settings.volume = 2 highscores.level1 = 10");
+  fixture.destroy();
+  const std::string settings = vxtest::readFile(fixture.userPath("settings.lua"));
+  const std::string highscores = vxtest::readFile(fixture.userPath("highscores.lua"));
+  fixture.construct();
+  fixture.run("settings.volume = 4 highscores.level1 = 30");
+  chmod(fixture.userFolder().c_str(), 0555);
+  fixture.destroy();
+  chmod(fixture.userFolder().c_str(), 0755);
+  const bool kept = settings == vxtest::readFile(fixture.userPath("settings.lua")) &&
+                    highscores == vxtest::readFile(fixture.userPath("highscores.lua")) &&
+                    GameFixture::readUserFile(fixture.userPath("settings.lua")) == "volume = 2\n";
+  std::exit(kept && !::testing::Test::HasFailure() ? 0 : 1);
+}
+
+TEST(SavesDeathTest, AReadOnlyPerUserFolderKeepsTheOldFiles) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(saveIntoAReadOnlyFolder(), ::testing::ExitedWithCode(0),
+              "Saving settings.lua failed: Failed to open .*settings.lua for writing");
+}
+
+}  // namespace
