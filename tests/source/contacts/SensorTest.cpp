@@ -278,4 +278,44 @@ TEST(SensorTest, GravityFieldsPullWhatTheyList) {
   EXPECT_EQ(2.5f, w.number("getGravityForceMultiplier()"));
 }
 
+// Box2D ends the contacts of a body it destroys: an object inside a field that is removed
+// drops the field from its list, so no record points at the freed sensor.
+TEST(SensorTest, RemovingAFieldTakesItOutOfTheListsOfWhatWasInside) {
+  ContactWorld w;
+  w.sensor("field", 0, 0, 2, 2);
+  Record* ball = w.circle("ball", 0.5f, 0, 0.5f, 1);
+  w.run("blockTable.blocks.plain = {}; objects.world.field.definition = 'plain'");
+  w.step();
+  ASSERT_EQ(1, ball->gravitySensors.size());
+  w.run("function exitCollision(a, b) record('exit', a, b); _G.error('exit trouble') end");
+  w.run("removeObject('field')");
+  EXPECT_EQ(0, ball->gravitySensors.size());
+  EXPECT_TRUE(w.boolean("objects.world.ball.insideGravity == false"));
+  EXPECT_EQ(1, w.calls("exit"));
+  // The script's failure outside a step is kept for whoever raises it, here the next step.
+  vxtest::Thrown thrown = vxtest::thrownBy([&] { w.step(); });
+  EXPECT_NE(std::string::npos, thrown.message.find("exit trouble")) << thrown.message;
+  w.step();
+}
+
+// The world update applies the listed fields before every step.
+TEST(SensorTest, TheWorldUpdatePullsObjectsTowardsTheFieldsTheyAreIn) {
+  ContactWorld w;
+  w.run(
+      "function applyForcesAtPhysicsStep() end\n"
+      "function removeBlocks() end\n"
+      "function clearLuaForceFunctions() end\n"
+      "function update() end\n"
+      "setPhysicsEnabled(true)");
+  w.sensor("field", 0, 0, 5, 2);
+  w.run("setSensorMinimumAndMaximumForces('field', 0, 10); setObjectParameter('field', 27, 5)");
+  w.circle("ball", 2.5f, 0, 0.5f, 1);
+  w.circle("outside", 0, 10, 0.5f, 1);
+  for (int frame = 0; frame < 10; ++frame) {
+    w.game().update(0.1f);
+  }
+  EXPECT_LT(w.body("ball")->GetLinearVelocity().x, -0.1f);
+  EXPECT_EQ(b2Vec2(0, 0), w.body("outside")->GetLinearVelocity());
+}
+
 }  // namespace
