@@ -167,6 +167,8 @@ AppDelegate::AppDelegate(const Settings& settings)
       m_isPausedForTransition(false),
       m_goFullScreenAfterActive(false),
       m_activatedOnce(false),
+      m_windowedWidth(0),
+      m_windowedHeight(0),
       m_terminateRequested(false),
       m_frameFailed(false),
       m_shutdownDone(false),
@@ -505,6 +507,7 @@ void AppDelegate::goFullScreen(bool) {
     return;
   }
   windowWillEnterFullScreen();
+  SDL_GetWindowSize(m_view->window(), &m_windowedWidth, &m_windowedHeight);
   SDL_SetWindowFullscreen(m_view->window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   m_isInFullScreenMode = true;
   windowDidEnterFullScreen();
@@ -521,8 +524,11 @@ void AppDelegate::goWindowed(float width, float height, bool) {
   windowWillExitFullScreen();
   SDL_SetWindowFullscreen(m_view->window(), 0);
   m_isInFullScreenMode = false;
+  // Without a window manager nobody else gives the window its old size back.
   if (width > 0 && height > 0) {
     SDL_SetWindowSize(m_view->window(), int(width), int(height));
+  } else {
+    SDL_SetWindowSize(m_view->window(), m_windowedWidth, m_windowedHeight);
   }
   windowDidExitFullScreen();
 }

@@ -174,6 +174,9 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   std::atomic<bool> m_isPausedForTransition;
   bool m_goFullScreenAfterActive;
   bool m_activatedOnce;
+  // The window's size before full screen.
+  int m_windowedWidth;
+  int m_windowedHeight;
 
   std::atomic<bool> m_terminateRequested;
   std::atomic<bool> m_frameFailed;

@@ -172,6 +172,9 @@ void OpenGLView::startAnimation() {
       [this] {
         std::lock_guard<std::mutex> openGL(m_openGLLock);
         releaseCurrent();
+        // SDL keeps the current context per thread; a thread it did not start must free
+        // that record itself.
+        SDL_TLSCleanup();
       });
 }
 

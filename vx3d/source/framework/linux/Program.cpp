@@ -1,5 +1,6 @@
 #include "framework/linux/Program.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <climits>
@@ -68,6 +69,8 @@ int runProgram(int argc, char** argv) {
     status = delegate.run();
   }
   pf::AlertBox::setBackEnd(nullptr);
+  // SDL's own global state goes too, so that a leak checker sees only what is ours.
+  SDL_Quit();
   return status;
 }
 

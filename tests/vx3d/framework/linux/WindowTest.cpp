@@ -1,0 +1,279 @@
+// The delegate with a real window, OpenGL context and frame clock under Xvfb: a failed
+// start-up leaves nothing behind, SDL's own queue feeds the application, activation and
+// miniaturizing start and stop frames, full screen switches both ways.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "framework/linux/AppDelegate.h"
+#include "gr/GraphicsException.h"
+#include "io/AppDataOutputStream.h"
+#include "pf/AlertBox.h"
+#include "pf/AlertBoxBackEnd.h"
+#include "support/TempFolder.h"
+#include "vx3d/framework/linux/ShellTest.h"
+
+// SDL's D-Bus connection keeps a block the process never frees; it is not ours to report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+namespace vxtest {
+
+namespace {
+
+using framework::AppDelegate;
+
+struct RecordingAlerts : pf::AlertBoxBackEnd {
+  int showAlert(const lang::String& title, const lang::String& text,
+                const lang::Array<lang::String>&) override {
+    titles.push_back(title.c_str());
+    texts.push_back(text.c_str());
+    return 0;
+  }
+  std::vector<std::string> titles;
+  std::vector<std::string> texts;
+};
+
+RecordingApp* g_app = nullptr;
+int g_configured = 0;
+
+void recordConfigure(framework::App::Configuration& config, framework::OSInterface&) {
+  ++g_configured;
+  config.publisher = "";
+}
+
+framework::App* makeApp(framework::OSInterface* os, gr::Context*) {
+  g_app = new RecordingApp(os);
+  return g_app;
+}
+
+framework::App* failInit(framework::OSInterface*, gr::Context*) {
+  lang::throwError(lang::Exception(lang::Format("The game did not start: {0}", "no data")));
+}
+
+gr::Context* failingRenderer(int, int, gr::Context::OrientationType, AppDelegate::PresentCallback) {
+  lang::throwError(gr::GraphicsException(lang::Format("no driver")));
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_app = nullptr;
+    g_configured = 0;
+    pf::AlertBox::setBackEnd(&alerts);
+  }
+  void TearDown() override { pf::AlertBox::setBackEnd(nullptr); }
+
+  AppDelegate::Settings settings(AppDelegate::Init init) {
+    AppDelegate::Settings s;
+    s.configure = recordConfigure;
+    s.init = init;
+    s.windowTitle = "shell window test";
+    s.appId = "shell-test";
+    s.resourceFolder = home.path().c_str();
+    s.dataHome = home.path().c_str();
+    return s;
+  }
+
+  // Handles SDL events until done() or two seconds have passed.
+  bool pumpUntil(AppDelegate& delegate, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+        // Windows of tests running beside this one take the focus now and then; the tests
+        // activate the program themselves.
+        const bool focus =
+            event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                              event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+        if (!focus) {
+          delegate.handleEvent(event);
+        }
+      }
+      {
+        std::lock_guard<std::recursive_mutex> lock(delegate.view()->updateLock());
+        if (done()) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  static bool saw(const std::string& call) {
+    for (const std::string& c : g_app->calls) {
+      if (c == call) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static int count(const std::string& call) {
+    int n = 0;
+    for (const std::string& c : g_app->calls) {
+      n += c == call;
+    }
+    return n;
+  }
+
+  RecordingAlerts alerts;
+  TempFolder home;
+};
+
+TEST_F(WindowTest, AFailedStartUpLeavesNothingRunning) {
+  struct Row {
+    const char* label;
+    AppDelegate::Init init;
+    bool failRenderers;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"the game's init throws", failInit, false, "The game did not start: no data"},
+      {"no renderer works", makeApp, true,
+       "OpenGL 2.0 renderer not supported! Reason:\nno driver\n\n"
+       "OpenGL 1.4 renderer not supported! Reason:\nno driver\n\n"},
+  };
+  for (const Row& row : rows) {
+    alerts.titles.clear();
+    alerts.texts.clear();
+    AppDelegate delegate(settings(row.init));
+    if (row.failRenderers) {
+      delegate.setRenderer(gr::Context::PLATFORM_GL2, failingRenderer);
+      delegate.setRenderer(gr::Context::PLATFORM_GL1, failingRenderer);
+    }
+    EXPECT_FALSE(delegate.applicationDidFinishLaunching()) << row.label;
+    EXPECT_EQ(1, delegate.exitStatus()) << row.label;
+    EXPECT_EQ(nullptr, delegate.view()) << row.label;
+    EXPECT_EQ(nullptr, delegate.getContext()) << row.label;
+    EXPECT_EQ(nullptr, delegate.getOSInterface()) << row.label;
+    EXPECT_FALSE(framework::App::initialized()) << row.label;
+    EXPECT_EQ(std::vector<std::string>{"Error while initializing"}, alerts.titles) << row.label;
+    EXPECT_EQ(std::vector<std::string>{row.text}, alerts.texts) << row.label;
+    // Running the whole program gives the failed status at once.
+    AppDelegate again(settings(row.init));
+    if (row.failRenderers) {
+      again.setRenderer(gr::Context::PLATFORM_GL2, failingRenderer);
+      again.setRenderer(gr::Context::PLATFORM_GL1, failingRenderer);
+    }
+    EXPECT_EQ(1, again.run()) << row.label;
+  }
+}
+
+TEST_F(WindowTest, StartUpPreparesEverythingAndFramesWaitForActivation) {
+  AppDelegate delegate(settings(makeApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  EXPECT_EQ(1, g_configured);
+  ASSERT_NE(nullptr, g_app);
+  EXPECT_EQ(g_app, framework::App::get());
+  EXPECT_FALSE(delegate.view()->isAnimating());
+  EXPECT_EQ(gr::Context::PLATFORM_GL2, delegate.getContext()->platform());
+  EXPECT_EQ(home.path(), delegate.getOSInterface()->getDefaultDataPath().c_str());
+  EXPECT_TRUE(exists(home / "shell-test"));
+  // Display 0 of the virtual server is 1280 x 720.
+  EXPECT_EQ(1024, delegate.getConfig().width);
+  EXPECT_EQ(576, delegate.getConfig().height);
+  EXPECT_EQ(1280, delegate.getContext()->nativeWidth());
+
+  delegate.applicationDidBecomeActive();
+  EXPECT_TRUE(delegate.view()->isAnimating());
+  EXPECT_TRUE(pumpUntil(delegate, [] { return saw("update mode 3"); }));
+  delegate.applicationWillTerminate();
+  EXPECT_FALSE(framework::App::initialized());
+  EXPECT_TRUE(delegate.shutdownDone());
+  EXPECT_EQ(nullptr, delegate.view());
+}
+
+TEST_F(WindowTest, EventsPushedThroughSdlsQueueReachTheApplication) {
+  AppDelegate delegate(settings(makeApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  delegate.applicationDidBecomeActive();
+  SDL_Event down = keyEvent(SDL_KEYDOWN, SDLK_b);
+  SDL_Event repeat = keyEvent(SDL_KEYDOWN, SDLK_b, true);
+  SDL_Event up = keyEvent(SDL_KEYUP, SDLK_b);
+  SDL_Event wheel = wheelEvent(-2);
+  SDL_Event click = buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 30);
+  for (SDL_Event* event : {&down, &repeat, &up, &wheel, &click}) {
+    event->key.windowID = SDL_GetWindowID(delegate.view()->window());
+    ASSERT_EQ(1, SDL_PushEvent(event));
+  }
+  EXPECT_TRUE(pumpUntil(delegate, [] { return saw("keyDown LBUTTON"); }));
+  {
+    std::lock_guard<std::recursive_mutex> lock(delegate.view()->updateLock());
+    EXPECT_EQ(1, count("keyDown B"));
+    EXPECT_EQ(1, count("keyUp B"));
+    EXPECT_EQ(1, count("mouseWheel -1"));
+    EXPECT_TRUE(saw("mouseMove 40,30"));
+  }
+  delegate.applicationWillTerminate();
+}
+
+TEST_F(WindowTest, MiniaturizingStopsFramesOnceAndRestoringRestartsThem) {
+  AppDelegate delegate(settings(makeApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  delegate.applicationDidBecomeActive();
+  EXPECT_EQ(1, count("activate true"));
+  delegate.windowWillMiniaturize();
+  EXPECT_FALSE(delegate.view()->isAnimating());
+  delegate.applicationWillResignActive();
+  EXPECT_EQ(1, count("activate false"));
+  delegate.applicationDidBecomeActive();
+  EXPECT_FALSE(delegate.view()->isAnimating());
+  delegate.windowDidDeminiaturize();
+  EXPECT_TRUE(delegate.view()->isAnimating());
+  EXPECT_EQ(2, count("activate true"));
+  // Updates the game stopped stay stopped across activation.
+  delegate.getOSInterface()->stopUpdate();
+  EXPECT_FALSE(delegate.view()->isAnimating());
+  delegate.applicationWillResignActive();
+  delegate.applicationDidBecomeActive();
+  EXPECT_FALSE(delegate.view()->isAnimating());
+  delegate.getOSInterface()->startUpdate();
+  EXPECT_TRUE(delegate.view()->isAnimating());
+  delegate.applicationWillTerminate();
+}
+
+TEST_F(WindowTest, FullScreenSwitchesBothWaysBackToTheWindowsSize) {
+  AppDelegate delegate(settings(makeApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  // A windowed size above the minimum of 800 x 600, to come back to.
+  SDL_Window* window = delegate.view()->window();
+  int width = 0;
+  int height = 0;
+  SDL_SetWindowSize(window, 900, 650);
+  const auto sizeIs = [&](int w, int h) {
+    return [&, w, h] {
+      SDL_GetWindowSize(window, &width, &height);
+      return width == w && height == h;
+    };
+  };
+  ASSERT_TRUE(pumpUntil(delegate, sizeIs(900, 650))) << width << " x " << height;
+  delegate.applicationDidBecomeActive();
+  delegate.toggleFullScreen();
+  EXPECT_TRUE(delegate.isInFullscreen());
+  EXPECT_TRUE(delegate.getOSInterface()->isFullscreen());
+  EXPECT_TRUE(delegate.view()->isFullScreen());
+  // The whole of display 0.
+  EXPECT_TRUE(pumpUntil(delegate, sizeIs(1280, 720))) << width << " x " << height;
+  delegate.toggleFullScreen();
+  EXPECT_FALSE(delegate.isInFullscreen());
+  EXPECT_FALSE(delegate.view()->isFullScreen());
+  // The window gets its size back once the window system has answered.
+  EXPECT_TRUE(pumpUntil(delegate, sizeIs(900, 650))) << width << " x " << height;
+  // Windowed, the request changes nothing.
+  delegate.goWindowed1024();
+  EXPECT_FALSE(delegate.isInFullscreen());
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(900, width);
+  EXPECT_EQ(650, height);
+  delegate.applicationWillTerminate();
+}
+
+}  // namespace
+
+}  // namespace vxtest
