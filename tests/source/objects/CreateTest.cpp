@@ -382,3 +382,27 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreateTest, LinesCollideFromBothSides) {
+  vertices("{-5, 0}, {5, 0}");
+  run("createLineShape('floor', '', 0, 0, 10, 0, 0, 0, 0, true, false, 0)");
+  struct Case {
+    float y;         // start height of the ball
+    float velocity;  // towards the line
+  } cases[] = {{2, -10}, {-2, 10}};
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    const std::string name = "ball" + std::to_string(index++);
+    Record* ball = circle(name, 0, c.y);
+    ball->body->SetLinearVelocity(b2Vec2(0, c.velocity));
+    for (int i = 0; i < 60; ++i) {
+      game().getPhysicsWorld()->Step(1 / 60.0f, 8, 3);
+    }
+    EXPECT_GT(ball->body->GetPosition().y * c.y, 0) << "the ball went through the line";
+  }
+}
+
+}  // namespace
