@@ -83,7 +83,9 @@ void GameLua::drawGame() {
       }
       setRotation2D(state, object->angle + object->spriteRotation);
       if (object->textureImage && !object->useCompoSprite) {
-        // The sprite only masks the texture, which is drawn batched per bucket.
+        // The sprite only masks the texture: the object's sprite is not drawn. The state is
+        // set for the masked-image batch of the texture, which draws the bucket's textured
+        // objects after its sprites once masked images can be drawn.
         if (usableScale(object->xScale, object->yScale)) {
           state.scale = math::float2(object->xScale * m_worldScale, object->yScale * m_worldScale);
           state.translation =
