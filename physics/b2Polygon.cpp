@@ -460,37 +460,67 @@ int TriangulatePolygon(const float* x, const float* y, int n, std::vector<b2Tria
 
   std::vector<float> xs(x, x + n);
   std::vector<float> ys(y, y + n);
-  int count = 0;
-  while (xs.size() > 3) {
-    const int remaining = static_cast<int>(xs.size());
-    // Of all ears, clip the one whose triangle is least thin.
-    int ear = -1;
-    float bestQuality = -10.0f;
-    for (int i = 0; i < remaining; ++i) {
-      if (!IsEar(i, xs.data(), ys.data(), remaining)) {
-        continue;
-      }
-      const int lower = remainder(i - 1, remaining);
-      const int upper = remainder(i + 1, remaining);
+  // Each corner's state is kept between clips: removing an ear changes the triangles of
+  // its two neighbours only, and for every other corner it only takes away a vertex that
+  // might have lain inside its triangle. So an ear stays an ear and a reflex corner stays
+  // reflex; only the neighbours and the convex corners that were blocked are looked at
+  // again. The choice of ear is the same as testing every corner after every clip.
+  std::vector<char> reflex(n);
+  std::vector<char> ear(n);
+  std::vector<float> quality(n);
+  const auto evaluate = [&](int i, int m) {
+    const int lower = remainder(i - 1, m);
+    const int upper = remainder(i + 1, m);
+    const float dx0 = xs[i] - xs[lower];
+    const float dy0 = ys[i] - ys[lower];
+    const float dx1 = xs[upper] - xs[i];
+    const float dy1 = ys[upper] - ys[i];
+    reflex[i] = dx0 * dy1 - dx1 * dy0 > 0;
+    ear[i] = !reflex[i] && IsEar(i, xs.data(), ys.data(), m);
+    if (ear[i]) {
+      // Least thin: the smallest sine between the triangle's sides.
       const b2Vec2 d1 = normalised(b2Vec2(xs[upper] - xs[i], ys[upper] - ys[i]));
       const b2Vec2 d2 = normalised(b2Vec2(xs[i] - xs[lower], ys[i] - ys[lower]));
       const b2Vec2 d3 = normalised(b2Vec2(xs[lower] - xs[upper], ys[lower] - ys[upper]));
-      const float quality = std::min(
+      quality[i] = std::min(
           {std::fabs(b2Cross(d1, d2)), std::fabs(b2Cross(d2, d3)), std::fabs(b2Cross(d3, d1))});
-      if (quality > bestQuality) {
-        ear = i;
-        bestQuality = quality;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    evaluate(i, n);
+  }
+  int count = 0;
+  while (xs.size() > 3) {
+    const int remaining = static_cast<int>(xs.size());
+    // Of all ears, clip the one whose triangle is least thin (the first of equals).
+    int best = -1;
+    float bestQuality = -10.0f;
+    for (int i = 0; i < remaining; ++i) {
+      if (ear[i] && quality[i] > bestQuality) {
+        best = i;
+        bestQuality = quality[i];
       }
     }
-    if (ear == -1) {
+    if (best == -1) {
       return count > 0 ? count : -1;
     }
-    const int lower = remainder(ear - 1, remaining);
-    const int upper = remainder(ear + 1, remaining);
-    results.push_back(b2Triangle(xs[ear], ys[ear], xs[upper], ys[upper], xs[lower], ys[lower]));
+    const int lower = remainder(best - 1, remaining);
+    const int upper = remainder(best + 1, remaining);
+    results.push_back(b2Triangle(xs[best], ys[best], xs[upper], ys[upper], xs[lower], ys[lower]));
     ++count;
-    xs.erase(xs.begin() + ear);
-    ys.erase(ys.begin() + ear);
+    xs.erase(xs.begin() + best);
+    ys.erase(ys.begin() + best);
+    reflex.erase(reflex.begin() + best);
+    ear.erase(ear.begin() + best);
+    quality.erase(quality.begin() + best);
+    const int left = remaining - 1;
+    const int newLower = remainder(best - 1, left);
+    const int newUpper = remainder(best, left);
+    for (int i = 0; i < left; ++i) {
+      if (i == newLower || i == newUpper || (!ear[i] && !reflex[i])) {
+        evaluate(i, left);
+      }
+    }
   }
   results.push_back(b2Triangle(xs[1], ys[1], xs[2], ys[2], xs[0], ys[0]));
   return count + 1;
