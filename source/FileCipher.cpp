@@ -40,7 +40,8 @@ bool run(bool encipher, const Bytes& key, const Bytes& input, Bytes& output) {
     if (input.size() > INT32_MAX - BLOCK_SIZE) {
       return false;
     }
-    output.clear();
+    // Room for the padding block that enciphering can add; what the output held before
+    // is overwritten, so only new slots are filled.
     output.resize(input.size() + BLOCK_SIZE, 0);
 
     std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
