@@ -96,6 +96,11 @@ void GameLua::updateQuibTrajectoryTable() {
     return;
   }
   const float dt = currentTimeStep() * m_simulationTimeStepMultiplier;
+  // An endless multiplier from a level would leave the quib at a position that is not a
+  // number, which the next world step hands to Box2D's broad phase.
+  if (!physics::isFinite(dt)) {
+    return;
+  }
   const b2Shape* shape = body->GetFixtureList()->GetShape();
   body->SetAwake(true);
 

@@ -262,12 +262,14 @@ TEST_F(TrailsTest, PredictionWithoutItsQuibOrSamplerDoesNothing) {
     bool withQuib;
     bool physicsEnabled;
     int sampler;
+    float multiplier;
   };
   const Case cases[] = {
-      {"no simulation object", false, true, 5},
-      {"sampler 0", true, true, 0},
-      {"negative sampler", true, true, -3},
-      {"physics disabled", true, false, 5},
+      {"no simulation object", false, true, 5, 1},
+      {"sampler 0", true, true, 0, 1},
+      {"negative sampler", true, true, -3, 1},
+      {"physics disabled", true, false, 5, 1},
+      {"endless time-step multiplier", true, true, 5, INFINITY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -279,7 +281,7 @@ TEST_F(TrailsTest, PredictionWithoutItsQuibOrSamplerDoesNothing) {
     run("createCircle('other', '', 5, 5, 0.5, 1, 0, 0, false, true, 0)");
     game().findObject("other")->body->SetLinearVelocity(b2Vec2(1, 0));
     run("ClearSimulationTrajectory(); setSelectedQuibDuringSimulation('other')");
-    TrailsTestAccess::setSimulation(game(), 60, 1, c.sampler);
+    TrailsTestAccess::setSimulation(game(), 60, c.multiplier, c.sampler);
     run(std::string("setPhysicsEnabled(") + (c.physicsEnabled ? "true" : "false") + ")");
     run("updateQuibTrajectoryTable()");
     EXPECT_EQ(0u, points().size());
