@@ -1,9 +1,14 @@
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ObjectsTestAccess.h"
 #include "physics/B2Adapter.h"
 #include "support/Failures.h"
+#include "tools/reswriter/ResWriter.h"
 
 namespace {
 
@@ -403,6 +408,85 @@ TEST_F(CreateTest, LinesCollideFromBothSides) {
     }
     EXPECT_GT(ball->body->GetPosition().y * c.y, 0) << "the ball went through the line";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of width x height opaque white RGBA pixels, made here with zlib.
+std::string whitePng(int width, int height) {
+  const auto be32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      out += char((v >> shift) & 0xFF);
+    }
+  };
+  const auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  std::string header;
+  be32(header, uint32_t(width));
+  be32(header, uint32_t(height));
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, no interlace
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    raw += std::string(size_t(width) * 4, '\xFF');
+  }
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(raw.data()),
+           uLong(raw.size()));
+  packed.resize(size);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+TEST_F(CreateTest, SpritesResolveToSheetOrCompositeSprites) {
+  reswriter::Sheet sheet;
+  sheet.image = "sheet.png";
+  sheet.sprites.push_back({"crate", 0, 0, 16, 16, 8, 8});
+  reswriter::CompositeSet set;
+  set.composites.push_back({"tower", {{"crate", 0, 0}, {"crate", 0, 16}}, {}});
+  ASSERT_TRUE(reswriter::writeFile(fixture.dataPath("sheet.sht"), reswriter::sheetFile(sheet)));
+  {
+    std::ofstream image(fixture.dataPath("sheet.png"), std::ios::binary);
+    image << whitePng(16, 16);
+  }
+  ASSERT_TRUE(reswriter::writeFile(fixture.dataPath("set.cmp"), reswriter::compositeFile(set)));
+  const vxtest::Thrown loading = vxtest::thrownBy([this] {
+    fixture.resources().createSpriteSheet("sheet.sht", false);
+    fixture.resources().createCompoSpriteSet("set.cmp", false);
+  });
+  ASSERT_EQ("none", loading.kind) << loading.message;
+
+  run("createBox('a', 'crate', 0, 0, 1, 1, 1, 0, 0, true, false, 0)");
+  run("createCircle('b', 'tower', 0, 0, 1, 1, 0, 0, true, false, 0)");
+  run("createBox('c', 'missing', 0, 0, 1, 1, 1, 0, 0, true, false, 0)");
+  run("createBox('d', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)");
+  struct Case {
+    const char* name;
+    bool sprite, compoSprite;
+  } cases[] = {
+      {"a", true, false},
+      {"b", false, true},
+      {"c", false, false},
+      {"d", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.sprite, record(c.name)->sprite != nullptr);
+    EXPECT_EQ(c.compoSprite, record(c.name)->compoSprite != nullptr);
+    EXPECT_EQ(c.compoSprite, record(c.name)->useCompoSprite);
+  }
+  EXPECT_EQ(fixture.resources().getSprite("crate"), record("a")->sprite);
+  EXPECT_EQ(fixture.resources().getCompoSprite("tower"), record("b")->compoSprite);
 }
 
 }  // namespace
