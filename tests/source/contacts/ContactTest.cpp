@@ -12,21 +12,31 @@ using Record = GameLua::RenderObjectData;
 
 const float kNorm = 10;
 
+// A quib "q" of radius 0.5 at the origin overlapping a static wood box "b" to its right;
+// the quib's damage factors are the "strong" set (2 against wood). Returns the impact a
+// hit at the given speed has: 2 x mass x speed / 10.
+float placeQuibByWood(ContactWorld& w, float speed = 50) {
+  w.circle("q", 0, 0, 0.5f, 1, true);
+  w.box("b", 0.9f, 0, 1, 1, 0);
+  w.run(
+      "objects.world.q.damageFactors = 'strong'; objects.world.q.definition = 'quib'\n"
+      "objects.world.b.material = 'wood'");
+  return 2 * w.body("q")->GetMass() * speed / kNorm;
+}
+
+// The quib moves right at that speed into the box: one step.
+void launchQuib(ContactWorld& w, float speed = 50) {
+  w.setVelocity("q", speed, 0);
+  w.step();
+}
+
 class ContactTest : public ::testing::Test {
  protected:
-  // A quib of radius 0.5 at the origin overlapping a static wood box "b" to its right,
-  // the quib moving right at speed 50; the impact is 2 x mass x 50 / 10 (the "strong"
-  // factors give 2 against wood).
-  float quibHitsWood(const std::string& setup, float speed = 50) {
-    world.circle("q", 0, 0, 0.5f, 1, true);
-    world.box("b", 0.9f, 0, 1, 1, 0);
-    world.run(
-        "objects.world.q.damageFactors = 'strong'; objects.world.q.definition = 'quib'\n"
-        "objects.world.b.material = 'wood'\n" +
-        setup);
-    world.setVelocity("q", speed, 0);
-    world.step();
-    return 2 * world.body("q")->GetMass() * speed / kNorm;
+  float quibHitsWood(const std::string& setup) {
+    float impact = placeQuibByWood(world);
+    world.run(setup);
+    launchQuib(world);
+    return impact;
   }
 
   ContactWorld world;
@@ -101,18 +111,13 @@ TEST_F(ContactTest, QuibOnBlockDamageFollowsDefenceAndSpecialty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ContactWorld w;
-    w.circle("q", 0, 0, 0.5f, 1, true);
-    w.box("b", 0.9f, 0, 1, 1, 0);
-    float impact = 2 * w.body("q")->GetMass() * 50 / kNorm;
+    float impact = placeQuibByWood(w);
     float defence = impact + c.defence;
-    w.run(std::string("objects.world.q.damageFactors = 'strong'; objects.world.q.definition = "
-                      "'quib'; objects.world.b.material = 'wood'; objects.world.b.strength = 100; "
-                      "objects.world.b.defence = ") +
-          std::to_string(defence) + "\n" + c.setup);
-    w.setVelocity("q", 50, 0);
+    w.run("objects.world.b.strength = 100; objects.world.b.defence = " + std::to_string(defence) +
+          "\n" + c.setup);
     Record* quib = w.game().findObject("q");
     EXPECT_EQ(-1, quib->timer);
-    w.step();
+    launchQuib(w);
 
     ASSERT_EQ(1, w.calls("quib"));
     EXPECT_EQ("q", w.name("quib", 1));
@@ -142,16 +147,11 @@ TEST_F(ContactTest, QuibDestroyingABlockPassesThroughWithItsVelocityCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ContactWorld w;
-    w.circle("q", 0, 0, 0.5f, 1, true);
-    w.box("b", 0.9f, 0, 1, 1, 0);
-    float impact = 2 * w.body("q")->GetMass() * 50 / kNorm;
+    float impact = placeQuibByWood(w);
     float strength = c.strength == 0 ? impact : c.strength;
-    w.run(std::string("objects.world.q.damageFactors = 'strong'; objects.world.q.definition = "
-                      "'quib'; objects.world.b.material = 'wood'; objects.world.b.strength = ") +
-          std::to_string(strength) + "\n" + c.setup);
+    w.run("objects.world.b.strength = " + std::to_string(strength) + "\n" + c.setup);
     float velocityFactor = w.number("blockTable.damageFactors.strong.velocityMultiplier.wood");
-    w.setVelocity("q", 50, 0);
-    w.step();
+    launchQuib(w);
 
     Record* quib = w.game().findObject("q");
     EXPECT_TRUE(w.boolean("deadBlocks.b == objects.world.b"));
@@ -189,13 +189,11 @@ TEST_F(ContactTest, ZeroImpactDestructionLeavesTheQuibsVelocityAlone) {
   for (const char* legacy : {"false", "true"}) {
     SCOPED_TRACE(legacy);
     ContactWorld w;
-    w.circle("q", 0, 0, 0.5f, 1, true);
-    w.box("b", 0.9f, 0, 1, 1, 0);
-    w.run(std::string("objects.world.q.damageFactors = 'strong'; objects.world.q.definition = "
-                      "'quib'; objects.world.b.material = 'wood'; objects.world.b.strength = 3; "
-                      "objects.world.b.defence = -5; objects.world.q.useLegacyCollisionPath = ") +
+    placeQuibByWood(w);
+    w.run(std::string("objects.world.b.strength = 3; objects.world.b.defence = -5\n"
+                      "objects.world.q.useLegacyCollisionPath = ") +
           legacy);
-    w.step();
+    launchQuib(w, 0);
     Record* quib = w.game().findObject("q");
     EXPECT_EQ(0, w.argument("quib", 3));
     EXPECT_EQ(3, w.argument("quib", 4));
@@ -215,25 +213,14 @@ TEST_F(ContactTest, BlocksWithoutStrengthOrWorldEntryTakeNoDamage) {
 
 TEST_F(ContactTest, MissingAndMistypedFactorsCountAsOne) {
   // "stone" maps to a string in the quib's set: factor 1 for damage and velocity.
-  world.circle("q", 0, 0, 0.5f, 1, true);
-  world.box("b", 0.9f, 0, 1, 1, 0);
-  world.run(
-      "objects.world.q.damageFactors = 'strong'; objects.world.q.definition = 'quib'\n"
-      "objects.world.b.material = 'stone'");
-  world.setVelocity("q", 50, 0);
-  world.step();
+  quibHitsWood("objects.world.b.material = 'stone'");
   EXPECT_NEAR(world.body("q")->GetMass() * 50 / kNorm, world.argument("quib", 3), 1e-4f);
 }
 
 TEST_F(ContactTest, BlockImpactsStartWobblesOnDampedObjectsOnly) {
-  world.circle("q", 0, 0, 0.5f, 1, true);
-  Record* b = world.box("b", 0.9f, 0, 1, 1, 0);
-  world.run(
-      "objects.world.q.damageFactors = 'strong'; objects.world.q.definition = 'quib'\n"
-      "objects.world.b.material = 'wood'");
+  quibHitsWood("");
   Record* quib = world.game().findObject("q");
-  world.setVelocity("q", 50, 0);
-  world.step();
+  Record* b = world.game().findObject("b");
   EXPECT_TRUE(quib->wobbling);
   EXPECT_FLOAT_EQ(0.1f, quib->wobbleStartAmplitude) << "capped";
   EXPECT_FALSE(b->wobbling) << "no wobble damping";
