@@ -150,10 +150,7 @@ void GameLua::removeAllObjects() {
 
   if (m_particles)
     m_particles->clearAll();
-  m_trails.clear();
-  m_trails.add(TrajectoryData());
-  m_trails.add(TrajectoryData());
-  m_currentTrail = 0;
+  clearTrajectories();
   if (m_deterministicPhysics)
     resetPhysicsWorld(b2Vec2(0, 0), true);
 }

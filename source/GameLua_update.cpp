@@ -62,7 +62,7 @@ void GameLua::update(float dt) {
   }
   updateRollingSounds(volumes);
   reportVersionCheck();
-  call("update", dt, dt);
+  callScript("update", dt, dt);
 
   if (m_physicsEnabled && m_particles)
     m_particles->update(dt, true, m_context);
@@ -126,14 +126,14 @@ void GameLua::stepPhysics(float dt) {
   const float step = currentTimeStep();
 
   while (m_stepAccumulator >= step) {
-    call("applyForcesAtPhysicsStep");
+    callScript("applyForcesAtPhysicsStep");
     for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
       applyStepForces(it.value(), step);
 
     stepWorld(step);
     m_stepAccumulator -= step;
     m_world->ClearForces();
-    call("removeBlocks");
+    callScript("removeBlocks");
     applyPendingVelocities();
 
     if (m_stepAccumulator > 2 * step)
@@ -141,7 +141,7 @@ void GameLua::stepPhysics(float dt) {
     recordStepStates();
   }
   m_world->ClearForces();
-  call("clearLuaForceFunctions");
+  callScript("clearLuaForceFunctions");
   interpolatePoses(m_stepAccumulator / step, dt);
 }
 
@@ -277,7 +277,7 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
     }
 
     if (record->animated) {
-      call("selectObjectAnimation", record->name, std::sqrt(speedSquared), direction, dt);
+      callScript("selectObjectAnimation", record->name, std::sqrt(speedSquared), direction, dt);
       record = m_objects.get(name);
       if (!record || !record->body)
         continue;
@@ -365,13 +365,13 @@ void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
 
 void GameLua::reportVersionCheck() {
   if (m_versionReceived) {
-    call("latestVersionNumberReceived", m_latestVersionNumber, m_versionText);
+    callScript("latestVersionNumberReceived", m_latestVersionNumber, m_versionText);
     m_versionReceived = false;
   }
   if (m_updateCheckDone) {
     m_updateCheckDone = false;
     if (m_updateAvailable)
-      call("PCupdateAvailableCallback");
+      callScript("PCupdateAvailableCallback");
   }
 }
 
