@@ -73,7 +73,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("highscores", loadPersistentFile("highscores.lua"));
   setTable("settings", loadPersistentFile("settings.lua"));
 
-  m_particles = new Particles();
+  m_particles = new Particles(state, this, resources, "particles");
 
   m_videoPlayer = new pf::VideoPlayer();
   m_aimStream = new AimStream(this);

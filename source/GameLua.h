@@ -747,4 +747,8 @@ class GameLua : public lua::LuaObject,
   friend struct DrawingTestAccess;
   void drawCompoundParts(const RenderObjectData& object);
   void drawDecorations(const RenderObjectData& object);
+  // Effects (GameLua_particles.cpp, GameLua_masked.cpp, GameLua_text.cpp):
+ public:
+  Particles* getParticles() const { return m_particles; }
+  bool areInGameParticlesEnabled() const { return m_inGameParticlesEnabled; }
 };

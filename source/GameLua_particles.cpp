@@ -1,27 +1,30 @@
-// Particle effects: the script functions, until they are built.
+// Particle effects: the game object's functions around its particle system.
 
 #include "GameLua.h"
+#include "Particles.h"
 
 void GameLua::drawParticles() {
-  notAvailable("drawParticlesNative");
+  if (m_inGameParticlesEnabled) {
+    m_particles->draw(m_context, true);
+  }
 }
 
 void GameLua::drawMenuParticles() {
-  notAvailable("drawMenuParticlesNative");
+  m_particles->draw(m_context, false);
 }
 
-void GameLua::updateMenuParticles(float) {
-  notAvailable("updateMenuParticlesNative");
+void GameLua::updateMenuParticles(float dt) {
+  m_particles->update(dt, false, m_context);
 }
 
-void GameLua::setMenuParticlesScale(float) {
-  notAvailable("setMenuParticlesScale");
+void GameLua::setMenuParticlesScale(float scale) {
+  m_particles->setMenuScale(scale);
 }
 
 void GameLua::clearParticles() {
-  notAvailable("clearParticlesNative");
+  m_particles->clearAll();
 }
 
-void GameLua::enableInGameParticles(bool) {
-  notAvailable("enableInGameParticlesNative");
+void GameLua::enableInGameParticles(bool enabled) {
+  m_inGameParticlesEnabled = enabled;
 }

@@ -1,16 +1,128 @@
 #pragma once
 
-// The particle effects of the game and its menus: the script table "particles".
-// Effects are not built yet: nothing spawns, so an update has nothing to advance.
+// The particle effects of the game and its menus: short-lived sprites (dust, feathers,
+// sparks, menu decorations) that the scripts spawn through the Lua global "particles" and
+// the engine moves and draws. Types are read once from the script table
+// "particleTable"."particles" and cached; gravity sensors pull, push or absorb particles.
+// In-game particles live in world units, menu particles in screen pixels.
 
+#include "lang/Array.h"
+#include "lang/Hashtable.h"
+#include "lang/Object.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+#include "lua/LuaObject.h"
+
+class GameLua;
+namespace game {
+class Resources;
+class Sprite;
+}  // namespace game
 namespace gr {
 class Context;
 }
+namespace lua {
+class LuaState;
+}
 
-class Particles {
+// One particle type, read from its script table. Live particles hold a reference to their
+// type, so clearing the cache while they live leaves them with a valid definition.
+struct ParticleSystemData : public lang::Object {
+  lang::String name;
+  lang::Array<lang::String> sprites;
+  lang::String description;
+  bool animateByLifeTime = false;
+  float minVel = 0, maxVel = 0;
+  float minAngleVel = 0, maxAngleVel = 0;
+  float minScaleBegin = 0, maxScaleBegin = 0;
+  float minScaleEnd = 0, maxScaleEnd = 0;
+  float lifeTime = 0;
+  float gravityX = 0, gravityY = 0;
+  float minAngleEmitter = 0, maxAngleEmitter = 0;  // radians
+  float minAngle = 0, maxAngle = 0;                // radians
+  bool ignoreLimits = false;
+  float emitAreaScaleX = 1, emitAreaScaleY = 1;
+};
+
+struct ParticleData {
+  lang::String typeName;
+  lang::String spriteName;
+  float x = 0, y = 0;
+  float vx = 0, vy = 0;
+  float angle = 0;
+  float angularVelocity = 0;
+  float scaleBegin = 0, scaleEnd = 0, scale = 0;
+  game::Sprite* sprite = nullptr;
+  float age = 0;
+  float lifeTime = 0;
+  int frame = 1;  // 1-based index into the type's sprites (life-time animation)
+  lang::Ptr<ParticleSystemData> system;
+  bool animateByLifeTime = false;
+};
+
+struct GravitySensorData {
+  float x = 0, y = 0;
+  float strength = 0;
+  bool radial = false;
+  float radius = 0;
+  float unused = 0;  // the scripts pass it; nothing reads it
+  float directionX = 0, directionY = 0;
+};
+
+class Particles : public lua::LuaObject {
  public:
-  virtual ~Particles() = default;
+  // Below 60 live particles requests are granted; above it they are halved.
+  static constexpr float HALVING_LIMIT = 60;
+  // At most this many live particles, unless a type ignores the limits.
+  static constexpr float MAX_PARTICLES = 225;
 
-  void update(float /*dt*/, bool /*inGame*/, gr::Context* /*context*/) {}
-  void clearAll() {}
+  // Publishes the object's table as the Lua global `globalName` with the functions
+  // "addParticles", "addParticlesWithProperties" and "addGravitySensor".
+  Particles(lua::LuaState* state, GameLua* game, game::Resources* resources,
+            const lang::String& globalName);
+  ~Particles() override;
+
+  void addParticles(const lang::String& type, float count, float x, float y, float areaWidth,
+                    float areaHeight, float angle);
+  // A variant of a type whose speed and emitter angle ranges (radians) come from the call,
+  // cached under the type name followed by the variant.
+  void addParticlesWithProperties(const lang::String& type, float count, float x, float y,
+                                  float areaWidth, float areaHeight, float minVel, float maxVel,
+                                  float minAngleEmitter, float maxAngleEmitter, float angle,
+                                  const lang::String& variant);
+  void addGravitySensor(float x, float y, float strength, bool radial, float radius, float unused,
+                        float directionX, float directionY);
+
+  // Ages, accelerates and moves every particle; menu particles move in screen pixels
+  // scaled by the context's height against 768.
+  void update(float dt, bool inGame, gr::Context* context);
+  void draw(gr::Context* context, bool inGame);
+  void setMenuScale(float scale) { m_menuScale = scale; }
+  float menuScale() const { return m_menuScale; }
+  // Empties the particles and the sensors.
+  void clearAll();
+  // Forgets every cached type, so the next spawn reads its table again.
+  void clearParticleCache();
+
+  const lang::Array<ParticleData>& particles() const { return m_particles; }
+  const lang::Array<GravitySensorData>& sensors() const { return m_sensors; }
+  // The cached definition of a type (or variant key), or null.
+  ParticleSystemData* cachedType(const lang::String& key) const;
+
+  // The number a request of `count` is cut to with `live` particles alive.
+  static float limitedCount(float count, int live);
+
+ private:
+  ParticleSystemData* lookUpType(const lang::String& type);
+  // Reads a type table; the spawning calls fill in what they override.
+  lang::Ptr<ParticleSystemData> readType(const lang::String& type, const lang::String& key);
+  void spawn(ParticleSystemData* system, float count, float x, float y, float areaWidth,
+             float areaHeight, float angle);
+
+  lang::Array<ParticleData> m_particles;
+  lang::Hashtable<lang::String, lang::Ptr<ParticleSystemData>, lang::Hash<lang::String> > m_types;
+  lang::Array<GravitySensorData> m_sensors;
+  GameLua* m_game;
+  game::Resources* m_resources;
+  float m_menuScale = 1;
 };
