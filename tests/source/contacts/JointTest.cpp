@@ -423,6 +423,25 @@ TEST_F(JointTest, RemovingAnObjectsJointsSchedulesItsLinkedObjects) {
   EXPECT_EQ(1, live());
 }
 
+TEST_F(JointTest, RemovingAnObjectRemovesItsLinkedObjectAfterTheLinksTimer) {
+  create("type = 5, destroyTimer = 2");
+  world.run(
+      "blockTable.blocks.plain = {}; objects.world.a.definition = 'plain'\n"
+      "setPhysicsEnabled(true); removeObject('a')");
+  Record* c = game().findObject("c");
+  ASSERT_TRUE(c->removalPending);
+  EXPECT_EQ(2, c->removalTimer);
+  EXPECT_EQ(0, links());
+  // Frames of 0.1 s: gone in the frame in which 2 s have passed, not before.
+  for (int frame = 1; frame <= 19; ++frame) {
+    game().update(0.1f);
+  }
+  EXPECT_TRUE(world.boolean("deadBlocks.c == nil"));
+  game().update(0.11f);
+  EXPECT_TRUE(world.boolean("deadBlocks.c == objects.world.c"));
+  EXPECT_EQ(0, world.number("objects.world.c.strength"));
+}
+
 TEST_F(JointTest, DestroyJointTakesLiveJointsAndLinksByName) {
   create("type = 3");
   world.run("createJoint({type = 5, name = 'l', end1 = 'a', end2 = 'c'})");
