@@ -166,6 +166,7 @@ void GameApp::startGame(gr::Context* context) {
   m_tweenElapsed = -1;
   m_tweenDuration = -1;
   m_smoothZooming = true;
+  m_gestures.reset();
   m_wheelSimulation = true;
 }
 
@@ -377,9 +378,18 @@ void GameApp::orientationChanged() {
 
 // --- Trackpad gestures ---
 
-void GameApp::UpdateMultitouch(float) {}
+void GameApp::UpdateMultitouch(float dt) {
+  framework::OSInterface* os = getOSInterface();
+  if (!os) {
+    return;
+  }
+  const TrackpadGestures::Zoom zoom = {m_zoom, m_mouseWheelZoom, m_previousMouseWheelZoom};
+  m_gestures.update(dt, touches(), *os, *m_gameLua, zoom);
+}
 
-void GameApp::ChangeMultitouchState(int) {}
+void GameApp::ChangeMultitouchState(int state) {
+  m_gestures.changeState(state);
+}
 
 // --- Tweens the frame does not use (it computes the cubic ease-out itself) ---
 

@@ -18,6 +18,7 @@
 #include "lua/LuaTable.h"
 
 #include "GameLua.h"
+#include "TrackpadGestures.h"
 #include "game/LuaResources.h"
 #include "lua/LuaState.h"
 
@@ -80,9 +81,10 @@ class GameApp : public framework::App {
   // True while the zoom tween of the wheel runs.
   bool tweenRunning() const { return m_tweenElapsed > -1; }
 
-  // One step of the trackpad gesture machine.
+  // One step of the trackpad gesture machine on the active touches.
   void UpdateMultitouch(float dt);
   void ChangeMultitouchState(int state);
+  const TrackpadGestures& gestures() const { return m_gestures; }
 
   static float tweenEaseCubicOut(float t, float b, float c, float d);
   static float tweenEaseCubicInOut(float t, float b, float c, float d);
@@ -110,6 +112,7 @@ class GameApp : public framework::App {
   float m_previousMouseWheelZoom = 1;
   bool m_audioActive = false;
   bool m_wheelSimulation = true;
+  TrackpadGestures m_gestures;
   lang::Ptr<io::FileBundle> m_bundle;
   lang::Ptr<lua::LuaState> m_luaState;
   lang::Ptr<GameLua> m_gameLua;
@@ -117,7 +120,6 @@ class GameApp : public framework::App {
   lang::Ptr<game::LuaResources> m_resources;
   bool m_keyPressed[KEY_LAST + 1] = {};
   bool m_keyReleased[KEY_LAST + 1] = {};
-  bool m_wasFullScreen = true;
   bool m_wheelPending = false;
   bool m_wheelSeen = false;
   // The game object's key and cursor tables, written every frame.

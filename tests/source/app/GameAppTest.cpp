@@ -454,6 +454,78 @@ TEST(GameAppWheel, WheelTriggeredLastsOneUpdateAndDraw) {
   EXPECT_EQ("false", harness.text("seenWheel"));
 }
 
+// --- Trackpad gestures through the frame ---
+
+TEST(GameAppGestures, TwoFingersSweepingRightStartAnXSweepInFullScreen) {
+  for (bool fullScreen : {true, false}) {
+    AppHarness harness;
+    GameApp& app = harness.start();
+    harness.os().fullscreen = fullScreen;
+    app.touchBegan(framework::TouchEvent(1, 100, 100));
+    app.touchBegan(framework::TouchEvent(2, 200, 100));
+    harness.frame();
+    app.touchMoved(framework::TouchEvent(1, 106, 100));
+    app.touchMoved(framework::TouchEvent(2, 206, 100));
+    harness.frame();
+    if (fullScreen) {
+      EXPECT_EQ(TrackpadGestures::SWEEP_X, app.gestures().state());
+      EXPECT_EQ("x", harness.text("multitouchSweep.sweepAxis"));
+    } else {
+      EXPECT_EQ(TrackpadGestures::IDLE, app.gestures().state());
+      EXPECT_EQ("nil", harness.text("multitouchSweep.sweepAxis"));
+    }
+  }
+}
+
+TEST(GameAppGestures, APinchScalesTheMouseWheelZoomFromTheCurrentZoom) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  harness.os().fullscreen = true;
+  app.setZoom(2);
+  app.resetMouseWheelZoom(2);
+  app.touchBegan(framework::TouchEvent(1, 300, 100));
+  app.touchBegan(framework::TouchEvent(2, 400, 100));
+  harness.frame();
+  app.touchMoved(framework::TouchEvent(1, 250, 100));
+  app.touchMoved(framework::TouchEvent(2, 450, 100));
+  harness.frame();
+  ASSERT_EQ(TrackpadGestures::PINCH, app.gestures().state());
+  EXPECT_EQ(-1, harness.number("multitouchZoom.zoomCoolingTime"));
+  app.touchMoved(framework::TouchEvent(1, 200, 100));
+  app.touchMoved(framework::TouchEvent(2, 500, 100));
+  harness.run("zoomLevel = 1");
+  harness.frame();
+  EXPECT_FLOAT_EQ(3, app.mouseWheelZoom());  // 300 / 200 * 2
+  // The game object's update turned the change into the scripts' zoom level.
+  EXPECT_FLOAT_EQ(1.5f, harness.number("zoomLevel"));
+}
+
+TEST(GameAppGestures, ThreeTouchesEmptyTheTouchList) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  for (int id = 1; id <= 3; ++id) {
+    app.touchBegan(framework::TouchEvent(id, 10 * id, 10));
+  }
+  harness.frame();
+  EXPECT_EQ(0, app.touches().size());
+  app.touchBegan(framework::TouchEvent(1, 10, 10));
+  app.touchBegan(framework::TouchEvent(2, 20, 10));
+  harness.frame();
+  EXPECT_EQ(2, app.touches().size());
+  EXPECT_EQ(2, harness.number("touchcount"));
+}
+
+TEST(GameAppGestures, EnteringFullScreenReleasesTheMouse) {
+  AppHarness harness;
+  harness.start();
+  harness.os().captured = true;
+  harness.frame();
+  EXPECT_TRUE(harness.os().captured);
+  harness.os().fullscreen = true;
+  harness.frame();
+  EXPECT_FALSE(harness.os().captured);
+}
+
 // --- Audio activation ---
 
 TEST(GameAppAudio, SettingsRootAudioEnabledDecidesWhetherOutputStarts) {
