@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the engine in Release and runs it on its default data.
-# Until the application shell exists, this builds every library and says what can run.
+# Sets up the machine, builds the engine in Release and runs it on its default data: the
+# game in data/ (the engine's own minimal game until the demo data fills that folder).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,10 +10,10 @@ build="${VX_RUN_BUILD_DIR:-$root/build/release}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
 cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
 
-cat <<'MSG'
-The engine's libraries are built: core runtime, math, image readers, the Lua bridge,
-the renderer with its OpenGL 2.0 and 1.x back ends, audio, and the 2D resources with
-their script table. There is no game program to start yet: the application shell, the
-game world, game drawing and the scene graph are still to come. Run scripts/test.sh to
-exercise what exists.
-MSG
+# The game reads <resource folder>/data, so the repository's data/ folder is what it plays.
+export VX_RESOURCE_DIR="${VX_RESOURCE_DIR:-$root}"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display to open the game's window on (DISPLAY is not set)" >&2
+  exit 1
+fi
+exec "$build/source/vx-program"
