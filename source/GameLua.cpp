@@ -68,18 +68,24 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("clippedText", m_clippedText);
   setTable("objects", m_objectsTable);
 
-  resetPhysicsWorld(b2Vec2(0, 0), true);
+  // Without a destructor run, a failure below must free what was made before it.
+  try {
+    resetPhysicsWorld(b2Vec2(0, 0), true);
 
-  setTable("highscores", loadPersistentFile("highscores.lua"));
-  setTable("settings", loadPersistentFile("settings.lua"));
+    setTable("highscores", loadPersistentFile("highscores.lua"));
+    setTable("settings", loadPersistentFile("settings.lua"));
 
-  m_particles = new Particles(state, this, resources, "particles");
+    m_particles = new Particles(state, this, resources, "particles");
 
-  m_videoPlayer = new pf::VideoPlayer();
-  m_aimStream = new AimStream(this);
-  m_localNotifications = new pf::LocalNotifications();
-  m_localNotifications->addListener(this);
-  m_webViewInterface = new lua::WebViewLuaInterface(app, state);
+    m_videoPlayer = new pf::VideoPlayer();
+    m_aimStream = new AimStream(this);
+    m_localNotifications = new pf::LocalNotifications();
+    m_localNotifications->addListener(this);
+    m_webViewInterface = new lua::WebViewLuaInterface(app, state);
+  } catch (...) {
+    releaseWorld();
+    throw;
+  }
 }
 
 GameLua::~GameLua() {
@@ -96,6 +102,10 @@ GameLua::~GameLua() {
       std::fprintf(stderr, "Saving %s failed\n", save[0]);
     }
   }
+  releaseWorld();
+}
+
+void GameLua::releaseWorld() {
   for (auto it = m_objects.getIterator(); it; ++it) {
     destroyObjectRecord(it.value());
   }
