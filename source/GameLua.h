@@ -453,6 +453,9 @@ class GameLua : public lua::LuaObject,
   const lang::Array<ApiEntry>& apiEntries() const { return m_apiEntries; }
 
  private:
+  // Frees the object records, the world, the particle system and the unfinished compound
+  // shapes, and leaves the notification service; the destructor's work after the saves.
+  void releaseWorld();
   lang::String m_dataRoot;
   lang::Array<ApiEntry> m_apiEntries;
   // scripts/data/saves:
@@ -644,6 +647,14 @@ class GameLua : public lua::LuaObject,
   // The points of the last predictions, physics units.
   const lang::Array<math::float2>& simulatedAimPoints() const { return m_simulatedAimPoints; }
   b2Body* selectedSimulationBody() const { return m_selectedSimulationBody; }
+  // A body with one fixture for each shape of the compound shape list but the last (the
+  // game never calls it). The flags and the last number are not used; a shape Box2D would
+  // refuse is a script error and no body is made.
+  b2Body* createCompoundBody(float x, float y, float angle, float density, float friction,
+                             float restitution, bool, bool, float);
+  // Breaks a compound body into its blocks: "spawnNewObject"(name_i, definition, x, y,
+  // angle) for each part, then the object's removal (the game never calls it).
+  void spawnBrokenCompoundBodies(RenderObjectData* record);
 
  private:
   // The trails tests set the simulation settings that level loading copies.
@@ -655,6 +666,9 @@ class GameLua : public lua::LuaObject,
                           float restitution, RenderObjectData* record, b2Body* body);
   // A compound part's composite sprite, or else its plain sprite, from the registry.
   void resolvePartSprite(RenderObjectData* record, int part, const lang::String& sprite);
+  // Why Box2D would refuse a shape of the compound list on a body of this density (it
+  // aborts the process), or null.
+  static const char* compoundShapeProblem(const b2Shape& shape, float density);
   // drawing:
   // Theme (GameLua_theme.cpp, GameLua_drawTheme.cpp, GameLua_gravityVisuals.cpp):
  public:
@@ -662,6 +676,8 @@ class GameLua : public lua::LuaObject,
   void moveLayerSprites(float dt);
   const lang::Array<ThemeLayerData>& backgroundLayers() const { return m_backgroundLayers; }
   const lang::Array<ThemeLayerData>& foregroundLayers() const { return m_foregroundLayers; }
+  // The block table the data files fill: blocks, themes, damage factors...
+  const lua::LuaTable& blockTable() const { return m_blockTable; }
   // Sprites the theme passes have asked to draw (visible or not), since construction.
   int themeSpriteDraws() const { return m_themeSpriteDraws; }
 
