@@ -366,3 +366,100 @@ void GameLua::resolvePartSprite(RenderObjectData* record, int part, const lang::
     lang::Debug::printf("Sprite not found: %s\n", sprite.c_str());
   }
 }
+
+b2Body* GameLua::createCompoundBody(float x, float y, float angle, float density, float friction,
+                                    float restitution, bool, bool, float) {
+  static const char* const function = "createCompoundBody";
+  checkWorldUnlocked(function);
+  const float values[] = {x, y, angle, density, friction, restitution};
+  for (float value : values) {
+    if (!physics::isFinite(value)) {
+      throw lua::LuaException(
+          lang::Format("{0}: {1} is not a finite number", function, numberText(value)));
+    }
+  }
+  if (density < 0) {
+    throw lua::LuaException(
+        lang::Format("{0}: the density {1} is negative", function, numberText(density)));
+  }
+  const bool isDynamic = density != 0;
+  // Every shape is checked before the body exists, so a refused one leaves no body.
+  const int count = m_compoundShapes.size() - 1;
+  for (int i = 0; i < count; ++i) {
+    const char* problem = compoundShapeProblem(*m_compoundShapes[i], isDynamic ? density : 0);
+    if (problem) {
+      throw lua::LuaException(lang::Format("{0}: shape '{1}': {2}", function,
+                                           m_compoundShapeNames[i], lang::String(problem)));
+    }
+  }
+  b2BodyDef bodyDef;
+  bodyDef.type = isDynamic ? b2_dynamicBody : b2_staticBody;
+  bodyDef.position.Set(x, y);
+  bodyDef.angle = angle;
+  bodyDef.angularDamping = 1;
+  bodyDef.allowSleep = true;
+  bodyDef.awake = true;
+  bodyDef.enabled = true;
+  bodyDef.gravityScale = 1;
+  b2Body* body = m_world->CreateBody(&bodyDef);
+  for (int i = 0; i < count; ++i) {
+    b2FixtureDef def;
+    def.shape = m_compoundShapes[i];
+    def.density = density;
+    def.friction = friction;
+    def.restitution = restitution;
+    def.filter.categoryBits = 1;
+    def.filter.maskBits = 0xFFFF;
+    def.filter.groupIndex = 0;
+    body->CreateFixture(&def);
+  }
+  return body;
+}
+
+const char* GameLua::compoundShapeProblem(const b2Shape& shape, float density) {
+  switch (shape.GetType()) {
+    case b2Shape::e_polygon: {
+      const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
+      if (const char* problem = physics::checkPolygon(polygon.m_vertices, polygon.m_count)) {
+        return problem;
+      }
+      break;
+    }
+    case b2Shape::e_circle: {
+      const b2CircleShape& circle = static_cast<const b2CircleShape&>(shape);
+      if (!physics::isFinite(circle.m_p.x) || !physics::isFinite(circle.m_p.y) ||
+          !physics::isFinite(circle.m_radius) || !(circle.m_radius > 0)) {
+        return "the circle has no finite positive radius at a finite place";
+      }
+      break;
+    }
+    case b2Shape::e_edge: {
+      const b2EdgeShape& edge = static_cast<const b2EdgeShape&>(shape);
+      if (!edge.m_vertex1.IsValid() || !edge.m_vertex2.IsValid() ||
+          !(b2DistanceSquared(edge.m_vertex1, edge.m_vertex2) > b2_linearSlop * b2_linearSlop)) {
+        return "the edge is shorter than the engine's slop or not finite";
+      }
+      return nullptr;  // edges have no mass
+    }
+    default:
+      return "the shape is of a kind the compound list never holds";
+  }
+  return physics::hasValidMass(shape, density)
+             ? nullptr
+             : "the shape is too small or too large to have a mass";
+}
+
+void GameLua::spawnBrokenCompoundBodies(RenderObjectData* record) {
+  if (!record || !record->body) {
+    return;
+  }
+  const lang::String name = record->name;
+  const b2Transform transform = record->body->GetTransform();
+  const float angle = record->body->GetAngle();
+  for (int i = 0; i < record->partOffsets.size(); ++i) {
+    const b2Vec2 position = b2Mul(transform, record->partOffsets[i]);
+    callScript("spawnNewObject", name + lang::Format("_{0,d}", i).format(),
+               record->partDefinitions[i], position.x, position.y, angle + record->partAngles[i]);
+  }
+  removeObject(name);
+}

@@ -18,6 +18,7 @@
 struct CompoundTestAccess {
   static lang::Array<b2Shape*>& shapes(GameLua& g) { return g.m_compoundShapes; }
   static lang::Array<lang::String>& shapeNames(GameLua& g) { return g.m_compoundShapeNames; }
+  static lua::LuaTable& blockTable(GameLua& g) { return g.m_blockTable; }
   static lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> >& buckets(GameLua& g) {
     return g.m_depthBuckets;
   }
@@ -324,6 +325,89 @@ TEST_F(CompoundTest, TheShapeListIsNeverABody) {
   run("clearShapesArray()");
   EXPECT_EQ(0, CompoundTestAccess::shapes(game()).size());
   EXPECT_EQ(0, CompoundTestAccess::shapeNames(game()).size());
+}
+
+TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
+  run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(0, 1)");
+  run("addBoxToCompoundList('b', 1, 2, 0, 2, 4); addCircleToCompoundList('c', 3, 4, 0, 1)");
+  run("addPolygonToCompoundList('p', 0, 0, 0, 0, 0); addLineToCompoundList('l', 0, 0, 0, 0, 0)");
+  struct Case {
+    float density;
+    b2BodyType type;
+  };
+  for (const Case& c : {Case{2, b2_dynamicBody}, Case{0, b2_staticBody}}) {
+    SCOPED_TRACE(c.density);
+    b2Body* body = nullptr;
+    const vxtest::Thrown made = vxtest::thrownBy([&] {
+      body = game().createCompoundBody(5, 6, 0.5f, c.density, 0.25f, 0, false, false, 0);
+    });
+    ASSERT_EQ("none", made.kind) << made.message;
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ(c.type, body->GetType());
+    EXPECT_EQ(b2Vec2(5, 6), body->GetPosition());
+    int polygons = 0, circles = 0, edges = 0;
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      polygons += f->GetType() == b2Shape::e_polygon;
+      circles += f->GetType() == b2Shape::e_circle;
+      edges += f->GetType() == b2Shape::e_edge;
+      EXPECT_FLOAT_EQ(c.density, f->GetDensity());
+      EXPECT_FLOAT_EQ(0.25f, f->GetFriction());
+    }
+    // Box, circle, polygon and the first two of the three edges.
+    EXPECT_EQ(2, polygons);
+    EXPECT_EQ(1, circles);
+    EXPECT_EQ(1, edges);
+    game().getPhysicsWorld()->DestroyBody(body);
+  }
+  // A box of no size would reach Box2D as a polygon without area: refused, no body made.
+  run("addBoxToCompoundList('flat', 0, 0, 0, 0, 1); addCircleToCompoundList('last', 0, 0, 0, 1)");
+  const int bodies = bodyCount();
+  const vxtest::Thrown thrown =
+      vxtest::thrownBy([&] { game().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
+  EXPECT_EQ("LuaException", thrown.kind);
+  EXPECT_NE(std::string::npos, thrown.message.find("createCompoundBody: shape 'flat'"))
+      << thrown.message;
+  EXPECT_EQ(bodies, bodyCount());
+}
+
+TEST_F(CompoundTest, BreakingACompoundSpawnsItsBlocksWhereTheyAre) {
+  // Removal looks up the object's block definition ("", as the table names none).
+  lua::LuaTable blocks(&fixture.lua());
+  lua::LuaTable none(&fixture.lua());
+  blocks.setTable("", none);
+  CompoundTestAccess::blockTable(game()).setTable("blocks", blocks);
+  run("spawned = {}; function spawnNewObject(name, definition, x, y, angle) "
+      "spawned[#spawned + 1] = {name = name, definition = definition, x = x, y = y, "
+      "angle = angle} end");
+  Record* record = build(std::string(kBox) +
+                         ", {x = -2, y = 1, angle = 0, definition = 'stone', "
+                         "blockData = {type = 'circle', radius = 0.5}}");
+  ASSERT_NE(nullptr, record);
+  const int bodies = bodyCount();
+  const vxtest::Thrown broken = vxtest::thrownBy([&] { game().spawnBrokenCompoundBodies(record); });
+  ASSERT_EQ("none", broken.kind) << broken.message;
+  EXPECT_EQ(nullptr, game().findObject("c"));
+  EXPECT_EQ(bodies - 1, bodyCount());
+  struct Expected {
+    const char* name;
+    const char* definition;
+    b2Vec2 offset;
+    float angle;
+  };
+  const Expected expected[] = {{"c_0", "crate", b2Vec2(1, 0), 0.5f},
+                               {"c_1", "stone", b2Vec2(-2, 1), 0}};
+  lua::LuaTable spawned = game().getTable("spawned");
+  ASSERT_EQ(2, spawned.size());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const lua::LuaTable s = spawned.getTable(i + 1);
+    const b2Vec2 at = b2Mul(b2Transform(b2Vec2(10, 20), b2Rot(0.25f)), expected[i].offset);
+    EXPECT_EQ(expected[i].name, std::string(s.getString("name").c_str()));
+    EXPECT_EQ(expected[i].definition, std::string(s.getString("definition").c_str()));
+    EXPECT_NEAR(at.x, s.getNumber("x"), 1e-4f);
+    EXPECT_NEAR(at.y, s.getNumber("y"), 1e-4f);
+    EXPECT_NEAR(0.25f + expected[i].angle, s.getNumber("angle"), 1e-5f);
+  }
 }
 
 }  // namespace
