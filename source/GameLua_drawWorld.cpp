@@ -13,6 +13,7 @@
 #include "GameDrawing.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
+#include "Particles.h"
 #include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "game/Anchor.h"
@@ -99,6 +100,9 @@ void GameLua::drawGame() {
     state.scale = math::float2(m_worldScale, m_worldScale);
   }
   drawSimulationTrajectory();
+  if (m_inGameParticlesEnabled && m_particles) {
+    m_particles->draw(m_context, true);
+  }
 }
 
 void GameLua::drawCompoundParts(const RenderObjectData& object) {

@@ -12,6 +12,7 @@
 #include "GameDrawing.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
+#include "Particles.h"
 #include "game/CompoSprite.h"
 #include "game/CompoSpriteSet.h"
 #include "game/Resources.h"
@@ -103,6 +104,10 @@ void GameLua::setMaxWorldScale(float scale) {
 
 void GameLua::setEditing(bool editing) {
   m_editing = editing;
+  // The editor changes particle types as it goes; they are read again on the next spawn.
+  if (m_particles) {
+    m_particles->clearParticleCache();
+  }
 }
 
 void GameLua::setWorldScale(float scale) {

@@ -8,6 +8,7 @@
 
 #include "ColorPacking.h"
 #include "DrawingSupport.h"
+#include "Particles.h"
 #include "support/Failures.h"
 
 namespace vxtest {
@@ -234,6 +235,15 @@ TEST_F(ViewTest, ViewSettingsAreKept) {
   EXPECT_TRUE(game().getStartingCameraValue());
   // Without a game application the zoom calls change nothing else and do not fail.
   run("resetMouseWheelScale(2) setMaxWorldScale(3)");
+}
+
+TEST_F(ViewTest, EditingForgetsTheCachedParticleTypes) {
+  run("particleTable = {particles = {still = {sprites = {'puff'}, lifeTime = 100}}}");
+  run("_G.particles.addParticles('still', 1, 0, 0, 0, 0, 0)");
+  ASSERT_NE(nullptr, game().getParticles()->cachedType("still"));
+  run("setEditing(false)");
+  EXPECT_EQ(nullptr, game().getParticles()->cachedType("still"));
+  EXPECT_FALSE(game().isEditing());
 }
 
 TEST_F(ViewTest, LevelLimitsAreTruncated) {

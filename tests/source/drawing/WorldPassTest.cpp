@@ -334,6 +334,16 @@ TEST_F(WorldPassTest, DrawCallsTheScriptThenTheResizer) {
   EXPECT_EQ((std::vector<std::string>{"MAC_BTN_RESIZER"}), drawnSprites(context()));
 }
 
+TEST_F(WorldPassTest, InGameParticlesComeLastUnlessDisabled) {
+  run("particleTable = {particles = {still = {sprites = {'puff'}, lifeTime = 100,"
+      " minScaleBegin = 1, maxScaleBegin = 1, minScaleEnd = 1, maxScaleEnd = 1}}}");
+  run("_G.particles.addParticles('still', 1, 100, 50, 0, 0, 0)");
+  makeObject("a", "block", 169, 10, 10);
+  EXPECT_EQ((std::vector<std::string>{"block", "puff"}), drawWorld());
+  run("enableInGameParticlesNative(false)");
+  EXPECT_EQ((std::vector<std::string>{"block"}), drawWorld());
+}
+
 TEST_F(WorldPassTest, OnScreenTestTakesTheScreenEnlargedByATenth) {
   // Physics scale 1: the position is in world units; camera (100, 50), world scale 2.
   DrawingTestAccess::setPhysicsScale(game(), 1);
