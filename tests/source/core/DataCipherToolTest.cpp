@@ -67,6 +67,22 @@ TEST_F(DataCipherTool, StampsALevelWithItsOwnFileName) {
             GameFixture::readDataFile(path("levels/level3.lua")));
 }
 
+// What the tool makes, the game loads: a level it stamped passes the level loader's
+// file-name check, and the same text unstamped does not.
+TEST_F(DataCipherTool, TheGameLoadsALevelItStamped) {
+  GameFixture fixture;
+  vxtest::makeDirectory(fixture.dataPath("levels"));
+  const std::string in = folder.write("edited.lua", "objects = { count = 3 }\n");
+  ASSERT_EQ(0, runTool("encipher --stamp-level " + in + " " + fixture.dataPath("levels/one.lua")));
+  ASSERT_EQ(0, runTool("encipher " + in + " " + fixture.dataPath("levels/two.lua")));
+  ASSERT_EQ("", fixture.runError(
+                    "worldAttributes = {} deadBlocks = {}"
+                    " one = loadLevel('levels/one', false) and loadedObjects.objects.count == 3"
+                    " two = loadLevel('levels/two', false) or loadedObjects ~= nil"));
+  EXPECT_TRUE(fixture.game().getBoolean("one"));
+  EXPECT_FALSE(fixture.game().getBoolean("two"));
+}
+
 TEST_F(DataCipherTool, RefusesWhatItCannotDo) {
   const std::string in = folder.write("plain.lua", "a = 1\n");
   ASSERT_EQ(0, runTool("encipher " + in + " " + path("data")));
