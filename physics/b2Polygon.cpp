@@ -323,6 +323,81 @@ std::vector<b2Vec2> b2Polygon::GetVertexVecs() const {
   return vertices;
 }
 
+void b2Polygon::printFormatted() const {
+  const std::vector<float>* arrays[] = {&x, &y};
+  const char* names[] = {"xv", "yv"};
+  for (int a = 0; a < 2; ++a) {
+    std::printf("float %s[] = {", names[a]);
+    for (int i = 0; i < nVertices; ++i) {
+      std::printf(i == 0 ? "%ff" : ", %ff", double((*arrays[a])[i]));
+    }
+    std::printf("};\n");
+  }
+}
+
+b2Polygon ConvexHull(const b2Vec2* points, int n) {
+  std::vector<float> xs;
+  std::vector<float> ys;
+  for (int i = 0; i < n; ++i) {
+    xs.push_back(points[i].x);
+    ys.push_back(points[i].y);
+  }
+  return ConvexHull(xs.data(), ys.data(), n);
+}
+
+b2Polygon ConvexHull(const float* x, const float* y, int n) {
+  if (n < 3) {
+    return b2Polygon();
+  }
+  int lowest = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
+      return b2Polygon();
+    }
+    if (y[i] < y[lowest]) {
+      lowest = i;
+    }
+  }
+  // Turn from the previous direction as little as possible: the largest dot product.
+  std::vector<float> hullX;
+  std::vector<float> hullY;
+  b2Vec2 direction(-1, 0);
+  int current = lowest;
+  do {
+    // A hull has no more vertices than the cloud has points; more means it cannot close.
+    if (static_cast<int>(hullX.size()) == n) {
+      return b2Polygon();
+    }
+    int next = -1;
+    float bestDot = -2;
+    for (int i = 0; i < n; ++i) {
+      if (i == current) {
+        continue;
+      }
+      b2Vec2 d(x[i] - x[current], y[i] - y[current]);
+      const float length = d.Length();
+      d *= 1.0f / (length == 0 ? 1.0f : length);
+      const float dot = b2Dot(d, direction);
+      if (dot > bestDot) {
+        bestDot = dot;
+        next = i;
+      }
+    }
+    hullX.push_back(x[next]);
+    hullY.push_back(y[next]);
+    direction.Set(x[next] - x[current], y[next] - y[current]);
+    const float length = direction.Length();
+    direction *= 1.0f / (length == 0 ? 1.0f : length);
+    current = next;
+  } while (current != lowest);
+  if (hullX.size() < 3) {
+    return b2Polygon();
+  }
+  b2Polygon hull(hullX.data(), hullY.data(), static_cast<int>(hullX.size()));
+  hull.MergeParallelEdges(kDecompositionAngleTolerance);
+  return hull;
+}
+
 bool intersect(const b2Vec2& a1, const b2Vec2& a2, const b2Vec2& b1, const b2Vec2& b2,
                b2Vec2& out) {
   if (a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2) {

@@ -63,6 +63,8 @@ class b2Polygon {
   // skipped). Does nothing with fewer than three vertices.
   void AddTo(b2FixtureDef& def, b2PolygonShape& shape) const;
   std::vector<b2Vec2> GetVertexVecs() const;
+  // Prints the vertices to standard output as two float array literals.
+  void printFormatted() const;
 };
 
 // Adds one fixture per usable convex piece of `polygon` to `body`, each with the
@@ -88,6 +90,11 @@ bool SplitSliver(const b2Polygon& triangle, b2Polygon& first, b2Polygon& second,
 
 bool intersect(const b2Vec2& a1, const b2Vec2& a2, const b2Vec2& b1, const b2Vec2& b2, b2Vec2& out);
 bool intersect(const b2Vec2& a1, const b2Vec2& a2, const b2Vec2& b1, const b2Vec2& b2);
+// The convex hull of a point cloud by gift wrapping from the lowest point, nearly collinear
+// vertices merged away; empty (no vertices) for fewer than three points, a point that is
+// not finite, a cloud the wrapping cannot close, or a hull of fewer than three points.
+b2Polygon ConvexHull(const b2Vec2* points, int n);
+b2Polygon ConvexHull(const float* x, const float* y, int n);
 void ReversePolygon(float* x, float* y, int n);
 void ReversePolygon(b2Polygon& polygon);
 

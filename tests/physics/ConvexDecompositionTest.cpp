@@ -346,3 +346,48 @@ TEST(ConvexDecompositionTest, RandomSimplePolygonsGiveUsableConvexPiecesCovering
   EXPECT_GT(coverage / rounds, 0.999);
   EXPECT_GT(split, 1000);
 }
+
+TEST(ConvexDecompositionTest, ConvexHullWrapsTheCloudAndMergesStraightCorners) {
+  struct Case {
+    const char* label;
+    std::vector<Point> points;
+    int vertices;
+    float area;
+  };
+  const Case cases[] = {
+      {"square with inner points",
+       {{0.5f, 0.5f}, {0, 0}, {1, 0}, {0.25f, 0.75f}, {1, 1}, {0, 1}},
+       4,
+       1},
+      {"point on a side merged away", {{0, 0}, {0.5f, 0}, {1, 0}, {1, 1}, {0, 1}}, 4, 1},
+      {"triangle", {{0, 0}, {2, 0}, {0, 2}}, 3, 2},
+      {"two points", {{0, 0}, {1, 1}}, 0, 0},
+      {"a point that is not finite", {{0, 0}, {1, 0}, {INFINITY, 1}}, 0, 0},
+      {"one point four times", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<b2Vec2> cloud;
+    for (const Point& p : c.points) {
+      cloud.push_back(b2Vec2(p.x, p.y));
+    }
+    const b2Polygon hull = physics::ConvexHull(cloud.data(), static_cast<int>(cloud.size()));
+    EXPECT_EQ(c.vertices, hull.nVertices);
+    EXPECT_NEAR(c.area, std::fabs(hull.GetArea()), 1e-6f);
+    if (hull.nVertices > 0) {
+      EXPECT_TRUE(hull.IsConvex());
+    }
+  }
+}
+
+TEST(ConvexDecompositionTest, PrintFormattedWritesTwoArrayLiterals) {
+  testing::internal::CaptureStdout();
+  polygonOf({{0, 0}, {1.5f, 0}, {1, 2}}).printFormatted();
+  EXPECT_EQ(
+      "float xv[] = {0.000000f, 1.500000f, 1.000000f};\n"
+      "float yv[] = {0.000000f, 0.000000f, 2.000000f};\n",
+      testing::internal::GetCapturedStdout());
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(polygonOf(kL).IsUsable(true));
+  EXPECT_EQ("Found invalid polygon, polygon is too thin.", testing::internal::GetCapturedStdout());
+}
