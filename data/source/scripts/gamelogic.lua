@@ -1,28 +1,258 @@
--- The engine's minimal game: it clears the screen to a colour that drifts slowly through
--- the hues. Escape quits. The demo game replaces this folder's scripts.
+-- The engine's demo game. Quibs are launched with the mouse at structures of blocks that
+-- stand on planets; each planet pulls through its gravity field. Destroyed blocks score,
+-- and the best score of every level is kept in the high scores between runs.
+--
+-- Press the left mouse button anywhere, drag away from the quib and release: the quib
+-- flies in the direction opposite to the drag, faster the longer the drag. While
+-- dragging, the predicted path is shown as dots. Escape quits.
+--
+-- This script runs with the game object's table as its environment: the engine's
+-- functions are global names here, the interpreter's own libraries are reached through _G.
 
-local hue = 0
-local elapsed = 0
+local math, pairs, ipairs, pcall, tostring = _G.math, _G.pairs, _G.ipairs, _G.pcall, _G.tostring
+local floor, sqrt, min, max = math.floor, math.sqrt, math.min, math.max
 
--- Red, green and blue (0..255) of a hue in 0..1 at full saturation and value.
-local function colourOf(h)
-  local sector = _G.math.floor(h * 6) % 6
-  local f = h * 6 - _G.math.floor(h * 6)
-  local up, down = 255 * f, 255 * (1 - f)
-  if sector == 0 then return 255, up, 0 end
-  if sector == 1 then return down, 255, 0 end
-  if sector == 2 then return 0, 255, up end
-  if sector == 3 then return 0, down, 255 end
-  if sector == 4 then return up, 0, 255 end
-  return 255, 0, down
+-- World units (pixels at zoom 1) per physics unit.
+local WORLD = 20
+-- Longest drag, in pixels, and the launch speed per pixel of drag (physics units/s).
+local LONGEST_DRAG = 150
+local SPEED_PER_PIXEL = 0.17
+-- The engine's material names for rolling sounds, by our material names.
+local ENGINE_MATERIAL = { wood = "wood", stone = "rock", glass = "light", immovable = "immovable" }
+
+local audioOn = false
+local levelName = ""
+local quibName = nil
+local quibCount = 0
+local flightTime = 0
+local trailTimer = 0
+local pauseTimer = 0
+local hitThisShot = false
+local pressed = false
+local hud = {
+  visible = true, scaleX = 1, scaleY = 1, font = "dejavu22", x = 12, y = 8,
+  hanchor = "LEFT", vanchor = "TOP", group = "", text = "",
+}
+local banner = {
+  visible = false, scaleX = 1, scaleY = 1, font = "dejavu22", x = 400, y = 60,
+  hanchor = "HCENTER", vanchor = "TOP", group = "", text = "",
+}
+
+local function play(name)
+  if audioOn then
+    res.playAudio(name, 1, false, 1)
+  end
 end
+
+local function definitionOf(name)
+  return blockTable.blocks[name]
+end
+
+-- The quib's launch velocity (physics units/s) for the cursor at (x, y), or nil when the
+-- drag is too short to count.
+local function launchVelocity(x, y)
+  local start = loadedObjects.quibStart
+  local dx, dy = start.x - x, start.y - y
+  local length = sqrt(dx * dx + dy * dy)
+  if length < 10 then
+    return nil
+  end
+  local scale = min(length, LONGEST_DRAG) / length
+  return dx * scale * SPEED_PER_PIXEL, dy * scale * SPEED_PER_PIXEL
+end
+
+-- Makes one level object from its level entry and block definition; positions in world units.
+local function createObject(name, entry)
+  local def = definitionOf(entry.definition)
+  local material = materialTable[def.material] or materialTable.wood
+  local x, y = entry.x / WORLD, entry.y / WORLD
+  if def.type == "circle" then
+    createCircle(name, def.sprite, x, y, def.radius / WORLD, material.density,
+                 material.friction, material.restitution, true, false, def.zOrder)
+  else
+    createBox(name, def.sprite, x, y, def.width / WORLD, def.height / WORLD, material.density,
+              material.friction, material.restitution, true, false, def.zOrder)
+  end
+  if def.scale then
+    setScale(name, def.scale, def.scale)
+  end
+  if entry.angle then
+    setRotation(name, entry.angle)
+  end
+  setMaterial(name, ENGINE_MATERIAL[def.material] or "")
+  local object = objects.world[name]
+  object.definition = entry.definition
+  object.material = def.material
+  object.damageFactors = def.damageFactors
+  if def.strength then
+    object.strength = def.strength
+    object.defence = def.defence or 0
+    object.isTarget = true
+    demo.targets = demo.targets + 1
+  end
+  if def.field then
+    -- The planet's gravity field: a static sensor circle around it, tracked so that the
+    -- aiming prediction feels it too.
+    local field = name .. "Field"
+    createCircle(field, "", x, y, def.field.radius / WORLD, 0, 0, 0, true, false, 0)
+    setAsSensor(field, true)
+    setObjectParameter(field, 21, 2)
+    setObjectParameter(field, 25, def.field.minForce)
+    setObjectParameter(field, 26, def.field.maxForce)
+    setObjectParameter(field, 27, def.field.radius / WORLD)
+    setObjectParameter(field, 32, 1)
+    setVisible(field, false)
+  end
+end
+
+-- Readies the next quib at the level's start, inactive until it is launched.
+local function readyQuib()
+  local def = definitionOf("QUIB_RED")
+  local material = materialTable[def.material]
+  local start = loadedObjects.quibStart
+  quibCount = quibCount + 1
+  quibName = "quib" .. quibCount
+  createCircle(quibName, def.sprite, start.x / WORLD, start.y / WORLD, def.radius / WORLD,
+               material.density, material.friction, material.restitution, true, true,
+               def.zOrder)
+  local quib = objects.world[quibName]
+  quib.definition = "QUIB_RED"
+  quib.material = def.material
+  quib.damageFactors = def.damageFactors
+  flightTime = 0
+  hitThisShot = false
+  demo.state = "ready"
+end
+
+local function startLevel(index)
+  local list = levelList
+  if index > #list then
+    index = 1
+  end
+  demo.level = index
+  levelName = list[index]
+  objects.world = {}
+  objects.joints = {}
+  for name in pairs(deadBlocks) do
+    deadBlocks[name] = nil
+  end
+  loadLevel(levelName, false)
+  clearParticlesNative()
+  setTheme(loadedObjects.theme)
+  setTopLeft(0, 0)
+  setWorldScale(1)
+  setLevelLimits(-30, -30, 70, 60)
+  scoreTable.blocks.score = 0
+  demo.score = 0
+  demo.targets = 0
+  demo.destroyed = 0
+  demo.shotsLeft = starTable.shotsPerLevel
+  demo.best = highscores["level" .. index] or 0
+  for name, entry in pairs(loadedObjects.world) do
+    createObject(name, entry)
+  end
+  -- The simulated quib of the aiming prediction: never drawn, never in the world step.
+  local def = definitionOf("QUIB_RED")
+  local start = loadedObjects.quibStart
+  createCircle("QuibSimulation", "", start.x / WORLD, start.y / WORLD, def.radius / WORLD,
+               materialTable.quib.density, 0, 0, false, true, 0)
+  setVisible("QuibSimulation", false)
+  quibCount = 0
+  readyQuib()
+  banner.text = "Level " .. index
+  banner.visible = true
+  pauseTimer = 1.5
+end
+
+local function keepHighScore()
+  local key = "level" .. demo.level
+  if demo.score > (highscores[key] or 0) then
+    highscores[key] = demo.score
+    demo.best = demo.score
+  end
+  if demo.score > (highscores.best or 0) then
+    highscores.best = demo.score
+  end
+end
+
+local function predictPath(vx, vy)
+  local start = loadedObjects.quibStart
+  setPosition("QuibSimulation", start.x / WORLD, start.y / WORLD)
+  setVelocity("QuibSimulation", vx, vy)
+  ClearSimulationTrajectory()
+  setSelectedQuibDuringSimulation("QuibSimulation")
+  updateQuibTrajectoryTable()
+  populateAimingAid()
+end
+
+local function launch(vx, vy)
+  setActive(quibName, true)
+  setVelocity(quibName, vx, vy)
+  setObjectParameter(quibName, 1, 1)
+  startNewTrajectory()
+  setNormalTrailSprite("TRAIL_DOT")
+  setSpecialTrailSprite("TRAIL_PUFF")
+  clearAimingAid(0.3)
+  demo.shotsLeft = demo.shotsLeft - 1
+  demo.launched = demo.launched + 1
+  demo.state = "flying"
+  trailTimer = 0
+  play("launch")
+end
+
+-- Ends the flight of the current quib: the next one, a cleared level or a retry.
+local function endFlight()
+  if quibName and objects.world[quibName] then
+    removeObject(quibName)
+    objects.world[quibName] = nil
+  end
+  quibName = nil
+  if demo.targets - demo.destroyed <= 0 then
+    demo.state = "cleared"
+    banner.text = "Level cleared!"
+    banner.visible = true
+    pauseTimer = starTable.levelPause
+    keepHighScore()
+    savePersistentLuaFile("highscores.lua", "highscores")
+  elseif demo.shotsLeft > 0 then
+    readyQuib()
+  else
+    demo.state = "failed"
+    banner.text = "Out of quibs"
+    banner.visible = true
+    pauseTimer = starTable.levelPause
+  end
+end
+
+-- Engine callbacks --------------------------------------------------------------------
 
 function updateValues()
   paused = false
+  deadBlocks = {}
+  scoreTable = { blocks = { score = 0 } }
+  screen = { x = 0, y = 0 }
+  -- The game's state, also read by the end-to-end tests.
+  demo = { level = 0, score = 0, best = 0, targets = 0, destroyed = 0, shotsLeft = 0,
+           launched = 0, hits = 0, state = "starting" }
 end
 
 function createStartUpAssets()
-  setBGColor(colourOf(hue))
+  -- Without a sound device the game runs silent.
+  audioOn = pcall(res.createAudioOutput, 2, 16, 22050)
+  res.createSpriteSheet("images/demo.spr")
+  res.createBitmapFont("fonts/dejavu22.fnt")
+  res.useFont("dejavu22")
+  if audioOn then
+    for _, name in ipairs({ "launch", "hit", "break", "wood_rolling" }) do
+      res.createAudio("audio/" .. name .. ".wav", name, false)
+    end
+  end
+  loadBlockData()
+  materialTable = blockTable.materials
+  setAimingAidSprite("AIM_DOT")
+  enableAimingAid(true)
+  enableInGameParticlesNative(true)
+  startLevel(1)
 end
 
 function onLoadLuaFileFail(message)
@@ -37,6 +267,59 @@ function gamePaused()
   paused = true
 end
 
+function applyForcesAtPhysicsStep()
+end
+
+function clearLuaForceFunctions()
+end
+
+function selectObjectAnimation(name, speed, direction, dt)
+end
+
+function enterCollision(a, b)
+end
+
+function exitCollision(a, b)
+end
+
+function quibCollision(quib, other, impact, damage)
+  if damage > 0 then
+    scoreTable.blocks.score = scoreTable.blocks.score + floor(damage) * 10
+  end
+  if not hitThisShot and objects.world[quib] then
+    hitThisShot = true
+    local q = objects.world[quib]
+    addPuffToTrajectory(0, q.x * WORLD, q.y * WORLD)
+  end
+  local target = objects.world[other]
+  if target and impact > 1 then
+    demo.hits = demo.hits + 1
+    _G.particles.addParticles("impact", min(12, 2 + floor(impact)), target.x * WORLD,
+                              target.y * WORLD, 10, 10, 0)
+    play("hit")
+  end
+end
+
+function blockCollision(a, b, impact, damaged, unused)
+end
+
+-- Objects whose strength ran out during the last physics step.
+function removeBlocks()
+  for name, object in pairs(deadBlocks) do
+    deadBlocks[name] = nil
+    if objects.world[name] then
+      _G.particles.addParticles("debris", 16, object.x * WORLD, object.y * WORLD, 30, 30, 0)
+      removeObject(name)
+      objects.world[name] = nil
+      if object.isTarget then
+        demo.destroyed = demo.destroyed + 1
+        scoreTable.blocks.score = scoreTable.blocks.score + 500
+      end
+      play("break")
+    end
+  end
+end
+
 function update(dt)
   if keyPressed.ESCAPE then
     requestExit()
@@ -44,10 +327,74 @@ function update(dt)
   if paused then
     return
   end
-  elapsed = elapsed + dt
-  hue = (elapsed / (starTable.secondsPerCycle or 20)) % 1
-  setBGColor(colourOf(hue))
+  demo.score = scoreTable.blocks.score
+  keepHighScore()
+
+  if pauseTimer > 0 then
+    pauseTimer = pauseTimer - dt
+    if pauseTimer <= 0 then
+      banner.visible = false
+      if demo.state == "cleared" then
+        startLevel(demo.level + 1)
+      elseif demo.state == "failed" then
+        startLevel(demo.level)
+      end
+    end
+  end
+
+  if demo.state == "ready" or demo.state == "aiming" then
+    if keyPressed.LBUTTON then
+      pressed = true
+    end
+    if pressed then
+      local vx, vy = launchVelocity(cursor.x, cursor.y)
+      if vx then
+        demo.state = "aiming"
+        predictPath(vx, vy)
+      end
+      if keyReleased.LBUTTON or not keyHold.LBUTTON then
+        pressed = false
+        if vx then
+          launch(vx, vy)
+        else
+          demo.state = "ready"
+        end
+      end
+    end
+  elseif demo.state == "flying" then
+    flightTime = flightTime + dt
+    local quib = objects.world[quibName]
+    trailTimer = trailTimer + dt
+    if trailTimer >= 0.05 then
+      trailTimer = 0
+      addToTrajectory(0, quib.x * WORLD, quib.y * WORLD)
+    end
+    local done = flightTime > starTable.longestFlight or quib.frozen
+    if flightTime > 1 and quib.sleeping then
+      done = true
+    end
+    if flightTime > 1.5 and getVelocity(quibName) < 0.5 then
+      done = true
+    end
+    if demo.targets - demo.destroyed <= 0 and flightTime > 0.5 then
+      done = true
+    end
+    if done then
+      endFlight()
+    end
+  end
 end
 
 function draw()
+  drawBackgroundNative()
+  drawGameNative()
+  drawForeground()
+  setRenderState(0, 0, 1, 1, 0, 0, 0)
+  hud.text = "Level " .. demo.level .. "   Score " .. demo.score .. "   Best " .. demo.best
+             .. "   Quibs " .. demo.shotsLeft
+  drawUITextNative(hud, 0, 0)
+  if banner.visible then
+    banner.x = screenWidth / 2
+    drawUITextNative(banner, 0, 0)
+  end
 end

@@ -1,0 +1,1 @@
+-- The demo has no blocks of this kind.

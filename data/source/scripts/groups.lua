@@ -1,0 +1,1 @@
+-- Block groups of the level editor; the demo has no editor groups.

@@ -1,0 +1,1 @@
+-- The demo draws no textured objects.
