@@ -307,6 +307,29 @@ TEST(Delegate, WithoutPublisherOrProductTheFolderIsMadeEmpty) {
   }
 }
 
+// An application whose destructor throws, as a game's might while it saves.
+class ThrowingApp : public RecordingApp {
+ public:
+  ~ThrowingApp() noexcept(false) override {
+    lang::throwError(lang::Exception(lang::Format("Saving failed: {0}", "disk full")));
+  }
+};
+
+TEST(Delegate, TheTeardownGoesOnWhenTheApplicationsDestructorThrows) {
+  AppDelegate delegate(settings());
+  lang::Ptr<SwitchableContext> context = new SwitchableContext(64, 64);
+  delegate.attach(context, new ThrowingApp);
+  io::AppDataOutputStream::setRootPath("/tmp/somewhere");
+  testing::internal::CaptureStderr();
+  delegate.applicationWillTerminate();
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ("Exception while deleting the application: Saving failed: disk full\n", reported);
+  EXPECT_TRUE(delegate.shutdownDone());
+  EXPECT_FALSE(framework::App::initialized());
+  EXPECT_EQ(nullptr, delegate.getContext());
+  EXPECT_EQ(1, context->referenceCount());
+}
+
 }  // namespace
 
 }  // namespace vxtest

@@ -59,14 +59,76 @@ gr::Context* failingRenderer(int, int, gr::Context::OrientationType, AppDelegate
   lang::throwError(gr::GraphicsException(lang::Format("no driver")));
 }
 
+// Windows of tests running beside this one take the focus now and then; the tests
+// activate the program themselves, so focus changes never reach it.
+int dropFocusChanges(void*, SDL_Event* event) {
+  return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                              event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
+}
+
+// An application that fails in its third frame.
+class FailingApp : public RecordingApp {
+ public:
+  explicit FailingApp(framework::OSInterface* os) : RecordingApp(os) {}
+  void update(float dt, gr::Context* context, int mode) override {
+    RecordingApp::update(dt, context, mode);
+    if (steps.size() == 3) {
+      lang::throwError(lang::Exception(lang::Format("The script stopped: {0}", "boom")));
+    }
+  }
+};
+
+framework::App* makeFailingApp(framework::OSInterface* os, gr::Context*) {
+  g_app = new FailingApp(os);
+  return g_app;
+}
+
+framework::App* makeQuittingApp(framework::OSInterface* os, gr::Context*) {
+  g_app = new RecordingApp(os);
+  g_app->quitAfter = 3;
+  return g_app;
+}
+
+// An application that stops frame updates from inside its second frame.
+class StoppingApp : public RecordingApp {
+ public:
+  explicit StoppingApp(framework::OSInterface* os) : RecordingApp(os) {}
+  int regularFrames = 0;
+  void update(float dt, gr::Context* context, int mode) override {
+    RecordingApp::update(dt, context, mode);
+    if (mode == 3 && ++regularFrames == 2) {
+      getOSInterface()->stopUpdate();
+    }
+  }
+};
+
+framework::App* makeStoppingApp(framework::OSInterface* os, gr::Context*) {
+  g_app = new StoppingApp(os);
+  return g_app;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
+  // A hidden view that is never closed keeps the OpenGL driver loaded while the tests open
+  // and close their windows: blocks the driver drops as it unloads would otherwise show up
+  // as leaks of an unknown module.
+  static void SetUpTestSuite() {
+    static framework::OpenGLView* const keepDriver =
+        new framework::OpenGLView("driver", 16, 16, false);
+    keepDriver->releaseCurrent();
+  }
+
   void SetUp() override {
     g_app = nullptr;
     g_configured = 0;
+    RecordingApp::sm_destroyed = 0;
     pf::AlertBox::setBackEnd(&alerts);
+    SDL_SetEventFilter(dropFocusChanges, nullptr);
   }
-  void TearDown() override { pf::AlertBox::setBackEnd(nullptr); }
+  void TearDown() override {
+    pf::AlertBox::setBackEnd(nullptr);
+    SDL_SetEventFilter(nullptr, nullptr);
+  }
 
   AppDelegate::Settings settings(AppDelegate::Init init) {
     AppDelegate::Settings s;
@@ -271,6 +333,53 @@ TEST_F(WindowTest, FullScreenSwitchesBothWaysBackToTheWindowsSize) {
   SDL_GetWindowSize(window, &width, &height);
   EXPECT_EQ(900, width);
   EXPECT_EQ(650, height);
+  delegate.applicationWillTerminate();
+}
+
+TEST_F(WindowTest, AnApplicationThatQuitsEndsTheProgramWithOneShutdown) {
+  AppDelegate delegate(settings(makeQuittingApp));
+  EXPECT_EQ(0, delegate.run());
+  EXPECT_TRUE(delegate.shutdownDone());
+  EXPECT_EQ(1, RecordingApp::sm_destroyed);
+  EXPECT_FALSE(framework::App::initialized());
+  EXPECT_TRUE(alerts.titles.empty());
+  delegate.applicationWillTerminate();
+  EXPECT_EQ(1, RecordingApp::sm_destroyed);
+}
+
+TEST_F(WindowTest, AFrameThatThrowsEndsTheProgramAfterTheErrorAlert) {
+  AppDelegate delegate(settings(makeFailingApp));
+  EXPECT_EQ(1, delegate.run());
+  EXPECT_EQ(std::vector<std::string>{"Error!"}, alerts.titles);
+  EXPECT_EQ(std::vector<std::string>{"The script stopped: boom"}, alerts.texts);
+  EXPECT_EQ(1, RecordingApp::sm_destroyed);
+  EXPECT_FALSE(framework::App::initialized());
+}
+
+TEST_F(WindowTest, AResizeReachesTheContextAtTheNextFrameWithOneRedraw) {
+  AppDelegate delegate(settings(makeApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  delegate.applicationDidBecomeActive();
+  SDL_SetWindowSize(delegate.view()->window(), 880, 640);
+  EXPECT_TRUE(pumpUntil(delegate, [] { return saw("update mode 1"); }));
+  {
+    std::lock_guard<std::recursive_mutex> lock(delegate.view()->updateLock());
+    EXPECT_EQ(880, delegate.getContext()->width());
+    EXPECT_EQ(640, delegate.getContext()->height());
+    EXPECT_EQ(1, count("resolutionChanged"));
+    EXPECT_EQ(1, count("update mode 1"));
+  }
+  delegate.applicationWillTerminate();
+}
+
+TEST_F(WindowTest, AGameThatStopsUpdatesInItsFrameStopsTheLoopFromTheWindowsThread) {
+  AppDelegate delegate(settings(makeStoppingApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  delegate.applicationDidBecomeActive();
+  EXPECT_TRUE(pumpUntil(delegate, [&] { return !delegate.view()->isAnimating(); }));
+  EXPECT_EQ(2, count("update mode 3"));
+  EXPECT_EQ(1, count("activate false"));
+  EXPECT_TRUE(delegate.getOSInterface()->userDisabledUpdate());
   delegate.applicationWillTerminate();
 }
 

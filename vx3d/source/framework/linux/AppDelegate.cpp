@@ -400,9 +400,10 @@ void AppDelegate::stopUpdate() {
   if (!m_view) {
     return;
   }
-  // The frame clock cannot wait for itself: a game that stops updates from its frame has
-  // the window's thread do it.
+  // The frame clock cannot wait for itself: a game that stops updates from its frame gets
+  // no further frame, and the window's thread finishes the stop.
   if (m_view->onFrameThread()) {
+    m_view->stopAnimationAfterThisFrame();
     postControl(CONTROL_STOP_UPDATE);
     return;
   }

@@ -32,6 +32,11 @@ void FrameClock::stop() {
   m_thread.join();
 }
 
+void FrameClock::requestStop() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_stop = true;
+}
+
 bool FrameClock::onClockThread() const {
   return m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
 }

@@ -30,6 +30,8 @@ class FrameClock {
   void start(double interval, Call first, Call frame, Call last);
   // Stops the thread and waits for it. It must not be called on the clock's own thread.
   void stop();
+  // From the clock's own thread: no frame follows the one running; stop() then only waits.
+  void requestStop();
   bool running() const { return m_thread.joinable(); }
   // Whether the caller runs on the clock's thread.
   bool onClockThread() const;

@@ -95,6 +95,9 @@ class OpenGLView {
   // Stops the clock (which lets go of the context), then deactivates the application.
   void stopAnimation();
   bool isAnimating() const { return m_clock.running(); }
+  // From inside a frame: no frame follows this one; stopAnimation on the window's thread
+  // finishes the stop.
+  void stopAnimationAfterThisFrame() { m_clock.requestStop(); }
   bool onFrameThread() const { return m_clock.onClockThread(); }
   long frames() const { return m_clock.frames(); }
 

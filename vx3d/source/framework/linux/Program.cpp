@@ -13,10 +13,6 @@
 
 namespace framework {
 
-// The game defines both.
-void configure(App::Configuration& config, OSInterface& os);
-App* init(OSInterface* os, gr::Context* context);
-
 namespace {
 
 lang::String executablePath(const char* fallback) {
