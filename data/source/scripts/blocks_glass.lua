@@ -1,5 +1,5 @@
 -- Glass blocks: light and brittle.
 glass = {
   { definition = "GLASS_BOX", type = "box", sprite = "BLOCK_GLASS", width = 40, height = 40,
-    material = "glass", strength = 5, defence = 0.5, damageFactors = "block", zOrder = 20 },
+    material = "glass", strength = 5, defence = 1, damageFactors = "block", zOrder = 20 },
 }

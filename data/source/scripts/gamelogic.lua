@@ -142,6 +142,7 @@ local function startLevel(index)
   setTopLeft(0, 0)
   setWorldScale(1)
   setLevelLimits(-30, -30, 70, 60)
+  setPhysicsEnabled(true)
   scoreTable.blocks.score = 0
   demo.score = 0
   demo.targets = 0

@@ -1,0 +1,265 @@
+// The demo game in the repository's data/ folder, played whole by the game application:
+// a real Lua state and game object, real Box2D, OpenAL Soft's null output and the
+// recording graphics context, driven frame by frame with a fixed time step and a scripted
+// mouse drag. The per-user folder is a temporary one, so a second run can read back what
+// the first one saved.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "AimStream.h"
+#include "GameApp.h"
+#include "Particles.h"
+#include "framework/OSInterface.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "support/TempFolder.h"
+#include "support/game/GameFixture.h"
+#include "support/gr/RecordingContext.h"
+
+namespace {
+
+const float kStep = 1.0f / 60;
+
+// The repository's root, from this file's place in it.
+std::string repositoryRoot() {
+  const std::string file = __FILE__;
+  return file.substr(0, file.rfind("/tests/e2e/"));
+}
+
+// The OS interface of a window that never goes full screen; data under the repository.
+class DemoOS : public framework::OSInterface {
+ public:
+  void loadShaders(const lang::String&, bool) override {}
+  lang::String getDefaultDataPath() override { return repositoryRoot().c_str(); }
+  void setResolution(int, int) override {}
+  void setOrientation(gr::Context::OrientationType) override {}
+  void allowSleep(bool) override {}
+  bool isSilentProfile() override { return false; }
+  void startUpdate() override {}
+  void stopUpdate() override {}
+  void setFullscreen(bool) override {}
+  bool isFullscreen() const override { return false; }
+  bool captureMouse(bool) override { return false; }
+  bool isMouseCaptured() const override { return false; }
+  bool setMousePosition(int, int) override { return true; }
+  void setCursor(const lang::String&) override {}
+};
+
+// One run of the game: start-up to deletion, on a per-user folder that outlives it.
+class DemoRun {
+ public:
+  explicit DemoRun(const std::string& userFolder)
+      : m_context(new vxtest::RecordingContext(800, 600)) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    io::AppDataInputStream::setRootPath(userFolder.c_str());
+    io::AppDataOutputStream::setRootPath(userFolder.c_str());
+    framework::App::Configuration config;
+    framework::configure(config, m_os);
+    ::testing::internal::CaptureStdout();
+    m_app = static_cast<GameApp*>(framework::init(&m_os, m_context.ptr()));
+    m_startOutput = ::testing::internal::GetCapturedStdout();
+    m_app->activate(true);
+    m_app->activateAudio(true);
+  }
+  ~DemoRun() { stop(); }
+
+  // Deletes the application, which saves the settings and high scores.
+  void stop() {
+    if (m_app) {
+      m_app->activateAudio(false);
+      m_app->activate(false);
+      delete m_app;
+      m_app = nullptr;
+      io::AppDataInputStream::setRootPath("");
+      io::AppDataOutputStream::setRootPath("");
+    }
+  }
+
+  const std::string& startOutput() const { return m_startOutput; }
+  GameApp& app() { return *m_app; }
+  GameLua& game() { return *m_app->getGameLua(); }
+
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      m_app->update(kStep, m_context.ptr(), 3);
+      m_context->clearRecords();
+    }
+  }
+  // Runs frames until the Lua condition holds; false when it did not within the count.
+  bool framesUntil(const std::string& condition, int most) {
+    for (int i = 0; i < most; ++i) {
+      if (number("(" + condition + ") and 1 or 0") == 1) {
+        return true;
+      }
+      frames(1);
+    }
+    return number("(" + condition + ") and 1 or 0") == 1;
+  }
+
+  // The mouse as the shell delivers it: a move, then the button.
+  void mouseTo(int x, int y) { m_app->mouseMove(x, y); }
+  void press() {
+    m_app->keyDown(framework::App::KEY_LBUTTON);
+    m_app->setKeyDown(framework::App::KEY_LBUTTON, true);
+  }
+  void release() {
+    m_app->keyUp(framework::App::KEY_LBUTTON);
+    m_app->setKeyDown(framework::App::KEY_LBUTTON, false);
+  }
+
+  float number(const std::string& expression) {
+    run("probe = " + expression);
+    return game().getNumber("probe");
+  }
+  std::string text(const std::string& expression) {
+    run("probe = _G.tostring(" + expression + ")");
+    return game().getString("probe").c_str();
+  }
+  void run(const std::string& code) {
+    m_app->getLuaState()->compile(code.data(), int(code.size()), "test", &game());
+  }
+
+ private:
+  DemoOS m_os;
+  lang::Ptr<vxtest::RecordingContext> m_context;
+  GameApp* m_app = nullptr;
+  std::string m_startOutput;
+};
+
+// Drags from the quib's start straight away from the first level's near blocks and lets
+// go: the quib flies to the right, into the planet's field, through the glass block.
+void launchAtTheNearBlocks(DemoRun& run) {
+  const int startX = int(run.number("loadedObjects.quibStart.x"));
+  const int startY = int(run.number("loadedObjects.quibStart.y"));
+  run.mouseTo(startX, startY);
+  run.press();
+  run.frames(1);
+  for (int step = 1; step <= 10; ++step) {
+    run.mouseTo(startX - 15 * step, startY);
+    run.frames(1);
+  }
+  // While the button is held the aiming prediction is shown.
+  EXPECT_EQ("aiming", run.text("demo.state"));
+  EXPECT_GT(run.game().simulatedAimPoints().size(), 10);
+  EXPECT_TRUE(run.game().getAimStream()->isStreamReady());
+  run.release();
+  run.frames(1);
+  EXPECT_EQ("flying", run.text("demo.state"));
+}
+
+TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
+  vxtest::TempFolder folder;
+  const std::string user = folder / "user";
+  vxtest::makeDirectory(user);
+  float score = 0;
+  {
+    DemoRun run(user);
+    // Every data file, level and script loaded: nothing was reported on standard output.
+    EXPECT_EQ("", run.startOutput());
+    ASSERT_TRUE(run.game().scriptCompiled());
+    EXPECT_EQ(1, run.number("demo.level"));
+    EXPECT_EQ("ready", run.text("demo.state"));
+    // The level's objects, with their fields and the quib waiting at its start.
+    EXPECT_EQ(5, run.number("demo.targets"));
+    EXPECT_NE(nullptr, run.game().findObject("planet"));
+    EXPECT_NE(nullptr, run.game().findObject("planetField"));
+    ASSERT_NE(nullptr, run.game().findObject("nearGlass"));
+    EXPECT_NE(nullptr, run.game().findObject("quib1"));
+    EXPECT_EQ(5, run.number("objects.world.nearGlass.strength"));
+    EXPECT_EQ(0, run.number("demo.score"));
+    EXPECT_EQ(0, run.number("demo.best"));
+
+    // The blocks settle on the planet under its field without breaking.
+    run.frames(90);
+    EXPECT_EQ(0, run.number("demo.destroyed"));
+    EXPECT_EQ(5, run.number("objects.world.nearGlass.strength"));
+    EXPECT_EQ(0, run.number("demo.score"));
+
+    launchAtTheNearBlocks(run);
+    EXPECT_EQ(2, run.number("demo.shotsLeft"));
+    ASSERT_TRUE(run.framesUntil("demo.destroyed >= 1", 180));
+    // The glass block took the hit and was destroyed: removed from the world, with debris.
+    EXPECT_EQ(nullptr, run.game().findObject("nearGlass"));
+    EXPECT_EQ("nil", run.text("objects.world.nearGlass"));
+    EXPECT_GE(run.number("demo.hits"), 1);
+    EXPECT_GT(run.game().getParticles()->particles().size(), 0);
+    score = run.number("demo.score");
+    EXPECT_GE(score, 500);
+    // The high score follows the score while it rises.
+    EXPECT_EQ(score, run.number("highscores.level1"));
+
+    // The flight ends and the next quib is readied.
+    ASSERT_TRUE(run.framesUntil("demo.state == 'ready'", 600));
+    EXPECT_NE(nullptr, run.game().findObject("quib2"));
+    score = run.number("demo.score");
+    run.stop();
+  }
+  // Saved at shutdown, enciphered with the save-file key.
+  const std::string saved = vxtest::GameFixture::readUserFile(user + "/highscores.lua");
+  ASSERT_NE("<missing>", saved);
+  ASSERT_NE("<undecipherable>", saved);
+  EXPECT_NE(std::string::npos, saved.find("level1")) << saved;
+
+  DemoRun second(user);
+  EXPECT_EQ("", second.startOutput());
+  EXPECT_EQ(score, second.number("highscores.level1"));
+  // The game shows it as the level's best from the start.
+  EXPECT_EQ(score, second.number("demo.best"));
+  EXPECT_EQ(0, second.number("demo.score"));
+  second.frames(10);
+  EXPECT_EQ(score, second.number("demo.best"));
+}
+
+TEST(DemoGame, ClearingALevelStartsTheNextOne) {
+  vxtest::TempFolder folder;
+  DemoRun run(folder.path());
+  run.frames(60);
+  // The scripts' own removal path, as a destroyed block takes it: every target is marked
+  // dead and removed after the next physics step.
+  run.run(
+      "for name, object in _G.pairs(objects.world) do\n"
+      "  if object.isTarget then object.strength = 0; deadBlocks[name] = object end\n"
+      "end");
+  run.frames(2);
+  EXPECT_EQ(5, run.number("demo.destroyed"));
+  EXPECT_EQ(2500, run.number("demo.score"));
+  launchAtTheNearBlocks(run);
+  ASSERT_TRUE(run.framesUntil("demo.state == 'cleared'", 120));
+  ASSERT_TRUE(run.framesUntil("demo.level == 2", 300));
+  EXPECT_EQ("ready", run.text("demo.state"));
+  EXPECT_EQ(13, run.number("demo.targets"));
+  EXPECT_NE(nullptr, run.game().findObject("smallPlanetField"));
+  // Level 2 runs with its blocks resting on two planets.
+  run.frames(120);
+  EXPECT_EQ(2500, run.number("highscores.level1"));
+}
+
+TEST(DemoGame, AShortDragLaunchesNothing) {
+  vxtest::TempFolder folder;
+  DemoRun run(folder.path());
+  const int startX = int(run.number("loadedObjects.quibStart.x"));
+  const int startY = int(run.number("loadedObjects.quibStart.y"));
+  struct Row {
+    int drag;
+    const char* state;
+    float shotsLeft;
+  };
+  // The drag counts from 10 pixels on.
+  const Row rows[] = {{9, "ready", 3}, {10, "flying", 2}};
+  for (const Row& row : rows) {
+    run.mouseTo(startX, startY);
+    run.press();
+    run.frames(1);
+    run.mouseTo(startX - row.drag, startY);
+    run.frames(1);
+    run.release();
+    run.frames(1);
+    EXPECT_EQ(row.state, run.text("demo.state")) << row.drag;
+    EXPECT_EQ(row.shotsLeft, run.number("demo.shotsLeft")) << row.drag;
+  }
+}
+
+}  // namespace
