@@ -767,4 +767,6 @@ class GameLua : public lua::LuaObject,
  public:
   Particles* getParticles() const { return m_particles; }
   bool areInGameParticlesEnabled() const { return m_inGameParticlesEnabled; }
+  // The masked-image batch of a texture (sprite sheet) name, made on first use.
+  MaskedImage* maskedImageFor(const lang::String& textureName);
 };
