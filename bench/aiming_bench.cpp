@@ -9,25 +9,18 @@
 // polygons of 8, 32 and 128 vertices, against a plain ear clipper that takes the first ear.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "GameLua.h"
 #include "GravityForce.h"
 #include "RenderObjectData.h"
-#include "game/Resources.h"
-#include "io/AppDataInputStream.h"
-#include "io/AppDataOutputStream.h"
-#include "lang/Ptr.h"
-#include "lua/LuaState.h"
 #include "physics/b2Polygon.h"
-#include "support/gr/RecordingContext.h"
 
 // What level loading copies from worldAttributes; the benchmark sets it directly.
 struct TrailsTestAccess {
@@ -39,8 +32,6 @@ struct TrailsTestAccess {
 };
 
 namespace {
-
-using vxtest::RecordingContext;
 
 const float kStep = 1.0f / 35;
 const int kSampler = 5;
@@ -55,15 +46,9 @@ b2Vec2 fieldCentre(int k) {
   return b2Vec2(10 + 6 * std::cos(angle), 6 * std::sin(angle));
 }
 
-// A game object on a real Lua state with the simulation quib and the tracked fields.
-struct Game {
-  explicit Game(int fields) : state(new lua::LuaState()), context(new RecordingContext(800, 600)) {
-    char pattern[] = "/tmp/vx-aiming-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    io::AppDataInputStream::setRootPath(folder.c_str());
-    io::AppDataOutputStream::setRootPath(folder.c_str());
-    resources = new game::Resources(context.ptr());
-    game = new GameLua(nullptr, resources.ptr(), state.get(), context.ptr());
+// A game object with the simulation quib and the tracked fields.
+struct Game : BenchGame {
+  explicit Game(int fields) {
     game->resetPhysicsWorld(b2Vec2(0, -10), true);
     run("blockTable = {blocks = {['']={}}}; objects.world = {}; objects.joints = {}");
     run("objects.currentTimeStep = 1/35; setPhysicsEnabled(true)");
@@ -82,18 +67,6 @@ struct Game {
     }
     quib = game->findObject("QuibSimulation")->body;
   }
-  ~Game() {
-    game = nullptr;
-    resources = nullptr;
-    io::AppDataInputStream::setRootPath("");
-    io::AppDataOutputStream::setRootPath("");
-    std::remove((folder + "/settings.lua").c_str());
-    std::remove((folder + "/highscores.lua").c_str());
-    rmdir(folder.c_str());
-  }
-  void run(const std::string& code) {
-    state->compile(code.data(), int(code.size()), "bench", game.ptr());
-  }
   // What the scripts do before each prediction.
   void launch() {
     quib->SetTransform(kStart, 0);
@@ -102,11 +75,6 @@ struct Game {
     game->ClearSimulationTrajectory();
   }
 
-  std::string folder;
-  std::unique_ptr<lua::LuaState> state;
-  lang::Ptr<RecordingContext> context;
-  lang::Ptr<game::Resources> resources;
-  lang::Ptr<GameLua> game;
   b2Body* quib = nullptr;
 };
 

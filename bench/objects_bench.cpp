@@ -5,63 +5,30 @@
 // from an empty world; making that world is not timed.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "BenchGame.h"
 #include "GameLua.h"
-#include "game/Resources.h"
-#include "io/AppDataInputStream.h"
-#include "io/AppDataOutputStream.h"
-#include "lang/Ptr.h"
-#include "lua/LuaState.h"
-#include "support/gr/RecordingContext.h"
 
 namespace {
 
-using vxtest::RecordingContext;
-
 const int kObjects = 1000;
 
-// A game object on a real Lua state, its per-user files in a temporary folder.
-struct Game {
-  Game() : state(new lua::LuaState()), context(new RecordingContext(800, 600)) {
-    char pattern[] = "/tmp/vx-objects-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    io::AppDataInputStream::setRootPath(folder.c_str());
-    io::AppDataOutputStream::setRootPath(folder.c_str());
-    resources = new game::Resources(context.ptr());
-    game = new GameLua(nullptr, resources.ptr(), state.get(), context.ptr());
+// A game object with a script that makes many boxes.
+struct Game : BenchGame {
+  Game() {
     run("function createMany(n)\n"
         "  for i = 1, n do\n"
         "    createBox('box' .. i, 'crate', i % 40, i / 40, 1, 1, 1, 0.5, 0.1, true, false, 1)\n"
         "  end\n"
         "end\n");
   }
-  ~Game() {
-    game = nullptr;
-    resources = nullptr;
-    io::AppDataInputStream::setRootPath("");
-    io::AppDataOutputStream::setRootPath("");
-    std::remove((folder + "/settings.lua").c_str());
-    std::remove((folder + "/highscores.lua").c_str());
-    rmdir(folder.c_str());
-  }
-  void run(const std::string& code) {
-    state->compile(code.data(), int(code.size()), "bench", game.ptr());
-  }
   void emptyWorld() {
     game->resetPhysicsWorld(b2Vec2(0, 0), true);
     run("objects.world = {}");
   }
-
-  std::string folder;
-  std::unique_ptr<lua::LuaState> state;
-  lang::Ptr<RecordingContext> context;
-  lang::Ptr<game::Resources> resources;
-  lang::Ptr<GameLua> game;
 };
 
 void BM_CreateBoxesFromScript(benchmark::State& st) {
