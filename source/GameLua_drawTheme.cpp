@@ -8,7 +8,7 @@
 #include "ColorPacking.h"
 #include "GameDrawing.h"
 #include "GameLua.h"
-#include "LuaFieldType.h"
+#include "ScriptFields.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "gr/Context.h"
@@ -62,7 +62,7 @@ void GameLua::drawForeground() {
 }
 
 math::float2 GameLua::screenPosition() const {
-  if (luaFieldType(*this, "screen") != LUA_TTABLE)
+  if (scriptfields::typeOf(*this, "screen") != LUA_TTABLE)
     return math::float2(0, 0);
   lua::LuaTable screen = getTable("screen");
   return math::float2(screen.getNumber("x"), screen.getNumber("y"));

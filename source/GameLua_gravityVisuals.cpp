@@ -5,7 +5,7 @@
 
 #include "GameDrawing.h"
 #include "GameLua.h"
-#include "LuaFieldType.h"
+#include "ScriptFields.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
@@ -30,10 +30,10 @@ int GameLua::renderGravityVisuals(lua::LuaState* lua) {
   const float screenX = lua->toNumber(2);
   const float screenY = lua->toNumber(3);
   const float zoom = lua->toNumber(4);
-  if (luaFieldType(sensor, "sensorType") != LUA_TSTRING ||
-      luaFieldType(sensor, "addVisualTimer") != LUA_TNUMBER ||
-      luaFieldType(sensor, "active") != LUA_TBOOLEAN ||
-      luaFieldType(sensor, "definition") != LUA_TSTRING)
+  if (scriptfields::typeOf(sensor, "sensorType") != LUA_TSTRING ||
+      scriptfields::typeOf(sensor, "addVisualTimer") != LUA_TNUMBER ||
+      scriptfields::typeOf(sensor, "active") != LUA_TBOOLEAN ||
+      scriptfields::typeOf(sensor, "definition") != LUA_TSTRING)
     return 0;
 
   lua::LuaTable definition =

@@ -6,9 +6,9 @@
 #include "AimStream.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
-#include "LuaFieldType.h"
 #include "MaskedImage.h"
 #include "Particles.h"
+#include "ScriptFields.h"
 #include "io/AtomicFileOutputStream.h"
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
@@ -81,13 +81,13 @@ const LevelKey kLevelKeys[] = {
 bool hasKind(const lua::LuaTable& table, const char* key, Kind kind) {
   switch (kind) {
     case Kind::TABLE:
-      return luaFieldType(table, key) == LUA_TTABLE;
+      return scriptfields::typeOf(table, key) == LUA_TTABLE;
     case Kind::STRING:
-      return luaFieldType(table, key) == LUA_TSTRING;
+      return scriptfields::typeOf(table, key) == LUA_TSTRING;
     case Kind::NUMBER:
-      return luaFieldType(table, key) == LUA_TNUMBER;
+      return scriptfields::typeOf(table, key) == LUA_TNUMBER;
     case Kind::BOOLEAN:
-      return luaFieldType(table, key) == LUA_TBOOLEAN;
+      return scriptfields::typeOf(table, key) == LUA_TBOOLEAN;
   }
   return false;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GameLua.h"
-#include "LuaFieldType.h"
+#include "ScriptFields.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "lang/Format.h"
@@ -17,28 +17,6 @@ constexpr float kTwoPi = 6.28318530717959f;
 // A wrapped sprite that is still on screen moves on by whole screen widths; a bounded
 // number of moves, so a tiny zoom or a huge screen cannot hang the frame.
 constexpr int kMaxWrapMoves = 16;
-
-float numberOr(const lua::LuaTable& table, int index, float otherwise) {
-  lua_State* lua = table.state()->interpreter();
-  lua::LuaStackRestore restore(lua);
-  table.pushMember(index);
-  return lua_type(lua, -1) == LUA_TNUMBER ? float(lua_tonumber(lua, -1)) : otherwise;
-}
-
-float numberOr(const lua::LuaTable& table, const char* key, float otherwise) {
-  return luaFieldType(table, key) == LUA_TNUMBER ? table.getNumber(key) : otherwise;
-}
-
-bool booleanOrFalse(const lua::LuaTable& table, const char* key) {
-  return luaFieldType(table, key) == LUA_TBOOLEAN && table.getBoolean(key);
-}
-
-lang::String stringOrEmpty(const lua::LuaTable& table, int index) {
-  lua_State* lua = table.state()->interpreter();
-  lua::LuaStackRestore restore(lua);
-  table.pushMember(index);
-  return lua_isstring(lua, -1) ? lang::String(lua_tostring(lua, -1)) : lang::String();
-}
 
 void readColor(const lua::LuaTable& theme, const char* key, float* rgb) {
   lua::LuaTable color = theme.getTable(key);
@@ -75,25 +53,25 @@ void GameLua::setTheme(const lang::String& name) {
 
 GameLua::ThemeLayerData GameLua::readThemeLayer(const lua::LuaTable& table, bool background) {
   ThemeLayerData layer;
-  layer.name = stringOrEmpty(table, 1);
-  layer.sprite = stringOrEmpty(table, 2);
+  layer.name = table.getString(1);
+  layer.sprite = table.getString(2);
   layer.spriteWidth = int16_t(m_resources->getSpriteWidth(layer.sprite));
   layer.spriteHeight = int16_t(m_resources->getSpriteHeight(layer.sprite));
   layer.spritePivotX = int16_t(m_resources->getSpritePivotX(layer.sprite));
   layer.spritePivotY = int16_t(m_resources->getSpritePivotY(layer.sprite));
-  layer.parallax = numberOr(table, 3, 1);
-  layer.scale = numberOr(table, 4, 1);
-  layer.scrollSpeed = numberOr(table, 5, 0);
-  layer.bgLayer = booleanOrFalse(table, "bgLayer");
-  layer.horizontalRepetition = booleanOrFalse(table, "horizontalRepetition");
-  layer.verticalRepetition = booleanOrFalse(table, "verticalRepetition");
-  layer.velX = numberOr(table, "velX", 0);
-  layer.velY = numberOr(table, "velY", 0);
-  layer.posX = numberOr(table, "posX", 0);
-  layer.posY = numberOr(table, "posY", 0);
-  layer.offsetX = numberOr(table, "offsetX", 0);
-  layer.offsetY = numberOr(table, "offsetY", 0);
-  layer.scaleSpeed = numberOr(table, "scaleSpeed", 1);
+  layer.parallax = scriptfields::numberOr(table, 3, 1.0f);
+  layer.scale = scriptfields::numberOr(table, 4, 1.0f);
+  layer.scrollSpeed = scriptfields::numberOr(table, 5, 0.0f);
+  layer.bgLayer = scriptfields::isTrue(table, "bgLayer");
+  layer.horizontalRepetition = scriptfields::isTrue(table, "horizontalRepetition");
+  layer.verticalRepetition = scriptfields::isTrue(table, "verticalRepetition");
+  layer.velX = scriptfields::numberOr(table, "velX", 0.0f);
+  layer.velY = scriptfields::numberOr(table, "velY", 0.0f);
+  layer.posX = scriptfields::numberOr(table, "posX", 0.0f);
+  layer.posY = scriptfields::numberOr(table, "posY", 0.0f);
+  layer.offsetX = scriptfields::numberOr(table, "offsetX", 0.0f);
+  layer.offsetY = scriptfields::numberOr(table, "offsetY", 0.0f);
+  layer.scaleSpeed = scriptfields::numberOr(table, "scaleSpeed", 1.0f);
   layer.scrollOffset = 0;
   if (background)
     layer.noSprite = layer.sprite.length() == 0;

@@ -9,8 +9,8 @@
 #include "GameApp.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
-#include "LuaFieldType.h"
 #include "Particles.h"
+#include "ScriptFields.h"
 #include "audio/AudioOutput.h"
 #include "framework/App.h"
 #include "game/Resources.h"
@@ -146,7 +146,7 @@ void GameLua::stepPhysics(float dt) {
 }
 
 float GameLua::currentTimeStep() const {
-  if (luaFieldType(m_objectsTable, "currentTimeStep") != LUA_TNUMBER)
+  if (scriptfields::typeOf(m_objectsTable, "currentTimeStep") != LUA_TNUMBER)
     return kDefaultStep;
   const float step = m_objectsTable.getNumber("currentTimeStep");
   // A step of 0 or less would never use up the accumulator.

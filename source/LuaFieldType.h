@@ -1,16 +1,10 @@
 #pragma once
 
-// The Lua type of a table field (LUA_TNUMBER, LUA_TSTRING...), without the conversions of
-// lua::LuaTable's typed getters: where a number is wanted, a string that reads as one is
-// still a string.
+// The raw Lua type of a table field; scriptfields::typeOf (ScriptFields.h) is the one to
+// use, this name stays until its last callers move over.
 
-#include "lua/LuaStackRestore.h"
-#include "lua/LuaState.h"
-#include "lua/LuaTable.h"
+#include "ScriptFields.h"
 
 inline int luaFieldType(const lua::LuaTable& table, const char* key) {
-  lua_State* lua = table.state()->interpreter();
-  lua::LuaStackRestore restore(lua);
-  table.pushMember(key);
-  return lua_type(lua, -1);
+  return scriptfields::typeOf(table, key);
 }
