@@ -556,6 +556,29 @@ TEST(GameAppAudio, SettingsRootAudioEnabledDecidesWhetherOutputStarts) {
   }
 }
 
+TEST(GameAppAudio, StartUpLimitsTheClipsEachTrackPlays) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  game::Resources* resources = app.getLuaResources()->getResources();
+  audio::AudioConfiguration config;
+  config.channels = 1;
+  config.bitsPerSample = 16;
+  config.sampleRate = 22050;
+  const std::vector<char> silence(4410, 0);
+  resources->createAudio("beep", silence.data(), int(silence.size()), config);
+  ASSERT_TRUE(app.activateAudio(true));
+  const int limits[] = {4, 6, 3, 5, 5};
+  for (int track = 1; track <= 5; ++track) {
+    const int limit = limits[track - 1];
+    // The last clip within the limit starts; the first beyond it does not.
+    for (int i = 0; i < limit; ++i) {
+      EXPECT_GE(resources->playAudio("beep", 1, true, track), 0) << track;
+    }
+    EXPECT_EQ(-1, resources->playAudio("beep", 1, true, track)) << track;
+    EXPECT_EQ(limit, resources->getAudioOutput()->getPlayingClipCount(track)) << track;
+  }
+}
+
 TEST(GameAppAudio, WithoutAnOutputActivationSucceeds) {
   AppHarness harness;
   harness.putScript("gamelogic.lua",
