@@ -562,6 +562,8 @@ class GameLua : public lua::LuaObject,
  public:
   // True while a level loads (contacts are ignored then).
   bool loading() const { return m_loading; }
+  // Every how many steps the aiming prediction keeps a point, as the last level set it.
+  int storePointsSampler() const { return m_storePointsSampler; }
   // The blend of two step angles the short way round (a pose crossing +-pi never swings
   // through 0).
   static float interpolateAngle(float newer, float older, float alpha);

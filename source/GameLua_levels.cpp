@@ -1,6 +1,7 @@
 // Levels: clearing the world, loading enciphered level files, the world attributes applied
 // after every load, the editor's saving and its plain-text block files.
 
+#include <cmath>
 #include <cstdio>
 
 #include "AimStream.h"
@@ -217,7 +218,9 @@ void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
     m_gravityForceMultiplier = m_worldAttributes.getNumber("defaultGravityForceMultiplier");
   m_simulationIterations = int(m_worldAttributes.getNumber("simulationIterations"));
   m_simulationTimeStepMultiplier = m_worldAttributes.getNumber("simulationTimeStepMultiplier");
-  m_storePointsSampler = int(m_worldAttributes.getNumber("simulationStorePointsSampler"));
+  // The prediction keeps every n-th point; fewer than every point makes no sense.
+  const float sampler = m_worldAttributes.getNumber("simulationStorePointsSampler");
+  m_storePointsSampler = sampler >= 1 ? int(std::fmin(sampler, 1e6f)) : 1;
   m_aimSpawnTime = m_worldAttributes.getNumber("simulationAimSpawnTime");
   m_aimSpeed = m_worldAttributes.getNumber("simulationAimSpeed");
   if (m_aimStream) {

@@ -111,6 +111,19 @@ TEST_F(LevelTest, TheGravityMultiplierComesFromTheLevelThenTheDefault) {
   }
 }
 
+TEST_F(LevelTest, TheStorePointsSamplerIsAtLeastOne) {
+  struct Case {
+    const char* sampler;
+    int stored;
+  } cases[] = {{"5", 5}, {"1", 1}, {"0.99", 1}, {"0", 1}, {"-3", 1}, {"nil", 1}, {"2.9", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sampler);
+    run(std::string("worldAttributes = {simulationStorePointsSampler = ") + c.sampler +
+        "}; loadPreviousLevel('x')");
+    EXPECT_EQ(c.stored, fixture.game().storePointsSampler());
+  }
+}
+
 TEST_F(LevelTest, ErrorsOfTheScriptsTablesReachTheScriptAndEndTheLoad) {
   fixture.putDataFile("one.lua", "filename = 'one.lua'");
   const vxtest::FailureCase cases[] = {
