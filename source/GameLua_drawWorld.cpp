@@ -13,6 +13,7 @@
 #include "GameDrawing.h"
 #include "GameLua.h"
 #include "GameLuaRecords.h"
+#include "MaskedImage.h"
 #include "Particles.h"
 #include "framework/App.h"
 #include "framework/OSInterface.h"
@@ -54,6 +55,7 @@ void GameLua::drawGame() {
       continue;
     }
     const lang::Array<lang::String>& bucket = m_depthBuckets.get(depth);
+    bool masked = false;
     for (int i = 0; i < bucket.size(); ++i) {
       state.translation = math::float2(-m_topLeftX, -m_topLeftY);
       state.scale = math::float2(m_worldScale, m_worldScale);
@@ -84,13 +86,17 @@ void GameLua::drawGame() {
       }
       setRotation2D(state, object->angle + object->spriteRotation);
       if (object->textureImage && !object->useCompoSprite) {
-        // The sprite only masks the texture: the object's sprite is not drawn. The state is
-        // set for the masked-image batch of the texture, which draws the bucket's textured
-        // objects after its sprites once masked images can be drawn.
+        // The sprite only masks the texture: the texture's batch draws the bucket's
+        // textured objects after its sprites.
         if (usableScale(object->xScale, object->yScale)) {
           state.scale = math::float2(object->xScale * m_worldScale, object->yScale * m_worldScale);
           state.translation =
               math::float2(-m_topLeftX / object->xScale, -m_topLeftY / object->yScale);
+          maskedImageFor(object->textureName)
+              ->add(object->x * WORLD_PER_PHYSICS / object->xScale,
+                    object->y * WORLD_PER_PHYSICS / object->yScale, object->textureImage,
+                    object->sprite, object->xScale, object->yScale);
+          masked = true;
         }
       } else {
         drawCompoOrNormalSprite(*object, false);
@@ -98,6 +104,11 @@ void GameLua::drawGame() {
       drawDecorations(*object);
     }
     state.scale = math::float2(m_worldScale, m_worldScale);
+    if (masked) {
+      for (auto it = m_maskedImages.getIterator(); it; ++it) {
+        it.value()->render();
+      }
+    }
   }
   drawSimulationTrajectory();
   if (m_inGameParticlesEnabled && m_particles) {

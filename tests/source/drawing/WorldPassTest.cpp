@@ -201,6 +201,32 @@ TEST_F(WorldPassTest, CompositeObjectsDrawEntryByEntry) {
   object->textureImage = nullptr;
 }
 
+TEST_F(WorldPassTest, TexturedObjectsDrawAfterTheirBucketsSprites) {
+  lang::Ptr<gr::Image> stone =
+      context().createImage(32, 32, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8), nullptr);
+  fixture.resources().addSpriteSheet("stone", new game::SpriteSheet(stone));
+  makeObject("front", "quib", 2, 10, 10);
+  makeObject("textured", "block", 1, 10, 10);
+  makeObject("plain", "part", 1, 10, 10);
+  makeObject("zero", "block", 1, 10, 10)->xScale = 0;
+  run("setTexture('textured', 'stone') setTexture('zero', 'stone')");
+  // Only the texture shows for the textured object, not its sprite.
+  EXPECT_EQ((std::vector<std::string>{"part", "quib"}), drawWorld());
+  context().present();
+  // Bucket 1's sprite batch, its masked batch (one quad of two triangles; the object of
+  // x scale 0 adds none), then bucket 2's sprites.
+  std::vector<std::string> order;
+  int maskedVertices = 0;
+  for (const DrawnPrimitive& primitive : context().primitives()) {
+    order.push_back(primitive.batch ? "sprites" : "masked");
+    if (!primitive.batch) {
+      maskedVertices += int(primitive.positions.size());
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"sprites", "masked", "sprites"}), order);
+  EXPECT_EQ(6, maskedVertices);
+}
+
 TEST_F(WorldPassTest, DecorationsFanOutFromTheObjectsAngle) {
   GameLua::RenderObjectData* object = makeObject("a", "block", 1, 10, 5, 0.5f);
   GameDecorationData* decorations = new GameDecorationData;
