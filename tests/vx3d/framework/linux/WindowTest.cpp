@@ -245,6 +245,29 @@ TEST_F(WindowTest, StartUpPreparesEverythingAndFramesWaitForActivation) {
   delegate.applicationDidBecomeActive();
   EXPECT_TRUE(delegate.view()->isAnimating());
   EXPECT_TRUE(pumpUntil(delegate, [] { return saw("update mode 3"); }));
+  {
+    // The game learns where the pointer is before its first frame.
+    std::lock_guard<std::recursive_mutex> lock(delegate.view()->updateLock());
+    ASSERT_LE(3u, g_app->calls.size());
+    EXPECT_EQ("activate true", g_app->calls[0]);
+    EXPECT_EQ("activateAudio true", g_app->calls[1]);
+    size_t move = 0;
+    while (move < g_app->calls.size() && g_app->calls[move].rfind("mouseMove", 0) != 0) {
+      ++move;
+    }
+    size_t frame = 0;
+    while (frame < g_app->calls.size() && g_app->calls[frame] != "update mode 3") {
+      ++frame;
+    }
+    EXPECT_LT(move, frame) << joined(g_app->calls);
+  }
+  // Closing the window ends the event loop; shutdown follows.
+  SDL_Event close;
+  SDL_zero(close);
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(delegate.view()->window());
+  EXPECT_FALSE(delegate.handleEvent(close));
   delegate.applicationWillTerminate();
   EXPECT_FALSE(framework::App::initialized());
   EXPECT_TRUE(delegate.shutdownDone());
