@@ -153,6 +153,24 @@ TEST_F(WorldPassTest, SpritePivotLandsWhereTheViewPutsIt) {
   }
 }
 
+TEST_F(WorldPassTest, UnitScaleDrawsAtTheSpritesOwnSize) {
+  GameLua::RenderObjectData* object = makeObject("a", "block", 1, 10, 5);
+  object->xScale = 2;
+  object->yScale = 3;
+  for (bool unitScale : {false, true}) {
+    context().clearRecords();
+    context().setRenderState2D(gr::RenderState2D());
+    game().drawCompoOrNormalSprite(*object, unitScale);
+    ASSERT_EQ(1u, context().drawings().size());
+    const Drawing2D& quad = context().drawings()[0];
+    EXPECT_NEAR(unitScale ? 10 : 20, toScreen(quad.positions[1]).x - toScreen(quad.positions[0]).x,
+                0.02f);
+    EXPECT_NEAR(unitScale ? 6 : 18, toScreen(quad.positions[2]).y - toScreen(quad.positions[0]).y,
+                0.02f);
+    EXPECT_TRUE(near(pivotOnScreen(quad), math::float2(200, 100), 0.02f)) << unitScale;
+  }
+}
+
 TEST_F(WorldPassTest, RotationFollowsAngleSpriteRotationFlipAndFixedAngle) {
   struct Case {
     const char* label;
