@@ -122,10 +122,6 @@ void GameLua::releaseWorld() {
   }
 }
 
-void GameLua::notAvailable(const char* name) {
-  throw lua::LuaException(lang::Format("{0} is not available yet", lang::String(name)));
-}
-
 void GameLua::setDataRoot(const lang::String& folder) {
   m_dataRoot = folder;
 }

@@ -316,9 +316,6 @@ class GameLua : public lua::LuaObject,
   void drawForeground();
 
  private:
-  // Raises the script error of a function that is registered but not built yet.
-  [[noreturn]] static void notAvailable(const char* name);
-
   template <class Method>
   void registerTyped(const char* name, Method method);
   // A function that reads its arguments from the Lua stack itself.

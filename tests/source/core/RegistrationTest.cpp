@@ -329,8 +329,8 @@ TEST(Registration, CallingEveryFunctionNeitherCrashesNorLeavesTheStack) {
   std::printf("Functions not built yet (%d):%s\n", int(unbuilt.size()), list.c_str());
 }
 
-// Enabled once the last area has landed.
-TEST(Registration, DISABLED_EveryFunctionIsBuilt) {
+// Every area has replaced its placeholders: no function answers "not available yet".
+TEST(Registration, EveryFunctionIsBuilt) {
   GameFixture fixture;
   EXPECT_EQ(std::vector<std::string>(), unbuiltFunctions(fixture));
 }
