@@ -124,7 +124,9 @@ local function readyQuib()
   demo.state = "ready"
 end
 
-local function startLevel(index)
+-- Starts level index of the level list (the first after the last). Global, so that tests
+-- and benchmarks can start a level directly.
+function startLevel(index)
   local list = levelList
   if index > #list then
     index = 1
@@ -397,5 +399,9 @@ function draw()
   if banner.visible then
     banner.x = screenWidth / 2
     drawUITextNative(banner, 0, 0)
+  end
+  -- Set by a load list that times start-up: the program ends after its first frame.
+  if quitAfterFirstFrame then
+    requestExit()
   end
 end
