@@ -215,6 +215,24 @@ TEST_F(MaskedImageTest, SetTextureAndThePreview) {
   EXPECT_EQ(batch->vertexCount(), 0);
 }
 
+TEST_F(MaskedImageTest, OneTextureInTwoDepthBucketsGivesTwoBatches) {
+  makeObject("low", "block", 1, 5, 5);
+  makeObject("high", "quib", 3, 8, 5);
+  makeObject("between", "part", 2, 6, 5);
+  run("setTexture('low', 'stone') setTexture('high', 'stone')");
+  context().clearRecords();
+  run("drawGameNative()");
+  context().present();
+  // Bucket 1's quad, bucket 2's sprite, bucket 3's quad: in depth order, one batch each.
+  std::vector<std::string> order;
+  for (const vxtest::DrawnPrimitive& drawn : context().primitives()) {
+    order.push_back(drawn.shader + " " + std::to_string(drawn.positions.size()));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"2d-sprite-alpha-masked 6", "2d-sprite-alpha 6",
+                                             "2d-sprite-alpha-masked 6"}));
+  EXPECT_EQ(context().primitives()[2].texture, material->getTexture());
+}
+
 TEST_F(MaskedImageTest, RenderMaskedImageNativeDrawsAScreenQuad) {
   context().getRenderState2D().angle = 0.3f;
   context().clearRecords();
