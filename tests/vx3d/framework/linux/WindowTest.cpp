@@ -176,6 +176,12 @@ class WindowTest : public ::testing::Test {
     return false;
   }
 
+  // The frame clock's thread writes the calls; reading them takes the update lock.
+  static int countWhileFramesRun(AppDelegate& delegate, const std::string& call) {
+    std::lock_guard<std::recursive_mutex> lock(delegate.view()->updateLock());
+    return count(call);
+  }
+
   static int count(const std::string& call) {
     int n = 0;
     for (const std::string& c : g_app->calls) {
@@ -302,16 +308,16 @@ TEST_F(WindowTest, MiniaturizingStopsFramesOnceAndRestoringRestartsThem) {
   AppDelegate delegate(settings(makeApp));
   ASSERT_TRUE(delegate.applicationDidFinishLaunching());
   delegate.applicationDidBecomeActive();
-  EXPECT_EQ(1, count("activate true"));
+  EXPECT_EQ(1, countWhileFramesRun(delegate, "activate true"));
   delegate.windowWillMiniaturize();
   EXPECT_FALSE(delegate.view()->isAnimating());
   delegate.applicationWillResignActive();
-  EXPECT_EQ(1, count("activate false"));
+  EXPECT_EQ(1, countWhileFramesRun(delegate, "activate false"));
   delegate.applicationDidBecomeActive();
   EXPECT_FALSE(delegate.view()->isAnimating());
   delegate.windowDidDeminiaturize();
   EXPECT_TRUE(delegate.view()->isAnimating());
-  EXPECT_EQ(2, count("activate true"));
+  EXPECT_EQ(2, countWhileFramesRun(delegate, "activate true"));
   // Updates the game stopped stay stopped across activation.
   delegate.getOSInterface()->stopUpdate();
   EXPECT_FALSE(delegate.view()->isAnimating());

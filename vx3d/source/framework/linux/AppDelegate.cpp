@@ -333,7 +333,11 @@ void AppDelegate::teardown() {
       m_view->stopAnimation();
     }
     std::lock_guard<std::mutex> openGL(m_view->openGLLock());
-    m_view->makeCurrent();
+    try {
+      m_view->makeCurrent();
+    } catch (const lang::Throwable& e) {
+      std::fprintf(stderr, "%s\n", messageOf(e).c_str());
+    }
   }
   if (App::initialized()) {
     deleteApplication();

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "lang/Exception.h"
@@ -166,7 +168,12 @@ void OpenGLView::startAnimation() {
       refreshInterval(),
       [this] {
         std::lock_guard<std::mutex> openGL(m_openGLLock);
-        makeCurrent();
+        try {
+          makeCurrent();
+        } catch (const lang::Throwable& e) {
+          // Frames still run; the game's drawing then fails and reports itself.
+          std::fprintf(stderr, "%s\n", e.getMessage().format().c_str());
+        }
       },
       [this] { updateGame(); },
       [this] {
