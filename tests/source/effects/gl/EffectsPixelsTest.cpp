@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -220,6 +221,41 @@ TEST_F(EffectsPixelsTest, AdjacentMaskedBlocksShowOneContinuousMaterial) {
     }
   }
   EXPECT_TRUE(matchesGolden("masked-blocks", readWindow(72, 82, 96, 36)));
+}
+
+TEST_F(EffectsPixelsTest, TexturedQuadLaysTheMaterialOverTheScreen) {
+  // The quad (100, 100) .. (300, 200); the material repeated 25 times across the screen's
+  // width and height: u = x / 800 * 25, v = (1 - y / 600) * 25 at the pixel centres.
+  run("renderMaskedImageNative('stone', 100, 100, 300, 100, 100, 200, 300, 200, 25)");
+  int checked = 0;
+  for (int y = 90; y < 210; y += 3) {
+    for (int x = 90; x < 310; x += 3) {
+      const bool inside = x >= 101 && x < 299 && y >= 101 && y < 199;
+      const bool outside = x < 99 || x >= 301 || y < 99 || y >= 201;
+      if (!inside && !outside) {
+        continue;  // the edges' pixels depend on rasterisation rules
+      }
+      Pixel expected{0, 0, 0, 0};
+      if (inside) {
+        const float u = (float(x) + 0.5f) / 800 * 25;
+        const float v = (1 - (float(y) + 0.5f) / 600) * 25;
+        const float tx = (u - std::floor(u)) * 32;
+        const float ty = (v - std::floor(v)) * 32;
+        // Away from the borders of the material's 8 x 8 squares, where filtering blends.
+        const float sx = std::fmod(tx, 8.0f);
+        const float sy = std::fmod(ty, 8.0f);
+        if (sx < 1.5f || sx > 6.5f || sy < 1.5f || sy > 6.5f) {
+          continue;
+        }
+        const uint32_t texel = materialTexel(int(tx), int(ty));
+        expected = Pixel{int(texel >> 16 & 0xFF), int(texel >> 8 & 0xFF), int(texel & 0xFF), 0};
+      }
+      ++checked;
+      ASSERT_TRUE(vxtest::pixelNear(screenPixel(x, y), expected)) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(checked, 400);
+  EXPECT_EQ(m_context->getRenderState2D().scale.x, 0);
 }
 
 // Inverts its source into its target through the test effect file.
