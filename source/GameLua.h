@@ -262,9 +262,9 @@ class GameLua : public lua::LuaObject,
   void setTheme(const lang::String&);
 
   // --- Interface text and framed boxes (GameLua_text.cpp)
-  int drawUIText(lua::LuaState*);
-  void clipText(const lang::String&, const lang::String&, float);
-  int drawBox(lua::LuaState*);
+  int drawUIText(lua::LuaState* state);
+  void clipText(const lang::String& group, const lang::String& id, float width);
+  int drawBox(lua::LuaState* state);
 
   // --- Primitives, render state and view (GameLua_view.cpp)
   void setBGColor(float r, float g, float b);
@@ -296,16 +296,18 @@ class GameLua : public lua::LuaObject,
   // --- Particle effects (GameLua_particles.cpp)
   void drawParticles();
   void drawMenuParticles();
-  void updateMenuParticles(float);
-  void setMenuParticlesScale(float);
+  void updateMenuParticles(float dt);
+  void setMenuParticlesScale(float scale);
   void clearParticles();
-  void enableInGameParticles(bool);
+  void enableInGameParticles(bool enabled);
 
   // --- Masked and textured images (GameLua_masked.cpp)
-  void renderMaskedImage(const lang::String&, int, int, int, int, int, int, int, int, float);
-  void drawSelectedTexturizedObject(const lang::String&, const lang::String&, float, float, float,
-                                    float);
-  void setTexture(const lang::String&, const lang::String&);
+  void renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1, int x2,
+                         int y2, int x3, int y3, float textureScale);
+  void drawSelectedTexturizedObject(const lang::String& spriteName,
+                                    const lang::String& textureName, float x, float y,
+                                    float xScale, float yScale);
+  void setTexture(const lang::String& name, const lang::String& textureName);
 
   // --- Gravity-field visuals (GameLua_gravityVisuals.cpp)
   int renderGravityVisuals(lua::LuaState*);
