@@ -60,6 +60,9 @@ class Compositor : public lang::Object {
   void removeEffectFromChain(const lang::String& name);
   const lang::Array<lang::String>& chain() const { return m_chain; }
 
+  GameLua* game() const { return m_game; }
+  gr::Context* context() const { return m_context; }
+
   void update(float dt);
   void preSceneRender(gr::Context* context);
   void applyCompositorChain(gr::Context* context);
