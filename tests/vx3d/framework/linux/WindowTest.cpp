@@ -109,15 +109,6 @@ framework::App* makeStoppingApp(framework::OSInterface* os, gr::Context*) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  // A hidden view that is never closed keeps the OpenGL driver loaded while the tests open
-  // and close their windows: blocks the driver drops as it unloads would otherwise show up
-  // as leaks of an unknown module.
-  static void SetUpTestSuite() {
-    static framework::OpenGLView* const keepDriver =
-        new framework::OpenGLView("driver", 16, 16, false);
-    keepDriver->releaseCurrent();
-  }
-
   void SetUp() override {
     g_app = nullptr;
     g_configured = 0;

@@ -1,8 +1,11 @@
 #include "framework/linux/OpenGLView.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "framework/App.h"
 #include "framework/OSInterface.h"
@@ -20,6 +23,24 @@ lang::Exception sdlError(const char* pattern) {
 }
 
 const char* const kOpenFailed = "Failed to open the OpenGL view: {0}";
+
+#if defined(__SANITIZE_ADDRESS__)
+// A leak report names the module of each block it lists. The OpenGL driver is unloaded when
+// the last view closes, before the report, which would leave the driver's own blocks
+// anonymous and unsuppressible; sanitizer builds keep it loaded to the end.
+void keepDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keepDriverLoaded() {}
+#endif
 
 // The size of the corner where the pointer stays visible in a window.
 const int kCursorCorner = 15;
@@ -74,6 +95,7 @@ void OpenGLView::open(const lang::String& title, const WindowSpec& spec) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     lang::throwError(failure);
   }
+  keepDriverLoaded();
   int width = 0;
   int height = 0;
   SDL_GL_GetDrawableSize(m_window, &width, &height);
