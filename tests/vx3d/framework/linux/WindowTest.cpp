@@ -356,6 +356,21 @@ TEST_F(WindowTest, FullScreenSwitchesBothWaysBackToTheWindowsSize) {
   delegate.applicationWillTerminate();
 }
 
+TEST_F(WindowTest, TheGamesFullScreenRequestsSwitchOnTheWindowsThread) {
+  AppDelegate delegate(settings(makeApp));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  delegate.applicationDidBecomeActive();
+  framework::OSInterface& os = *delegate.getOSInterface();
+  os.setFullscreen(true);
+  // Posted, not switched on the calling thread.
+  EXPECT_FALSE(os.isFullscreen());
+  EXPECT_TRUE(pumpUntil(delegate, [&] { return os.isFullscreen(); }));
+  os.setFullscreen(false);
+  EXPECT_TRUE(os.isFullscreen());
+  EXPECT_TRUE(pumpUntil(delegate, [&] { return !os.isFullscreen(); }));
+  delegate.applicationWillTerminate();
+}
+
 TEST_F(WindowTest, AnApplicationThatQuitsEndsTheProgramWithOneShutdown) {
   AppDelegate delegate(settings(makeQuittingApp));
   EXPECT_EQ(0, delegate.run());
