@@ -235,13 +235,11 @@ class GameLua : public lua::LuaObject,
 
   // --- Compound bodies (GameLua_compound.cpp)
   void clearShapesArray();
-  void addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle,
-                               float width, float height);
-  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float,
-                                   float);
+  void addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle, float width,
+                               float height);
+  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
   void addLineToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
-  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float,
-                                  float radius);
+  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float, float radius);
   void setCompoundShapeLinearDamping(const lang::String&, float);
   void setCompoundShapeParameter(const lang::String&, float, float);
   void createCompoundObject(const lang::String&, float, float, float, float, float, float, bool,
@@ -287,8 +285,8 @@ class GameLua : public lua::LuaObject,
   void setVisible(const lang::String& name, bool visible);
   void drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
                   float a);
-  void drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g,
-                     float b, float a);
+  void drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
+                     float a);
   void drawCompoSpriteLua(const lang::String& name, float x, float y);
   void setLevelLimits(float minX, float minY, float maxX, float maxY);
   void setStartingCameraValue(bool value);
@@ -304,9 +302,8 @@ class GameLua : public lua::LuaObject,
   // --- Masked and textured images (GameLua_masked.cpp)
   void renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1, int x2,
                          int y2, int x3, int y3, float textureScale);
-  void drawSelectedTexturizedObject(const lang::String& spriteName,
-                                    const lang::String& textureName, float x, float y,
-                                    float xScale, float yScale);
+  void drawSelectedTexturizedObject(const lang::String& spriteName, const lang::String& textureName,
+                                    float x, float y, float xScale, float yScale);
   void setTexture(const lang::String& name, const lang::String& textureName);
 
   // --- Gravity-field visuals (GameLua_gravityVisuals.cpp)
@@ -472,8 +469,8 @@ class GameLua : public lua::LuaObject,
   void activate(bool active);
   void startTimerPause();
   void stopTimerPause();
-  void notificationReceived(const lang::String& text);
-  void videoPlayEnded();
+  void notificationReceived(const lang::String& text) override;
+  void videoPlayEnded() override;
   void setAndroidAdScalingDensity(float density);
   void onBannerAdRequestCompleted(bool success);
   void onExpandableAdReady();
@@ -505,8 +502,7 @@ class GameLua : public lua::LuaObject,
   // The deciphered text of a data file under the data folder.
   lang::Array<char> readDataFile(const lang::String& name);
   // Runs deciphered text with target as its environment.
-  void runDataText(const lang::Array<char>& text, const lang::String& name,
-                   lua::LuaTable* target);
+  void runDataText(const lang::Array<char>& text, const lang::String& name, lua::LuaTable* target);
   // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
   bool scriptHandlesLoadFailures() const;
   // Set while onLoadLuaFileFail hands a message to the scripts.
@@ -626,8 +622,8 @@ class GameLua : public lua::LuaObject,
   void quibBlockImpact(b2Contact* contact, RenderObjectData* quib, RenderObjectData* target,
                        const lua::LuaTable& world);
   void blockBlockImpact(RenderObjectData* a, RenderObjectData* b, const lua::LuaTable& world);
-  float damageBlock(const lua::LuaTable& world, RenderObjectData* block, float factor,
-                    float impact, bool* shielded);
+  float damageBlock(const lua::LuaTable& world, RenderObjectData* block, float factor, float impact,
+                    bool* shielded);
   void startWobble(RenderObjectData* record, float impact, bool onlyWhenDamped);
   void leaveSensor(RenderObjectData* sensor, RenderObjectData* other);
   lua::LuaTable deadBlocksTable();
