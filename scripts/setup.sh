@@ -10,7 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config libbox2d-dev libsdl2-dev 
   libgl1-mesa-dri libegl-dev libegl-mesa0 mesa-utils xvfb xauth libopenal-dev libmpg123-dev
   mpg123 lame sox libpng-dev zlib1g-dev libssl-dev libgtest-dev libgmock-dev googletest
   libbenchmark-dev dpkg-dev imagemagick python3 libglm-dev clang-format
-  python3-pil fonts-dejavu-core clang libclang-rt-dev love x11-utils)
+  python3-pil fonts-dejavu-core clang libclang-rt-dev love x11-utils xdotool)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -1,9 +1,11 @@
 // The engine's program on the demo game, started as the README's run command starts it
-// (the repository as its resource folder) on a virtual display of its own: after a few
-// seconds the test sends SIGTERM, and the program must shut down, write its saves and
-// exit with status 0. A screenshot of its window, kept beside the test program as an
-// artefact, must show the first level: the planet, the blocks and the quib where the
-// level puts them.
+// (the repository as its resource folder) on a virtual display of its own, and played
+// with the real mouse through the X server (xdotool): a drag from the quib shows the
+// predicted path, the release launches it into the near blocks. Then the test sends
+// SIGTERM, and the program must shut down, write its saves and exit with status 0.
+// Screenshots of its window, kept beside the test program as artefacts, must show the
+// first level (the planet, the blocks and the quib where the level puts them), the
+// aiming dots, and the glass block gone after the shot.
 
 #include <gtest/gtest.h>
 #include <link.h>
@@ -86,7 +88,7 @@ Window parseWindow(const std::string& report) {
   return window;
 }
 
-// The screenshot as raw RGB bytes, one row after another.
+// A screenshot as raw RGB bytes, one row after another.
 struct Picture {
   int width = 0, height = 0;
   std::string rgb;
@@ -115,22 +117,86 @@ struct Picture {
   }
 };
 
-TEST(DemoProgram, PlaysTheFirstLevelAndShutsDownCleanlyOnSigterm) {
+// The window's part of a screenshot of the whole screen, kept as artefact and read back.
+Picture windowPicture(const vxtest::TempFolder& folder, const std::string& screenshot,
+                      const Window& window, const std::string& artefact) {
+  const std::string geometry = std::to_string(window.width) + "x" + std::to_string(window.height) +
+                               "+" + std::to_string(window.x) + "+" + std::to_string(window.y);
+  const std::string raw = folder / (artefact + ".rgb");
+  const std::string crop = "convert " + quoted(folder / screenshot) + " -crop " + geometry +
+                           " +repage " + quoted(artefact) + " && convert " + quoted(artefact) +
+                           " -depth 8 " + quoted("rgb:" + raw);
+  Picture picture;
+  if (std::system(crop.c_str()) == 0) {
+    picture.width = window.width;
+    picture.height = window.height;
+    picture.rgb = vxtest::readFile(raw);
+  }
+  return picture;
+}
+
+// Whether a pixel within radius of (x, y) has the colour.
+bool nearby(const Picture& picture, int x, int y, int radius, int r, int g, int b, int tolerance) {
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = -radius; dx <= radius; ++dx) {
+      if (picture.near(x + dx, y + dy, r, g, b, tolerance)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Flat sprite colours (tools/demo/make_demo_sprites.py).
+const int kPlanet[3] = {52, 120, 200};
+const int kWood[3] = {170, 105, 40};
+const int kStone[3] = {128, 128, 136};
+const int kGlass[3] = {120, 220, 235};
+const int kQuib[3] = {225, 40, 40};
+const int kWhite[3] = {255, 255, 255};
+
+bool shows(const Picture& picture, int x, int y, const int (&colour)[3]) {
+  return nearby(picture, x, y, 3, colour[0], colour[1], colour[2], 16);
+}
+
+// White aiming dots on the line from the quib to the near blocks, counted in 4-pixel steps.
+int aimingDots(const Picture& picture) {
+  int dots = 0;
+  for (int x = 140; x < 370; x += 4) {
+    dots += nearby(picture, x, 340, 2, 255, 255, 255, 40) ? 1 : 0;
+  }
+  return dots;
+}
+
+TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   vxtest::TempFolder folder;
   const std::string home = folder / "home";
   vxtest::makeDirectory(home);
   const std::string script = folder / "session.sh";
   // Started the way scripts/run.sh starts it; the display and the screenshot tools come
-  // from the virtual display's session, the preload only to the program.
+  // from the virtual display's session, the preload only to the program. The quib of the
+  // first level waits at (120, 340) in the window.
   std::ofstream(script) << "cd " << quoted(folder.path()) << "\n"
                         << "VX_RESOURCE_DIR=" << quoted(repositoryRoot())
                         << " XDG_DATA_HOME=" << quoted(home)
                         << " ALSOFT_DRIVERS=null LD_PRELOAD=" << quoted(preload()) << " "
                         << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"
                         << "pid=$!\n"
-                        << "sleep 4\n"
+                        << "sleep 3\n"
                         << "xwininfo -name vx-program > window.txt 2>&1\n"
-                        << "import -window root root.png\n"
+                        << "import -window root start.png\n"
+                        << "eval $(xdotool search --name vx-program getwindowgeometry --shell)\n"
+                        << "qx=$((X + 120)); qy=$((Y + 340))\n"
+                        << "xdotool mousemove $qx $qy; sleep 0.2\n"
+                        << "xdotool mousedown 1; sleep 0.2\n"
+                        << "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
+                        << "  xdotool mousemove $((qx - 15 * i)) $qy; sleep 0.05\n"
+                        << "done\n"
+                        << "sleep 0.5\n"
+                        << "import -window root aiming.png\n"
+                        << "xdotool mouseup 1\n"
+                        << "sleep 3\n"
+                        << "import -window root after.png\n"
                         << "kill -TERM $pid\n"
                         << "wait $pid\n"
                         << "echo $? > status.txt\n";
@@ -141,57 +207,64 @@ TEST(DemoProgram, PlaysTheFirstLevelAndShutsDownCleanlyOnSigterm) {
   // The shutdown sequence ran to its end.
   EXPECT_EQ("0\n", vxtest::readFile(folder / "status.txt")) << vxtest::readFile(folder / "err.txt");
   EXPECT_EQ("", vxtest::readFile(folder / "out.txt"));
-  // The saves, written at shutdown into the per-user folder, enciphered.
+  // The saves, written at shutdown into the per-user folder, enciphered; the shot scored.
   for (const char* save : {"settings.lua", "highscores.lua"}) {
     const std::string text = vxtest::GameFixture::readUserFile(home + "/vx-program/" + save);
     EXPECT_NE("<missing>", text) << save;
     EXPECT_NE("<undecipherable>", text) << save;
   }
+  const std::string scores = vxtest::GameFixture::readUserFile(home + "/vx-program/highscores.lua");
+  const size_t level1 = scores.find("level1 = ");
+  ASSERT_NE(std::string::npos, level1) << scores;
+  EXPECT_GE(std::atoi(scores.c_str() + level1 + 9), 500) << scores;
 
   const Window window = parseWindow(vxtest::readFile(folder / "window.txt"));
   ASSERT_GT(window.width, 0) << vxtest::readFile(folder / "window.txt");
   ASSERT_GT(window.height, 0);
-  // The window alone, kept beside the test program; and its pixels for the probes.
-  const std::string geometry = std::to_string(window.width) + "x" + std::to_string(window.height) +
-                               "+" + std::to_string(window.x) + "+" + std::to_string(window.y);
-  const std::string artefact = "demo-e2e-window.png";
-  const std::string crop = "convert " + quoted(folder / "root.png") + " -crop " + geometry +
-                           " +repage " + quoted(artefact) + " && convert " + quoted(artefact) +
-                           " -depth 8 " + quoted("rgb:" + folder / "window.rgb");
-  ASSERT_EQ(0, std::system(crop.c_str()));
-  Picture picture;
-  picture.width = window.width;
-  picture.height = window.height;
-  picture.rgb = vxtest::readFile(folder / "window.rgb");
-  ASSERT_EQ(size_t(window.width) * size_t(window.height) * 3, picture.rgb.size());
 
   // The first level at world scale 1 with the camera at the origin: a world position is a
-  // window pixel. The colours are the sprites' flat fills (tools/demo/make_demo_sprites.py);
-  // the blocks may have settled by a pixel or two, so each probe allows a small area.
+  // window pixel. The blocks may have settled by a pixel or two: each probe allows a small
+  // area. The stone block's centre carries its joint line, so it is probed off centre.
+  const Picture start = windowPicture(folder, "start.png", window, "demo-e2e-start.png");
+  ASSERT_EQ(size_t(window.width) * size_t(window.height) * 3, start.rgb.size());
   struct Probe {
     const char* what;
     int x, y;
-    int r, g, b;
+    const int (&colour)[3];
   };
   const Probe probes[] = {
-      {"planet", 540, 340, 52, 120, 200},       {"planet, left", 480, 340, 52, 120, 200},
-      {"near glass", 388, 340, 120, 220, 235},  {"near wood", 429, 340, 170, 105, 40},
-      {"tower wood", 540, 229, 170, 105, 40},   {"tower stone", 530, 198, 128, 128, 136},
-      {"tower glass", 540, 147, 120, 220, 235}, {"quib", 120, 340, 225, 40, 40},
+      {"planet", 540, 340, kPlanet},     {"planet, left", 480, 340, kPlanet},
+      {"near glass", 388, 340, kGlass},  {"near wood", 429, 340, kWood},
+      {"tower wood", 540, 229, kWood},   {"tower stone", 530, 198, kStone},
+      {"tower glass", 540, 147, kGlass}, {"quib", 120, 340, kQuib},
   };
   for (const Probe& p : probes) {
-    bool found = false;
-    for (int dy = -3; dy <= 3 && !found; ++dy) {
-      for (int dx = -3; dx <= 3 && !found; ++dx) {
-        found = picture.near(p.x + dx, p.y + dy, p.r, p.g, p.b, 16);
-      }
-    }
-    EXPECT_TRUE(found) << p.what << " at " << p.x << "," << p.y << " is " << picture.at(p.x, p.y);
+    EXPECT_TRUE(shows(start, p.x, p.y, p.colour))
+        << p.what << " at " << p.x << "," << p.y << " is " << start.at(p.x, p.y);
   }
-  // Between the quib and the blocks there is only the sky: none of the probed colours.
-  EXPECT_FALSE(picture.near(250, 340, 225, 40, 40, 40));
-  EXPECT_FALSE(picture.near(250, 340, 170, 105, 40, 40));
-  EXPECT_FALSE(picture.near(250, 340, 52, 120, 200, 40));
+  // Between the quib and the blocks there is only the sky.
+  for (const int* colour : {kQuib, kWood, kPlanet, kWhite}) {
+    EXPECT_FALSE(nearby(start, 250, 340, 0, colour[0], colour[1], colour[2], 40));
+  }
+
+  // Aiming: white dots on the way from the quib to the near blocks.
+  const Picture aiming = windowPicture(folder, "aiming.png", window, "demo-e2e-aiming.png");
+  ASSERT_EQ(start.rgb.size(), aiming.rgb.size());
+  EXPECT_EQ(0, aimingDots(start));
+  EXPECT_GE(aimingDots(aiming), 5);
+  EXPECT_TRUE(shows(aiming, 120, 340, kQuib));
+
+  // After the shot: the glass block broke, the planet and the tower stand, and the next
+  // quib waits at the start.
+  const Picture after = windowPicture(folder, "after.png", window, "demo-e2e-after.png");
+  ASSERT_EQ(start.rgb.size(), after.rgb.size());
+  EXPECT_FALSE(nearby(after, 388, 340, 6, kGlass[0], kGlass[1], kGlass[2], 16))
+      << after.at(388, 340);
+  EXPECT_TRUE(shows(after, 540, 340, kPlanet));
+  EXPECT_TRUE(shows(after, 540, 147, kGlass));
+  EXPECT_TRUE(shows(after, 120, 340, kQuib));
+  // The aiming dots went with the launch.
+  EXPECT_EQ(0, aimingDots(after));
 }
 
 }  // namespace

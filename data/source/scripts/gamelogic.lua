@@ -195,7 +195,8 @@ local function launch(vx, vy)
   startNewTrajectory()
   setNormalTrailSprite("TRAIL_DOT")
   setSpecialTrailSprite("TRAIL_PUFF")
-  clearAimingAid(0.3)
+  enableAimingAid(false)
+  clearAimingAid(1)
   demo.shotsLeft = demo.shotsLeft - 1
   demo.launched = demo.launched + 1
   demo.state = "flying"
@@ -252,8 +253,11 @@ function createStartUpAssets()
   end
   loadBlockData()
   materialTable = blockTable.materials
+  -- Physics units to world units for the aiming stream's points (and theme sprites).
+  setPhysicsSimulationScale(WORLD)
   setAimingAidSprite("AIM_DOT")
-  enableAimingAid(true)
+  -- The aiming dots flow only while the player aims.
+  enableAimingAid(false)
   enableInGameParticlesNative(true)
   startLevel(1)
 end
@@ -353,6 +357,7 @@ function update(dt)
       local vx, vy = launchVelocity(cursor.x, cursor.y)
       if vx then
         demo.state = "aiming"
+        enableAimingAid(true)
         predictPath(vx, vy)
       end
       if keyReleased.LBUTTON or not keyHold.LBUTTON then
@@ -361,6 +366,8 @@ function update(dt)
           launch(vx, vy)
         else
           demo.state = "ready"
+          enableAimingAid(false)
+          clearAimingAid(1)
         end
       end
     end
