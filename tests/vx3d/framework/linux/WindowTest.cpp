@@ -18,7 +18,7 @@
 
 // SDL's D-Bus connection keeps a block the process never frees; it is not ours to report.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
 }
 
 namespace vxtest {
@@ -109,6 +109,11 @@ framework::App* makeStoppingApp(framework::OSInterface* os, gr::Context*) {
 
 class WindowTest : public ::testing::Test {
  protected:
+  // SDL loads the X extension libraries when video starts and unloads them when it stops;
+  // the tests' windows come and go, so the test keeps video started to the end: blocks of
+  // an unloaded library would reach the leak report without a name to suppress them by.
+  static void SetUpTestSuite() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+
   void SetUp() override {
     g_app = nullptr;
     g_configured = 0;

@@ -25,14 +25,16 @@ lang::Exception sdlError(const char* pattern) {
 const char* const kOpenFailed = "Failed to open the OpenGL view: {0}";
 
 #if defined(__SANITIZE_ADDRESS__)
-// A leak report names the module of each block it lists. The OpenGL driver is unloaded when
-// the last view closes, before the report, which would leave the driver's own blocks
-// anonymous and unsuppressible; sanitizer builds keep it loaded to the end.
+// A leak report names the module of each block it lists. The OpenGL driver (Mesa's window
+// system part and its rasteriser) is unloaded when the last view closes, before the report,
+// which would leave the driver's own blocks anonymous and unsuppressible; sanitizer builds
+// keep it loaded to the end.
 void keepDriverLoaded() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libGLX_mesa"))) {
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         }
         return 0;
       },
