@@ -7,59 +7,29 @@
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "BenchGame.h"
 #include "FileCipher.h"
 #include "GameLua.h"
 #include "game/Resources.h"
-#include "io/AppDataInputStream.h"
-#include "io/AppDataOutputStream.h"
 #include "lang/Ptr.h"
-#include "lua/LuaState.h"
-#include "support/gr/RecordingContext.h"
 
 namespace {
 
 const int kCalls = 1000;
 
-// A game object on a real Lua state with one moving box; its per-user files go to a
-// temporary folder.
-struct Game {
-  Game() : state(new lua::LuaState()), context(new vxtest::RecordingContext(800, 600)) {
-    char pattern[] = "/tmp/vx-core-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    io::AppDataInputStream::setRootPath(folder.c_str());
-    io::AppDataOutputStream::setRootPath(folder.c_str());
-    resources = new game::Resources(context.ptr());
-    game = new GameLua(nullptr, resources.ptr(), state.get(), context.ptr());
+// A game object with one moving box.
+struct Game : BenchGame {
+  Game() {
     run("createBox('box', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
         "setVelocity('box', 3, 4)\n"
         "function engineCalls(n) for i = 1, n do getVelocity('box') end end\n"
         "function nothing(name) end\n"
         "function scriptCalls(n) for i = 1, n do nothing('box') end end\n");
   }
-  ~Game() {
-    game = nullptr;
-    resources = nullptr;
-    io::AppDataInputStream::setRootPath("");
-    io::AppDataOutputStream::setRootPath("");
-    std::remove((folder + "/settings.lua").c_str());
-    std::remove((folder + "/highscores.lua").c_str());
-    rmdir(folder.c_str());
-  }
-  void run(const std::string& code) {
-    state->compile(code.data(), int(code.size()), "bench", game.ptr());
-  }
-
-  std::string folder;
-  std::unique_ptr<lua::LuaState> state;
-  lang::Ptr<vxtest::RecordingContext> context;
-  lang::Ptr<game::Resources> resources;
-  lang::Ptr<GameLua> game;
 };
 
 void BM_LuaCallsEngineFunction(benchmark::State& bench) {

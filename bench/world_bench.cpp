@@ -6,44 +6,33 @@
 // batches per frame.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "GameLuaRecords.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
-#include "io/AppDataInputStream.h"
-#include "io/AppDataOutputStream.h"
 #include "lang/Ptr.h"
-#include "lua/LuaState.h"
-#include "support/gr/RecordingContext.h"
 
 namespace {
 
 const int kObjects = 2000;
 const int kSprites = 8;
 
-// A game object on a real Lua state with one sprite sheet of eight sprites and 2,000
-// boxes over the depths 0 .. 169, all on the screen.
-struct World {
-  World() : state(new lua::LuaState()), context(new vxtest::RecordingContext(800, 600)) {
-    char pattern[] = "/tmp/vx-world-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    io::AppDataInputStream::setRootPath(folder.c_str());
-    io::AppDataOutputStream::setRootPath(folder.c_str());
-    resources = new game::Resources(context.ptr());
+// A game object with one sprite sheet of eight sprites and 2,000 boxes over the depths
+// 0 .. 169, all on the screen.
+struct World : BenchGame {
+  World() {
     sheet = new game::SpriteSheet(
         context->createImage(256, 256, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8), nullptr));
     for (int i = 0; i < kSprites; ++i) {
       sheet->createSprite(spriteName(i).c_str(), i * 32, 0, 24, 16, 12, 8);
     }
     resources->addSpriteSheet("sheet", sheet);
-    game = new GameLua(nullptr, resources.ptr(), state.get(), context.ptr());
     run("for i = 0, 1999 do\n"
         "  createBox('box' .. i, 'sprite' .. (i % 8), (i % 50) * 0.8, (i - i % 50) / 50 * 0.35,"
         "            1, 1, 1, 0.5, 0.1, true, false, i % 170)\n"
@@ -51,26 +40,9 @@ struct World {
         "setTopLeft(-10, -10)");
     context->setRecording(false);
   }
-  ~World() {
-    game = nullptr;
-    resources = nullptr;
-    io::AppDataInputStream::setRootPath("");
-    io::AppDataOutputStream::setRootPath("");
-    std::remove((folder + "/settings.lua").c_str());
-    std::remove((folder + "/highscores.lua").c_str());
-    rmdir(folder.c_str());
-  }
   static std::string spriteName(int i) { return "sprite" + std::to_string(i); }
-  void run(const std::string& code) {
-    state->compile(code.data(), int(code.size()), "bench", game.ptr());
-  }
 
-  std::string folder;
-  std::unique_ptr<lua::LuaState> state;
-  lang::Ptr<vxtest::RecordingContext> context;
-  lang::Ptr<game::Resources> resources;
   lang::Ptr<game::SpriteSheet> sheet;
-  lang::Ptr<GameLua> game;
 };
 
 void report(benchmark::State& st, const gr::Context::Statistics& frame) {
