@@ -7,28 +7,24 @@
 // the same run.
 //
 // Start-up to the first presented frame: the engine's program on the demo, against LÖVE
-// starting a small game of its own (bench/love-startup) to its first frame; each process
-// quits right after its first present, and the time is from spawn to exit.
+// starting a small game of its own (bench/love-startup) to its first frame. Both get the
+// same preloaded library (first_frame_exit.cpp), which ends the process as soon as its
+// first frame is presented, so the time from spawn to exit is start-up to the first frame.
 //
 // Run it under xvfb-run -a -s '-screen 0 1280x720x24' with the demo's data made (the
 // build's vx-demo-data target).
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "FileCipher.h"
 #include "GameApp.h"
 #include "framework/linux/AppDelegate.h"
 #include "framework/linux/OpenGLView.h"
@@ -171,39 +167,6 @@ bool runToExit(const std::vector<std::string>& argv, const std::vector<std::stri
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A resource folder whose data/ is the demo's, except for a load list that asks the game
-// to quit after its first frame.
-std::string quittingResourceFolder() {
-  static const std::string folder = [] {
-    const std::string base = tempFolder() + "/resources";
-    mkdir(base.c_str(), 0700);
-    mkdir((base + "/data").c_str(), 0700);
-    mkdir((base + "/data/scripts").c_str(), 0700);
-    const std::string data = kRoot + "/data";
-    for (const char* entry : {"levels", "images", "fonts", "audio", "shadersOSX"}) {
-      symlink((data + "/" + entry).c_str(), (base + "/data/" + entry).c_str());
-    }
-    if (DIR* dir = opendir((data + "/scripts").c_str())) {
-      while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != ".." && name != "loadlist.lua") {
-          symlink((data + "/scripts/" + name).c_str(), (base + "/data/scripts/" + name).c_str());
-        }
-      }
-      closedir(dir);
-    }
-    std::ifstream in(data + "/source/scripts/loadlist.lua");
-    const std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    cipher::Bytes output;
-    cipher::encrypt(cipher::configuredKey(cipher::DATA_FILE_KEY),
-                    cipher::toBytes((plain + "\nquitAfterFirstFrame = true\n").c_str()), output);
-    std::ofstream((base + "/data/scripts/loadlist.lua"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(output.data()), output.size());
-    return base;
-  }();
-  return folder;
-}
-
 void timeStartUps(benchmark::State& state, const std::vector<std::string>& argv,
                   const std::vector<std::string>& environment) {
   for (auto _ : state) {
@@ -219,8 +182,8 @@ void timeStartUps(benchmark::State& state, const std::vector<std::string>& argv,
 
 void BM_StartUpToFirstFrameDemo(benchmark::State& state) {
   timeStartUps(state, {VX_DEMO_PROGRAM},
-               {"VX_RESOURCE_DIR=" + quittingResourceFolder(), "XDG_DATA_HOME=" + tempFolder(),
-                "ALSOFT_DRIVERS=null"});
+               {"VX_RESOURCE_DIR=" + kRoot, "XDG_DATA_HOME=" + tempFolder(), "ALSOFT_DRIVERS=null",
+                "LD_PRELOAD=" VX_FIRST_FRAME_EXIT});
 }
 BENCHMARK(BM_StartUpToFirstFrameDemo)
     ->UseManualTime()
@@ -228,8 +191,9 @@ BENCHMARK(BM_StartUpToFirstFrameDemo)
     ->Iterations(10);
 
 void BM_StartUpToFirstFrameLove(benchmark::State& state) {
-  timeStartUps(state, {"love", kRoot + "/bench/love-startup"},
-               {"XDG_DATA_HOME=" + tempFolder(), "ALSOFT_DRIVERS=null"});
+  timeStartUps(
+      state, {"love", kRoot + "/bench/love-startup"},
+      {"XDG_DATA_HOME=" + tempFolder(), "ALSOFT_DRIVERS=null", "LD_PRELOAD=" VX_FIRST_FRAME_EXIT});
 }
 BENCHMARK(BM_StartUpToFirstFrameLove)
     ->UseManualTime()

@@ -407,8 +407,4 @@ function draw()
     banner.x = screenWidth / 2
     drawUITextNative(banner, 0, 0)
   end
-  -- Set by a load list that times start-up: the program ends after its first frame.
-  if quitAfterFirstFrame then
-    requestExit()
-  end
 end
