@@ -20,6 +20,7 @@
 #include "io/FileInputStream.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
+#include "support/game/FakeOS.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
 
@@ -27,35 +28,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-class FakeOS : public framework::OSInterface {
- public:
-  explicit FakeOS(const std::string& root) : m_root(root) {}
-
-  void loadShaders(const lang::String&, bool) override {}
-  lang::String getDefaultDataPath() override { return m_root.c_str(); }
-  void setResolution(int, int) override {}
-  void setOrientation(gr::Context::OrientationType) override {}
-  void allowSleep(bool) override {}
-  bool isSilentProfile() override { return false; }
-  void startUpdate() override {}
-  void stopUpdate() override {}
-  void setFullscreen(bool on) override { fullscreen = on; }
-  bool isFullscreen() const override { return fullscreen; }
-  bool captureMouse(bool on) override {
-    captured = on;
-    return true;
-  }
-  bool isMouseCaptured() const override { return captured; }
-  bool setMousePosition(int, int) override { return true; }
-  void setCursor(const lang::String&) override {}
-
-  bool fullscreen = false;
-  bool captured = false;
-
- private:
-  std::string m_root;
-};
 
 // Notes each callback in the global list "trace".
 const char* const kRecordingScript =
@@ -110,7 +82,7 @@ class AppHarness {
 
   GameApp& app() { return *m_app; }
   GameLua& game() { return *m_app->getGameLua(); }
-  FakeOS& os() { return m_os; }
+  vxtest::FakeOS& os() { return m_os; }
   vxtest::RecordingContext& context() { return *m_context; }
   const vxtest::TempFolder& folder() const { return m_folder; }
 
@@ -139,7 +111,7 @@ class AppHarness {
 
  private:
   vxtest::TempFolder m_folder;
-  FakeOS m_os;
+  vxtest::FakeOS m_os;
   lang::Ptr<vxtest::RecordingContext> m_context;
   GameApp* m_app = nullptr;
 };

@@ -10,33 +10,13 @@
 #include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "support/Failures.h"
+#include "support/game/FakeOS.h"
 
 namespace vxtest {
 
 namespace {
 
 const float PI = 3.14159265358979f;
-
-// Only full screen matters to the drawing.
-class FullScreenOS : public framework::OSInterface {
- public:
-  void loadShaders(const lang::String&, bool) override {}
-  lang::String getDefaultDataPath() override { return ""; }
-  void setResolution(int, int) override {}
-  void setOrientation(gr::Context::OrientationType) override {}
-  void allowSleep(bool) override {}
-  bool isSilentProfile() override { return false; }
-  void startUpdate() override {}
-  void stopUpdate() override {}
-  void setFullscreen(bool on) override { fullscreen = on; }
-  bool isFullscreen() const override { return fullscreen; }
-  bool captureMouse(bool) override { return true; }
-  bool isMouseCaptured() const override { return false; }
-  bool setMousePosition(int, int) override { return true; }
-  void setCursor(const lang::String&) override {}
-
-  bool fullscreen = false;
-};
 
 class PlainApp : public framework::App {
  public:
@@ -352,7 +332,7 @@ TEST_F(WorldPassTest, WindowResizerSitsInTheBottomRightCorner) {
 }
 
 TEST_F(WorldPassTest, WindowResizerIsHiddenInFullScreen) {
-  FullScreenOS os;
+  vxtest::FakeOS os;
   PlainApp app(&os);
   lua::LuaState state;
   lang::Ptr<GameLua> windowed = new GameLua(&app, &fixture.resources(), &state, &context());

@@ -13,34 +13,13 @@
 #include "io/AppDataOutputStream.h"
 #include "lua/LuaState.h"
 #include "support/TempFolder.h"
+#include "support/game/FakeOS.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
 
 namespace vxtest {
 
 namespace {
-
-class DataOS : public framework::OSInterface {
- public:
-  explicit DataOS(const std::string& root) : m_root(root) {}
-  void loadShaders(const lang::String&, bool) override {}
-  lang::String getDefaultDataPath() override { return m_root.c_str(); }
-  void setResolution(int, int) override {}
-  void setOrientation(gr::Context::OrientationType) override {}
-  void allowSleep(bool) override {}
-  bool isSilentProfile() override { return false; }
-  void startUpdate() override {}
-  void stopUpdate() override {}
-  void setFullscreen(bool) override {}
-  bool isFullscreen() const override { return false; }
-  bool captureMouse(bool) override { return true; }
-  bool isMouseCaptured() const override { return false; }
-  bool setMousePosition(int, int) override { return true; }
-  void setCursor(const lang::String&) override {}
-
- private:
-  std::string m_root;
-};
 
 class ZoomTest : public ::testing::Test {
  protected:
@@ -78,7 +57,7 @@ class ZoomTest : public ::testing::Test {
   }
 
   TempFolder m_folder;
-  DataOS m_os;
+  FakeOS m_os;
   lang::Ptr<RecordingContext> m_context;
   GameApp* m_app = nullptr;
 };

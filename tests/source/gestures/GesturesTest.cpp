@@ -11,33 +11,9 @@
 #include "framework/OSInterface.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
+#include "support/game/FakeOS.h"
 
 namespace {
-
-// Full screen as a test sets it; counts the mouse releases.
-class GestureOS : public framework::OSInterface {
- public:
-  void loadShaders(const lang::String&, bool) override {}
-  lang::String getDefaultDataPath() override { return lang::String(); }
-  void setResolution(int, int) override {}
-  void setOrientation(gr::Context::OrientationType) override {}
-  void allowSleep(bool) override {}
-  bool isSilentProfile() override { return false; }
-  void startUpdate() override {}
-  void stopUpdate() override {}
-  void setFullscreen(bool fullscreen) override { fullScreen = fullscreen; }
-  bool isFullscreen() const override { return fullScreen; }
-  bool captureMouse(bool capture) override {
-    releases += capture ? 0 : 1;
-    return true;
-  }
-  bool isMouseCaptured() const override { return false; }
-  bool setMousePosition(int, int) override { return false; }
-  void setCursor(const lang::String&) override {}
-
-  bool fullScreen = true;
-  int releases = 0;
-};
 
 struct Frame {
   std::vector<framework::TouchEvent> touches;
@@ -96,7 +72,7 @@ class Gestures {
 
   Outcome run(const std::vector<Frame>& frames) {
     for (const Frame& frame : frames) {
-      os.fullScreen = frame.fullScreen;
+      os.fullscreen = frame.fullScreen;
       if (frame.quibSelected) {
         game.setTable("selectedQuib", lua::LuaTable(&state));
       } else {
@@ -146,7 +122,7 @@ class Gestures {
 
   lua::LuaState state;
   lua::LuaTable game;
-  GestureOS os;
+  vxtest::FakeOS os;
   TrackpadGestures machine;
   float mouseWheel = 1;
   float previousMouseWheel = 1;
