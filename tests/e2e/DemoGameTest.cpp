@@ -232,8 +232,13 @@ TEST(DemoGame, ClearingALevelStartsTheNextOne) {
   EXPECT_EQ("ready", run.text("demo.state"));
   EXPECT_EQ(13, run.number("demo.targets"));
   EXPECT_NE(nullptr, run.game().findObject("smallPlanetField"));
-  // Level 2 runs with its blocks resting on two planets.
-  run.frames(120);
+  // Level 2 starts afresh, and its blocks come to rest on the two planets unbroken.
+  EXPECT_EQ(0, run.number("demo.score"));
+  EXPECT_EQ(3, run.number("demo.shotsLeft"));
+  run.frames(240);
+  EXPECT_EQ(0, run.number("demo.destroyed"));
+  EXPECT_EQ(0, run.number("demo.score"));
+  EXPECT_EQ("false", run.text("hasMovingObjects"));
   EXPECT_EQ(2500, run.number("highscores.level1"));
 }
 

@@ -242,6 +242,14 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
     EXPECT_TRUE(shows(start, p.x, p.y, p.colour))
         << p.what << " at " << p.x << "," << p.y << " is " << start.at(p.x, p.y);
   }
+  // The score line in the top-left corner: white glyphs (a star is a lone pixel or two).
+  int white = 0;
+  for (int y = 8; y < 34; ++y) {
+    for (int x = 8; x < 420; ++x) {
+      white += start.near(x, y, 255, 255, 255, 25) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(white, 150);
   // Between the quib and the blocks there is only the sky.
   for (const int* colour : {kQuib, kWood, kPlanet, kWhite}) {
     EXPECT_FALSE(nearby(start, 250, 340, 0, colour[0], colour[1], colour[2], 40));
