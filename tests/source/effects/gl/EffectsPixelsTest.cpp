@@ -3,36 +3,28 @@
 // pixel and against a golden image), and an inverting effect of our own run by the
 // compositor gives the inverted frame on the screen.
 //
-// The golden image is a binary PPM under golden/. When it is missing, or the picture
-// differs, the test writes what it got into effects-golden/ in the working folder;
-// VX_UPDATE_GOLDEN=1 writes a missing golden image instead of failing.
+// The golden image is a binary PPM under golden/; a failure writes what it got into
+// effects-golden/ in the working folder.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Compositor.h"
 #include "GameLua.h"
 #include "MaskedImage.h"
-#include "game/Resources.h"
 #include "game/SpriteSheet.h"
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "gr/gl/GL_Context.h"
-#include "gr/gl/GL_State.h"
-#include "io/AppDataInputStream.h"
-#include "io/AppDataOutputStream.h"
 #include "io/PathName.h"
-#include "lua/LuaState.h"
-#include "support/TempFolder.h"
+#include "support/game/gl/GameGL.h"
 #include "vx3d/gr/gl/GLPixels.h"
 #include "vx3d/gr/gl/GLTest.h"
-#include "vx3d/gr/gl1/GL1Test.h"
 
 namespace {
 
@@ -50,148 +42,45 @@ bool maskOpaque(int x, int y) {
   return !(x >= 15 && x < 25 && y >= 5 && y < 15);
 }
 
-// The window's pixel at screen (x, y), y counted downward as the game does.
-Pixel screenPixel(int x, int y) {
-  return vxtest::readPixel(x, vxtest::GL_WINDOW_HEIGHT - 1 - y);
-}
+using vxtest::screenPixel;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Picture readWindow(int left, int top, int width, int height) {
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) {
-      const Pixel p = screenPixel(x, y);
-      picture.rgb.push_back(uint8_t(p.r));
-      picture.rgb.push_back(uint8_t(p.g));
-      picture.rgb.push_back(uint8_t(p.b));
-    }
-  }
-  return picture;
-}
-
-bool readPpm(const std::string& path, Picture* picture) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  if (!(in >> magic >> picture->width >> picture->height >> maximum) || magic != "P6" ||
-      maximum != 255 || picture->width <= 0 || picture->height <= 0 || picture->width > 4096 ||
-      picture->height > 4096) {
-    return false;
-  }
-  in.get();
-  picture->rgb.resize(size_t(picture->width) * size_t(picture->height) * 3);
-  return bool(
-      in.read(reinterpret_cast<char*>(picture->rgb.data()), std::streamsize(picture->rgb.size())));
-}
-
-void writePpm(const std::string& path, const Picture& picture) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
-}
-
-::testing::AssertionResult matchesGolden(const std::string& name, const Picture& actual) {
-  const std::string golden =
-      std::string(VX_TEST_SOURCE_DIR) + "/source/effects/gl/golden/" + name + ".ppm";
-  Picture expected;
-  const bool found = readPpm(golden, &expected);
-  if (!found && std::getenv("VX_UPDATE_GOLDEN")) {
-    writePpm(golden, actual);
-    return ::testing::AssertionSuccess() << "wrote " << golden;
-  }
-  int different = -1;
-  if (found && expected.width == actual.width && expected.height == actual.height) {
-    different = 0;
-    for (size_t i = 0; i < actual.rgb.size(); i += 3) {
-      for (size_t c = 0; c < 3; ++c) {
-        if (std::abs(int(actual.rgb[i + c]) - int(expected.rgb[i + c])) > 8) {
-          ++different;
-          break;
-        }
-      }
-    }
-    if (different == 0) {
-      return ::testing::AssertionSuccess();
-    }
-  }
-  vxtest::makeDirectory("effects-golden");
-  writePpm("effects-golden/" + name + ".actual.ppm", actual);
-  return ::testing::AssertionFailure()
-         << name << ": " << (found ? "" : "no golden image; ") << different
-         << " pixels differ; see effects-golden/" << name << ".actual.ppm";
-}
-
-lang::Ptr<gr::Image> imageOf(gr::Context* context, int width, int height,
-                             const std::vector<uint32_t>& pixels) {
-  lang::Ptr<gr::Image> image = context->createImage(
-      width, height, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8), nullptr);
-  image->blt(0, 0, pixels.data(), width * 4, 0, width, height, gr::SurfaceFormat::A8R8G8B8, nullptr,
-             gr::SurfaceFormat());
-  return image;
+::testing::AssertionResult matchesGolden(const std::string& name, const vxtest::Picture& actual) {
+  return vxtest::matchesGolden(std::string(VX_TEST_SOURCE_DIR) + "/source/effects/gl/golden",
+                               "effects-golden", name, actual);
 }
 
 class EffectsPixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vxtest::makeGLViewCurrent();
-    vxtest::resetGL1State();
-    gr::GL_State::reset();
-    m_context = new gr::GL_Context(vxtest::GL_WINDOW_WIDTH, vxtest::GL_WINDOW_HEIGHT,
-                                   gr::Context::ORIENTATION_NONE, nullptr);
-    m_context->setShaderPath(lang::String(vxtest::demoShaderFolder().c_str()));
-    m_context->setViewport(gr::Rect(m_context->width(), m_context->height()));
-    const std::string user = m_folder / "user";
-    vxtest::makeDirectory(user);
-    io::AppDataInputStream::setRootPath(user.c_str());
-    io::AppDataOutputStream::setRootPath(user.c_str());
-    m_resources = new game::Resources(m_context);
-
+    m_gl = std::make_unique<vxtest::GameGL>();
+    m_context = static_cast<gr::GL_Context*>(m_gl->context());
+    m_game = m_gl->game();
     std::vector<uint32_t> material(32 * 32);
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
         material[size_t(y * 32 + x)] = materialTexel(x, y);
       }
     }
-    m_resources->addSpriteSheet("stone",
-                                new game::SpriteSheet(imageOf(m_context, 32, 32, material)));
+    m_gl->resources()->addSpriteSheet("stone",
+                                      new game::SpriteSheet(m_gl->image(32, 32, material)));
     std::vector<uint32_t> masks(64 * 32, 0);
     for (int y = 0; y < 20; ++y) {
       for (int x = 0; x < 40; ++x) {
         masks[size_t(y * 64 + x)] = maskOpaque(x, y) ? 0xFFFFFFFFu : 0;
       }
     }
-    lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(imageOf(m_context, 64, 32, masks));
+    lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(m_gl->image(64, 32, masks));
     sheet->createSprite("block", 0, 0, 40, 20, 20, 10);
-    m_resources->addSpriteSheet("masks", sheet);
-    m_game = new GameLua(nullptr, m_resources, &m_lua, m_context);
-    m_context->clear(0xFF000000, true, false, false);
+    m_gl->resources()->addSpriteSheet("masks", sheet);
   }
 
-  void TearDown() override {
-    m_game = nullptr;
-    m_resources = nullptr;
-    m_context = nullptr;
-    io::AppDataInputStream::setRootPath("");
-    io::AppDataOutputStream::setRootPath("");
-  }
+  void TearDown() override { m_gl.reset(); }
 
-  void run(const std::string& code) {
-    m_lua.compile(code.data(), int(code.size()), "test", m_game.ptr());
-    m_context->getBatcher()->flush();
-  }
+  void run(const std::string& code) { m_gl->run(code); }
 
-  vxtest::TempFolder m_folder;
-  lua::LuaState m_lua;
-  lang::Ptr<gr::GL_Context> m_context;
-  lang::Ptr<game::Resources> m_resources;
-  lang::Ptr<GameLua> m_game;
+  std::unique_ptr<vxtest::GameGL> m_gl;
+  gr::GL_Context* m_context = nullptr;
+  GameLua* m_game = nullptr;
 };
 
 TEST_F(EffectsPixelsTest, AdjacentMaskedBlocksShowOneContinuousMaterial) {
@@ -220,7 +109,7 @@ TEST_F(EffectsPixelsTest, AdjacentMaskedBlocksShowOneContinuousMaterial) {
       }
     }
   }
-  EXPECT_TRUE(matchesGolden("masked-blocks", readWindow(72, 82, 96, 36)));
+  EXPECT_TRUE(matchesGolden("masked-blocks", vxtest::readWindow(72, 82, 96, 36)));
 }
 
 TEST_F(EffectsPixelsTest, TexturedQuadLaysTheMaterialOverTheScreen) {
