@@ -198,7 +198,7 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
                         << "sleep 0.5\n"
                         << "import -window root aiming.png\n"
                         << "xdotool mouseup 1\n"
-                        << "sleep 3\n"
+                        << "sleep 5\n"
                         << "import -window root after.png\n"
                         << "kill -TERM $pid\n"
                         << "wait $pid\n"
