@@ -12,7 +12,10 @@
 #include "AimStream.h"
 #include "GameApp.h"
 #include "Particles.h"
+#include "TrajectoryData.h"
 #include "framework/OSInterface.h"
+#include "game/LuaResources.h"
+#include "game/Resources.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "support/TempFolder.h"
@@ -171,6 +174,15 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
     EXPECT_EQ(5, run.number("objects.world.nearGlass.strength"));
     EXPECT_EQ(0, run.number("demo.score"));
     EXPECT_EQ(0, run.number("demo.best"));
+    // Its sounds, on the null output.
+    game::Resources& resources = *run.app().getLuaResources()->getResources();
+    ASSERT_NE(nullptr, resources.getAudioOutput());
+    for (const char* sound : {"launch", "hit", "break", "wood_rolling"}) {
+      EXPECT_NE(nullptr, resources.getAudioClip(sound)) << sound;
+    }
+    // A frame draws the theme, whose sky colour clears the next one.
+    run.frames(1);
+    EXPECT_EQ((10 << 16) | (12 << 8) | 34, run.game().getBGColor() & 0xFFFFFF);
 
     // The blocks settle on the planet under its field without breaking.
     run.frames(90);
@@ -186,6 +198,10 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
     EXPECT_EQ("nil", run.text("objects.world.nearGlass"));
     EXPECT_GE(run.number("demo.hits"), 1);
     EXPECT_GT(run.game().getParticles()->particles().size(), 0);
+    // The flight is recorded as a trail, with a puff where the quib first hit.
+    ASSERT_NE(nullptr, run.game().getCurrentTrajectory());
+    EXPECT_GT(run.game().getCurrentTrajectory()->points.size(), 3);
+    EXPECT_TRUE(run.game().getCurrentTrajectory()->hasPuff);
     score = run.number("demo.score");
     EXPECT_GE(score, 500);
     // The high score follows the score while it rises.
