@@ -8,7 +8,6 @@
 // aiming dots, and the glass block gone after the shot.
 
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,32 +35,6 @@ std::string quoted(const std::string& text) {
     out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   }
   return out + "'";
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-int findAsan(struct dl_phdr_info* info, size_t, void* out) {
-  const std::string name = info->dlpi_name ? info->dlpi_name : "";
-  if (name.find("libasan.so") != std::string::npos) {
-    *static_cast<std::string*>(out) = name;
-    return 1;
-  }
-  return 0;
-}
-#endif
-
-// What the program needs preloaded in a sanitizer build. Mesa's software driver is
-// unloaded at exit, and the blocks it keeps while it compiles drawing code would then be
-// reported as leaks of an unknown module; kept loaded, they are not reported at all.
-std::string preload() {
-#if defined(__SANITIZE_ADDRESS__)
-  std::string asan;
-  dl_iterate_phdr(findAsan, &asan);
-  const std::string driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-  if (!asan.empty() && vxtest::exists(driver)) {
-    return asan + ":" + driver;
-  }
-#endif
-  return "";
 }
 
 struct Window {
@@ -173,13 +146,12 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   const std::string home = folder / "home";
   vxtest::makeDirectory(home);
   const std::string script = folder / "session.sh";
-  // Started the way scripts/run.sh starts it; the display and the screenshot tools come
-  // from the virtual display's session, the preload only to the program. The quib of the
-  // first level waits at (120, 340) in the window.
+  // Started the way scripts/run.sh starts it, on the virtual display's session with the
+  // screenshot and mouse tools. The quib of the first level waits at (120, 340) in the
+  // window.
   std::ofstream(script) << "cd " << quoted(folder.path()) << "\n"
                         << "VX_RESOURCE_DIR=" << quoted(repositoryRoot())
-                        << " XDG_DATA_HOME=" << quoted(home)
-                        << " ALSOFT_DRIVERS=null LD_PRELOAD=" << quoted(preload()) << " "
+                        << " XDG_DATA_HOME=" << quoted(home) << " ALSOFT_DRIVERS=null "
                         << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"
                         << "pid=$!\n"
                         << "for i in $(seq 300); do\n"
