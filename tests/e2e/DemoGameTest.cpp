@@ -19,6 +19,7 @@
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "support/TempFolder.h"
+#include "support/game/FakeOS.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
 
@@ -31,25 +32,6 @@ std::string repositoryRoot() {
   const std::string file = __FILE__;
   return file.substr(0, file.rfind("/tests/e2e/"));
 }
-
-// The OS interface of a window that never goes full screen; data under the repository.
-class DemoOS : public framework::OSInterface {
- public:
-  void loadShaders(const lang::String&, bool) override {}
-  lang::String getDefaultDataPath() override { return repositoryRoot().c_str(); }
-  void setResolution(int, int) override {}
-  void setOrientation(gr::Context::OrientationType) override {}
-  void allowSleep(bool) override {}
-  bool isSilentProfile() override { return false; }
-  void startUpdate() override {}
-  void stopUpdate() override {}
-  void setFullscreen(bool) override {}
-  bool isFullscreen() const override { return false; }
-  bool captureMouse(bool) override { return false; }
-  bool isMouseCaptured() const override { return false; }
-  bool setMousePosition(int, int) override { return true; }
-  void setCursor(const lang::String&) override {}
-};
 
 // One run of the game: start-up to deletion, on a per-user folder that outlives it.
 class DemoRun {
@@ -126,7 +108,8 @@ class DemoRun {
   }
 
  private:
-  DemoOS m_os;
+  // A window that never goes full screen; data under the repository.
+  vxtest::FakeOS m_os{repositoryRoot()};
   lang::Ptr<vxtest::RecordingContext> m_context;
   GameApp* m_app = nullptr;
   std::string m_startOutput;
