@@ -222,9 +222,9 @@ int AppDelegate::run() {
 
 void AppDelegate::openWindow(int screenWidth, int screenHeight) {
   const WindowRect rect = windowRectFor(screenWidth, screenHeight);
-  const OpenGLView::WindowSpec spec{
+  const OpenGLView::WindowOptions options{
       int(rect.x), int(rect.y), int(rect.width), int(rect.height), false, true, false};
-  m_view = new OpenGLView(m_settings.windowTitle, spec);
+  m_view = new OpenGLView(m_settings.windowTitle, options);
   m_view->setController(this);
   m_view->setFullScreen(false);
 }

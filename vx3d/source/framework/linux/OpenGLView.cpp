@@ -50,23 +50,23 @@ const int kCursorCorner = 15;
 }  // namespace
 
 OpenGLView::OpenGLView(const lang::String& title, int width, int height, bool visible)
-    : OpenGLView(title, WindowSpec{-1, -1, width, height, visible, false, true}) {}
+    : OpenGLView(title, WindowOptions{-1, -1, width, height, visible, false, true}) {}
 
-OpenGLView::OpenGLView(const lang::String& title, const WindowSpec& spec)
+OpenGLView::OpenGLView(const lang::String& title, const WindowOptions& options)
     : m_window(nullptr),
       m_glContext(nullptr),
-      m_width(spec.width),
-      m_height(spec.height),
+      m_width(options.width),
+      m_height(options.height),
       m_controller(nullptr),
       m_context(nullptr),
       m_reshapePending(false),
       m_pendingWidth(0),
       m_pendingHeight(0),
       m_fullScreen(false) {
-  open(title, spec);
+  open(title, options);
 }
 
-void OpenGLView::open(const lang::String& title, const WindowSpec& spec) {
+void OpenGLView::open(const lang::String& title, const WindowOptions& options) {
   // SDL counts subsystem initialisations, so every view takes and gives back its own.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     lang::throwError(sdlError(kOpenFailed));
@@ -77,15 +77,15 @@ void OpenGLView::open(const lang::String& title, const WindowSpec& spec) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, spec.depthAndStencil ? 16 : 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, spec.depthAndStencil ? 8 : 0);
-  Uint32 flags = SDL_WINDOW_OPENGL | (spec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-  if (spec.resizable) {
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depthAndStencil ? 16 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.depthAndStencil ? 8 : 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (options.resizable) {
     flags |= SDL_WINDOW_RESIZABLE;
   }
-  const int x = spec.x < 0 ? int(SDL_WINDOWPOS_UNDEFINED) : spec.x;
-  const int y = spec.y < 0 ? int(SDL_WINDOWPOS_UNDEFINED) : spec.y;
-  m_window = SDL_CreateWindow(title.c_str(), x, y, spec.width, spec.height, flags);
+  const int x = options.x < 0 ? int(SDL_WINDOWPOS_UNDEFINED) : options.x;
+  const int y = options.y < 0 ? int(SDL_WINDOWPOS_UNDEFINED) : options.y;
+  m_window = SDL_CreateWindow(title.c_str(), x, y, options.width, options.height, flags);
   if (m_window) {
     m_glContext = SDL_GL_CreateContext(m_window);
   }

@@ -36,7 +36,7 @@ class OpenGLView {
     virtual void reshape(int width, int height) = 0;
   };
 
-  struct WindowSpec {
+  struct WindowOptions {
     // Position of the content area; negative places it where the system likes.
     int x;
     int y;
@@ -52,7 +52,7 @@ class OpenGLView {
   // OpenGL context that has depth and stencil buffers, and makes that context current.
   // Failure throws lang::Exception "Failed to open the OpenGL view: {0}" with SDL's reason.
   OpenGLView(const lang::String& title, int width, int height, bool visible);
-  OpenGLView(const lang::String& title, const WindowSpec& spec);
+  OpenGLView(const lang::String& title, const WindowOptions& options);
   // Stops the frame clock first.
   ~OpenGLView();
 
@@ -121,7 +121,7 @@ class OpenGLView {
   void updateCursor(int x, int y);
 
  private:
-  void open(const lang::String& title, const WindowSpec& spec);
+  void open(const lang::String& title, const WindowOptions& options);
 
   SDL_Window* m_window;
   void* m_glContext;
