@@ -250,12 +250,5 @@ math::float2 GameLua::physicsToScreenTransform(float x, float y) const {
 
 bool GameLua::isObjectInsideScreen(float x, float y, float w, float h) const {
   const math::float2 screen = physicsToScreenTransform(x, y);
-  const float width = float(m_context->width());
-  const float height = float(m_context->height());
-  if (w == 0 || h == 0) {
-    w = width;
-    h = height;
-  }
-  return screen.x - w > -1.1f * width && screen.x + w < 1.1f * width &&
-         screen.y - h > -1.1f * height && screen.y + h < 1.1f * height;
+  return isScreenBoxOnScreen(screen.x, screen.y, w, h);
 }

@@ -30,10 +30,9 @@ int GameLua::renderGravityVisuals(lua::LuaState* lua) {
   const float screenX = lua->toNumber(2);
   const float screenY = lua->toNumber(3);
   const float zoom = lua->toNumber(4);
-  if (scriptfields::typeOf(sensor, "sensorType") != LUA_TSTRING ||
-      scriptfields::typeOf(sensor, "addVisualTimer") != LUA_TNUMBER ||
-      scriptfields::typeOf(sensor, "active") != LUA_TBOOLEAN ||
-      scriptfields::typeOf(sensor, "definition") != LUA_TSTRING)
+  if (!scriptfields::isString(sensor, "sensorType") ||
+      !scriptfields::isNumber(sensor, "addVisualTimer") ||
+      !scriptfields::isBoolean(sensor, "active") || !scriptfields::isString(sensor, "definition"))
     return 0;
 
   lua::LuaTable definition =

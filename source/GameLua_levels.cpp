@@ -84,11 +84,11 @@ bool hasKind(const lua::LuaTable& table, const char* key, Kind kind) {
     case Kind::TABLE:
       return scriptfields::typeOf(table, key) == LUA_TTABLE;
     case Kind::STRING:
-      return scriptfields::typeOf(table, key) == LUA_TSTRING;
+      return scriptfields::isString(table, key);
     case Kind::NUMBER:
-      return scriptfields::typeOf(table, key) == LUA_TNUMBER;
+      return scriptfields::isNumber(table, key);
     case Kind::BOOLEAN:
-      return scriptfields::typeOf(table, key) == LUA_TBOOLEAN;
+      return scriptfields::isBoolean(table, key);
   }
   return false;
 }

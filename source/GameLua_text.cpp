@@ -6,7 +6,7 @@
 
 #include "GameDrawing.h"
 #include "GameLua.h"
-#include "LuaFieldType.h"
+#include "ScriptFields.h"
 #include "TextWrap.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
@@ -21,7 +21,7 @@ const char* const DEFAULT_FONT = "FONT_BASIC_SPACE";
 
 // The name under a box key, or empty when the key does not hold a string.
 lang::String boxSprite(const lua::LuaTable& box, const char* key) {
-  return luaFieldType(box, key) == LUA_TSTRING ? box.getString(key) : lang::String();
+  return scriptfields::isString(box, key) ? box.getString(key) : lang::String();
 }
 
 // A string of count UTF-16 units from first.
@@ -46,17 +46,17 @@ int GameLua::drawUIText(lua::LuaState* state) {
     sy = state->toNumber(5);
   }
   const float angle = n >= 6 ? state->toNumber(6) : 0.0f;
-  if (!(luaFieldType(text, "visible") == LUA_TBOOLEAN && text.getBoolean("visible"))) {
+  if (!scriptfields::isTrue(text, "visible")) {
     return 0;
   }
   sx *= text.getNumber("scaleX");
   sy *= text.getNumber("scaleY");
-  m_resources->useFont(luaFieldType(text, "font") == LUA_TSTRING ? text.getString("font")
-                                                                 : lang::String(DEFAULT_FONT));
+  m_resources->useFont(scriptfields::isString(text, "font") ? text.getString("font")
+                                                            : lang::String(DEFAULT_FONT));
   const float x = text.getNumber("x");
   const float y = text.getNumber("y");
 
-  if (luaFieldType(text, "clipped") == LUA_TBOOLEAN && text.getBoolean("clipped")) {
+  if (scriptfields::isTrue(text, "clipped")) {
     const lua::LuaTable lines = text.getTable("lines");
     for (int i = 1; !lines.isNil(i); ++i) {
       const lua::LuaTable line = lines.getTable(i);
@@ -75,20 +75,19 @@ int GameLua::drawUIText(lua::LuaState* state) {
 
   float px = (ox + x) / sx;
   float py = (oy + y) / sy;
-  if (luaFieldType(text, "floorCoordinates") == LUA_TBOOLEAN &&
-      text.getBoolean("floorCoordinates")) {
+  if (scriptfields::isTrue(text, "floorCoordinates")) {
     px = std::floor(px);
     py = std::floor(py);
   }
   gr::RenderState2D& renderState = m_context->getRenderState2D();
-  const bool faded = luaFieldType(text, "alpha") == LUA_TNUMBER && text.getNumber("alpha") < 1;
+  const bool faded = scriptfields::isNumber(text, "alpha") && text.getNumber("alpha") < 1;
   if (faded) {
     renderState.alpha = text.getNumber("alpha");
   }
   renderState.scale = math::float2(sx, sy);
   setRotation2D(renderState, angle);
-  if (luaFieldType(text, "rotationPivotX") == LUA_TNUMBER &&
-      luaFieldType(text, "rotationPivotY") == LUA_TNUMBER) {
+  if (scriptfields::isNumber(text, "rotationPivotX") &&
+      scriptfields::isNumber(text, "rotationPivotY")) {
     renderState.pivot =
         math::float2(text.getNumber("rotationPivotX"), text.getNumber("rotationPivotY"));
   } else {

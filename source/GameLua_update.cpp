@@ -146,7 +146,7 @@ void GameLua::stepPhysics(float dt) {
 }
 
 float GameLua::currentTimeStep() const {
-  if (scriptfields::typeOf(m_objectsTable, "currentTimeStep") != LUA_TNUMBER)
+  if (!scriptfields::isNumber(m_objectsTable, "currentTimeStep"))
     return kDefaultStep;
   const float step = m_objectsTable.getNumber("currentTimeStep");
   // A step of 0 or less would never use up the accumulator.

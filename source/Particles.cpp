@@ -4,7 +4,7 @@
 
 #include "GameDrawing.h"
 #include "GameLua.h"
-#include "LuaFieldType.h"
+#include "ScriptFields.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
@@ -77,7 +77,7 @@ lang::Ptr<ParticleSystemData> Particles::readType(const lang::String& type,
     system->sprites.add(sprites.getString(i));
   }
   system->animateByLifeTime =
-      luaFieldType(table, "animation") == LUA_TSTRING && table.getString("animation") == "lifeTime";
+      scriptfields::isString(table, "animation") && table.getString("animation") == "lifeTime";
   system->minVel = table.getNumber("minVel");
   system->maxVel = table.getNumber("maxVel");
   system->minAngleVel = table.getNumber("minAngleVel");
@@ -93,12 +93,11 @@ lang::Ptr<ParticleSystemData> Particles::readType(const lang::String& type,
   system->maxAngleEmitter = table.getNumber("maxAngleEmitter") * DEGREES_TO_RADIANS;
   system->minAngle = table.getNumber("minAngle") * DEGREES_TO_RADIANS;
   system->maxAngle = table.getNumber("maxAngle") * DEGREES_TO_RADIANS;
-  system->ignoreLimits =
-      luaFieldType(table, "ignoreLimits") == LUA_TBOOLEAN && table.getBoolean("ignoreLimits");
-  if (luaFieldType(table, "emitAreaScaleX") == LUA_TNUMBER) {
+  system->ignoreLimits = scriptfields::isTrue(table, "ignoreLimits");
+  if (scriptfields::isNumber(table, "emitAreaScaleX")) {
     system->emitAreaScaleX = table.getNumber("emitAreaScaleX");
   }
-  if (luaFieldType(table, "emitAreaScaleY") == LUA_TNUMBER) {
+  if (scriptfields::isNumber(table, "emitAreaScaleY")) {
     system->emitAreaScaleY = table.getNumber("emitAreaScaleY");
   }
   return system;
