@@ -10,6 +10,7 @@
 
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
+#include "lang/Saturate.h"
 #include "lang/String.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaRawMethodDispatcher.h"
@@ -52,7 +53,7 @@ class Mover : public lua::LuaObject {
     }
     lang::String name(lua_tostring(lua, 1));
     float x = lua_tonumber(lua, 2);
-    int y = lua::toSaturatedInt(lua_tonumber(lua, 3));
+    int y = lang::saturatedInt(lua_tonumber(lua, 3));
     lua_pushnumber(lua, mover->move(name, x, y));
     return 1;
   }

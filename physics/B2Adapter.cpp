@@ -9,19 +9,6 @@ bool isFinite(float value) {
   return std::isfinite(value);
 }
 
-int truncateToInt(float value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  if (value >= 2147483648.0f) {
-    return INT_MAX;
-  }
-  if (value <= -2147483648.0f) {
-    return INT_MIN;
-  }
-  return int(value);
-}
-
 void setUserData(b2Body* body, void* data) {
   body->GetUserData().pointer = reinterpret_cast<uintptr_t>(data);
 }

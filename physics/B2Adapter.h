@@ -12,8 +12,6 @@ namespace physics {
 
 // False for NaN and the infinities.
 bool isFinite(float value);
-// The value truncated toward zero, clamped to the int range; 0 for NaN.
-int truncateToInt(float value);
 
 // --- User data: the game keeps one pointer on each body and fixture ---
 

@@ -6,6 +6,7 @@
 #include "GameLua.h"
 #include "GameLuaRecords.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "physics/B2Adapter.h"
@@ -220,7 +221,7 @@ void GameLua::forgetObject(RenderObjectData* record) {
       }
     }
   }
-  const int depth = physics::truncateToInt(record->zOrder);
+  const int depth = lang::saturatedInt(record->zOrder);
   if (m_depthBuckets.containsKey(depth)) {
     lang::Array<lang::String>& bucket = m_depthBuckets.get(depth);
     const int index = bucket.indexOf(name);

@@ -9,6 +9,7 @@
 #include "game/CompoSpriteSet.h"
 #include "game/Resources.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "physics/B2Adapter.h"
 
@@ -266,7 +267,7 @@ GameLua::RenderObjectData* GameLua::enterObject(const CreationArgs& a, b2Body* b
     m_quibs.put(a.name, record);
   }
   if (!(isBox && a.name == "ground")) {
-    m_depthBuckets[physics::truncateToInt(a.zOrder)].add(a.name);
+    m_depthBuckets[lang::saturatedInt(a.zOrder)].add(a.name);
   }
   physics::setUserData(body, record);
   for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {

@@ -11,6 +11,7 @@
 #include "RenderObjectData.h"
 #include "ScriptFields.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "physics/B2Adapter.h"
@@ -151,8 +152,8 @@ void GameLua::createJoint(lua::LuaState* state, int descriptionIndex) {
   lua::LuaTable d = state->toTable(descriptionIndex);
   const lang::String name = d.getString("name");
   const Description read(d, function, name);
-  const int type = physics::truncateToInt(read.number("type", 0));
-  const int coordType = physics::truncateToInt(std::floor(read.number("coordType", 0) + 0.5f));
+  const int type = lang::saturatedInt(read.number("type", 0));
+  const int coordType = lang::saturatedInt(std::floor(read.number("coordType", 0) + 0.5f));
   const lang::String end1 = d.getString("end1");
   const lang::String end2 = d.getString("end2");
 

@@ -5,6 +5,7 @@
 #include "GameLuaRecords.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "physics/B2Adapter.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // "Flag" parameters: set exactly when the value truncates to 1.
 bool flagOf(float value) {
-  return physics::truncateToInt(value) == 1;
+  return lang::saturatedInt(value) == 1;
 }
 
 struct Material {
@@ -174,10 +175,10 @@ void GameLua::setObjectParameter(const lang::String& name, float idValue, float 
       record->killingVolume = flagOf(value);
       break;
     case 21:
-      record->sensorType = physics::truncateToInt(value);
+      record->sensorType = lang::saturatedInt(value);
       break;
     case 24:
-      record->sensorMode = physics::truncateToInt(value);
+      record->sensorMode = lang::saturatedInt(value);
       break;
     case 25:
       record->minForce = value;

@@ -12,12 +12,12 @@
 #include "audio/AudioOutput.h"
 #include "framework/OSInterface.h"
 #include "game/Resources.h"
-#include "gr/Saturate.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lang/System.h"
 #include "lang/throwError.h"
 #include "lua/LuaException.h"
@@ -211,7 +211,7 @@ bool GameLua::isInFullScreenMode() {
 
 void GameLua::setResolution(float width, float height) {
   if (framework::OSInterface* os = osInterfaceOf(m_app)) {
-    os->setResolution(gr::saturatedInt(width), gr::saturatedInt(height));
+    os->setResolution(lang::saturatedInt(width), lang::saturatedInt(height));
   }
 }
 
@@ -262,11 +262,11 @@ void GameLua::throwException(const lang::String&) {
 }
 
 float GameLua::performBitwiseAnd(float a, float b) {
-  return float(gr::saturatedInt(a) & gr::saturatedInt(b));
+  return float(lang::saturatedInt(a) & lang::saturatedInt(b));
 }
 
 float GameLua::performBitwiseOr(float a, float b) {
-  return float(gr::saturatedInt(a) | gr::saturatedInt(b));
+  return float(lang::saturatedInt(a) | lang::saturatedInt(b));
 }
 
 void GameLua::printGlobals() {
@@ -334,7 +334,7 @@ void GameLua::setStat(const lang::String& name, int value) {
 }
 
 void GameLua::setStatFloat(const lang::String& name, float value) {
-  lang::Debug::printf("Setting stat %s %i\n", name.c_str(), gr::saturatedInt(value));
+  lang::Debug::printf("Setting stat %s %i\n", name.c_str(), lang::saturatedInt(value));
 }
 
 void GameLua::showBannerAd() {}

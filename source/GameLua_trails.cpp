@@ -9,6 +9,7 @@
 
 #include "AimStream.h"
 #include "RenderObjectData.h"
+#include "lang/Saturate.h"
 #include "physics/AimingStep.h"
 #include "physics/B2Adapter.h"
 
@@ -80,7 +81,7 @@ void GameLua::setSelectedQuibDuringSimulation(const lang::String& name) {
 
 float GameLua::getAimingTime() {
   const int iterations =
-      physics::truncateToInt(getTable("worldAttributes").getNumber("simulationIterations"));
+      lang::saturatedInt(getTable("worldAttributes").getNumber("simulationIterations"));
   return float(iterations) * currentTimeStep();
 }
 

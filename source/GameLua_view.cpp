@@ -20,8 +20,8 @@
 #include "game/SpriteSheet.h"
 #include "gr/Context.h"
 #include "gr/Image.h"
-#include "gr/Saturate.h"
 #include "gr/Texture.h"
+#include "lang/Saturate.h"
 #include "lua/LuaState.h"
 #include "math/float4.h"
 
@@ -32,7 +32,7 @@ const float TWO_PI = 6.28318530717958647692f;
 // Coordinates reach the context as integers; script values outside the int range
 // saturate instead of being undefined.
 int pixel(float value) {
-  return gr::saturatedInt(value);
+  return lang::saturatedInt(value);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ void GameLua::setDecorationObjects(const lang::String& name) {
   decorations.getTable("objects");
   GameDecorationData* record = new GameDecorationData;
   record->spriteName = decorations.getString("sprite");
-  record->amount = gr::saturatedInt(decorations.getNumber("amount"));
+  record->amount = lang::saturatedInt(decorations.getNumber("amount"));
   record->angleIncrement = decorations.getNumber("angleIncrement");
   record->scale = decorations.getNumber("scale");
   if (object->ownsDecorations) {
@@ -214,10 +214,10 @@ void GameLua::drawCompoSpriteLua(const lang::String& name, float x, float y) {
 }
 
 void GameLua::setLevelLimits(float minX, float minY, float maxX, float maxY) {
-  m_levelMinX = gr::saturatedInt(minX);
-  m_levelMinY = gr::saturatedInt(minY);
-  m_levelMaxX = gr::saturatedInt(maxX);
-  m_levelMaxY = gr::saturatedInt(maxY);
+  m_levelMinX = lang::saturatedInt(minX);
+  m_levelMinY = lang::saturatedInt(minY);
+  m_levelMaxX = lang::saturatedInt(maxX);
+  m_levelMaxY = lang::saturatedInt(maxY);
 }
 
 void GameLua::setStartingCameraValue(bool value) {

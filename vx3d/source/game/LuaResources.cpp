@@ -2,6 +2,7 @@
 
 #include "audio/AudioConfiguration.h"
 #include "gr/Rect.h"
+#include "lang/Saturate.h"
 #include "lua/LuaRawMethodDispatcher.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/ReturnValue.h"
@@ -11,8 +12,8 @@ namespace game {
 
 namespace {
 
+using lang::saturatedInt;
 using lua::LuaState;
-using lua::toSaturatedInt;
 
 // An optional argument counts as given when the call reaches its position; a given one
 // is read strictly, so an explicit nil is a type error like any other wrong type.
@@ -27,9 +28,9 @@ bool reloadFlag(LuaState* state) {
 
 audio::AudioConfiguration configuration(float channels, float bits, float rate) {
   audio::AudioConfiguration config;
-  config.channels = toSaturatedInt(channels);
-  config.bitsPerSample = toSaturatedInt(bits);
-  config.sampleRate = toSaturatedInt(rate);
+  config.channels = lang::saturatedInt(channels);
+  config.bitsPerSample = lang::saturatedInt(bits);
+  config.sampleRate = lang::saturatedInt(rate);
   return config;
 }
 
@@ -220,13 +221,13 @@ void LuaResources::setMasterVolume(float volume) {
 
 void LuaResources::setTrackVolume(float volume, float track) {
   if (audio::AudioOutput* output = m_resources.getAudioOutput()) {
-    output->setTrackVolume(volume, toSaturatedInt(track));
+    output->setTrackVolume(volume, lang::saturatedInt(track));
   }
 }
 
 float LuaResources::getTrackVolume(float track) {
   audio::AudioOutput* output = m_resources.getAudioOutput();
-  return output ? output->getTrackVolume(toSaturatedInt(track)) : 0.0f;
+  return output ? output->getTrackVolume(lang::saturatedInt(track)) : 0.0f;
 }
 
 bool LuaResources::openURL(lang::String url) {
@@ -307,7 +308,7 @@ int LuaResources::playAudio(LuaState* state) {
   const lang::String name = state->toString(1);
   const float volume = given(state, 2) ? state->toNumber(2) : 1.0f;
   const bool loop = given(state, 3) ? state->toBoolean(3) : false;
-  const int track = given(state, 4) ? toSaturatedInt(state->toNumber(4)) : 0;
+  const int track = given(state, 4) ? lang::saturatedInt(state->toNumber(4)) : 0;
   state->pushNumber(float(m_resources.playAudio(name, volume, loop, track)));
   return 1;
 }
@@ -317,7 +318,7 @@ int LuaResources::isAudioPlaying(LuaState* state) {
   // Numeric text passes isNumber and then fails the strict number reader: a play id
   // must be a number.
   if (state->isNumber(1)) {
-    playing = m_resources.isAudioPlaying(toSaturatedInt(state->toNumber(1)));
+    playing = m_resources.isAudioPlaying(lang::saturatedInt(state->toNumber(1)));
   } else if (state->type(1) == LuaState::TYPE_STRING) {
     playing = m_resources.isAudioPlaying(lang::String(state->toString(1)));
   }

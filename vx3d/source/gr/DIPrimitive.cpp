@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "gr/GraphicsException.h"
-#include "gr/Saturate.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lang/throwError.h"
 
 namespace gr {
@@ -381,7 +381,7 @@ void DIPrimitive::packBones() {
       const float weight = (&weights[v].x)[c];
       if (weight > 0.0f) {
         const float boneValue = (&bones[v].x)[c];
-        const int bone = saturatedInt(boneValue);
+        const int bone = lang::saturatedInt(boneValue);
         if (bone < 0 || bone >= BONE_TABLE_SIZE || std::isnan(boneValue)) {
           lang::throwError(GraphicsException(
               lang::Format("Bone {0} of vertex {1} is outside the bone table of {2}",
@@ -405,7 +405,7 @@ void DIPrimitive::packBones() {
   for (int v = 0; v < m_vertices; ++v) {
     for (int c = 0; c < 4; ++c) {
       float& slot = (&bones[v].x)[c];
-      const int bone = saturatedInt(slot);
+      const int bone = lang::saturatedInt(slot);
       slot = bone >= 0 && bone < BONE_TABLE_SIZE ? float(map[bone]) : 0.0f;
     }
   }
@@ -456,8 +456,8 @@ math::float4 DIPrimitive::blendedPosition(int vertex, const math::float4x4* bone
   p.w = 1.0f;
   getVertexData(VertexFormat::DT_BONEWEIGHTS, vertex, &weights, 1);
   getVertexData(VertexFormat::DT_BONEINDICES, vertex, &bones, 1);
-  const int bone0 = saturatedInt(bones.x);
-  const int bone1 = saturatedInt(bones.y);
+  const int bone0 = lang::saturatedInt(bones.x);
+  const int bone1 = lang::saturatedInt(bones.y);
   if (bone0 < 0 || bone0 >= boneCount || bone1 < 0 || bone1 >= boneCount) {
     lang::throwError(GraphicsException(lang::Format(
         "Bone {0} of vertex {1} is outside the {2} bone matrices",
@@ -596,7 +596,7 @@ void DIPrimitive::findSplit(int maxBones, lang::Array<int>& selected,
       getVertexData(VertexFormat::DT_BONEWEIGHTS, vertex, &weights, 1);
       getVertexData(VertexFormat::DT_BONEINDICES, vertex, &bones, 1);
       for (int c = 0; c < 4; ++c) {
-        const int bone = saturatedInt((&bones.x)[c]);
+        const int bone = lang::saturatedInt((&bones.x)[c]);
         if ((&weights.x)[c] > 0.0f && bone >= 0 && bone < BONE_TABLE_SIZE && !marked[bone] &&
             !need[bone]) {
           need[bone] = true;

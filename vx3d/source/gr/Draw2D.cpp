@@ -4,9 +4,9 @@
 
 #include "gr/Context.h"
 #include "gr/Image.h"
-#include "gr/Saturate.h"
 #include "gr/SurfaceFormat.h"
 #include "gr/Texture.h"
+#include "lang/Saturate.h"
 
 namespace gr {
 
@@ -94,7 +94,7 @@ int lineWidth2D(const RenderState2D& state, int x0, int y0, int x1, int y1, int 
   const double ny = dy / length;
   const float drawn =
       float(width) * (state.scale.y * float(nx * nx) + state.scale.x * float(ny * ny));
-  const int result = saturatedInt(drawn);
+  const int result = lang::saturatedInt(drawn);
   return result < 1 ? 1 : result;
 }
 

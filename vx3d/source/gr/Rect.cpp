@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "gr/Saturate.h"
+#include "lang/Saturate.h"
 
 namespace gr {
 
@@ -18,7 +18,8 @@ int saturatedDifference(int high, int low) {
 }  // namespace
 
 Rect Rect::fromFloats(float left, float top, float right, float bottom) {
-  return Rect(saturatedInt(left), saturatedInt(top), saturatedInt(right), saturatedInt(bottom));
+  return Rect(lang::saturatedInt(left), lang::saturatedInt(top), lang::saturatedInt(right),
+              lang::saturatedInt(bottom));
 }
 
 int Rect::width() const {

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "gr/GraphicsException.h"
-#include "gr/Saturate.h"
 #include "gr/SurfaceFormat_internal.h"
 #include "lang/Format.h"
+#include "lang/Saturate.h"
 #include "lang/throwError.h"
 
 namespace gr {
@@ -281,8 +281,9 @@ void VertexFormat::setData(DataFormat format, void* item, const math::float4& va
   uint8_t* bytes = static_cast<uint8_t*>(item);
   if (f.storage == PACKED_5551) {
     const uint16_t word =
-        uint16_t((saturatedInt(value.x) & 31) | ((saturatedInt(value.y) & 31) << 5) |
-                 ((saturatedInt(value.z) & 31) << 10) | (saturatedInt(value.w) != 0 ? 0x8000 : 0));
+        uint16_t((lang::saturatedInt(value.x) & 31) | ((lang::saturatedInt(value.y) & 31) << 5) |
+                 ((lang::saturatedInt(value.z) & 31) << 10) |
+                 (lang::saturatedInt(value.w) != 0 ? 0x8000 : 0));
     std::memcpy(bytes, &word, 2);
     return;
   }
@@ -294,12 +295,12 @@ void VertexFormat::setData(DataFormat format, void* item, const math::float4& va
         break;
       case INT16: {
         // The low 16 bits of the (saturated) integer, as the format stores no more.
-        const uint16_t s = uint16_t(uint32_t(saturatedInt(c)));
+        const uint16_t s = uint16_t(uint32_t(lang::saturatedInt(c)));
         std::memcpy(bytes + 2 * i, &s, 2);
         break;
       }
       case INT8:
-        bytes[i] = uint8_t(uint32_t(saturatedInt(c)));
+        bytes[i] = uint8_t(uint32_t(lang::saturatedInt(c)));
         break;
       case HALF: {
         const uint16_t h = surface::floatToHalf(c);

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "lang/Saturate.h"
 #include "lang/String.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
@@ -20,21 +21,8 @@
 namespace lua {
 
 // Scripts hand every number over as a float. An int parameter takes it truncated toward
-// zero; values beyond the int range saturate and NaN gives 0, so no script value makes
-// the conversion undefined.
-inline int toSaturatedInt(float value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  if (value >= 2147483648.0f) {
-    return INT_MAX;
-  }
-  if (value <= -2147483648.0f) {
-    return INT_MIN;
-  }
-  return int(value);
-}
-
+// zero, saturated at the int range (lang::saturatedInt), so no script value makes the
+// conversion undefined.
 namespace typed {
 
 template <class A>
@@ -58,7 +46,7 @@ struct Argument<float> {
 template <>
 struct Argument<int> {
   static int read(LuaState* state, int position) {
-    return toSaturatedInt(state->toNumber(position));
+    return lang::saturatedInt(state->toNumber(position));
   }
 };
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "lang/Ptr.h"
+#include "lang/Saturate.h"
 #include "lang/String.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/ReturnValue.h"
@@ -56,7 +57,7 @@ lang::String textArgument(lua_State* lua, int position) {
 }
 
 int intArgument(lua_State* lua, int position) {
-  return toSaturatedInt(float(lua_tonumber(lua, position)));
+  return lang::saturatedInt(float(lua_tonumber(lua, position)));
 }
 
 void unrefCallback(lua_State* lua, int reference) {

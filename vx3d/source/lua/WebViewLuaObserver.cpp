@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lang/Debug.h"
+#include "lang/Saturate.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/ReturnValue.h"
 #include "lua/WebViewLuaInterface.h"
@@ -154,7 +155,8 @@ int WebViewLuaObserver::onLinkClicked(const lang::String& url, pf::WebView* view
     return LOAD_PAGE_INTO_WEBVIEW;
   }
   // A number, or text such as the table's "2".
-  const int mode = lua_isnumber(m_lua, -1) ? toSaturatedInt(float(lua_tonumber(m_lua, -1))) : -1;
+  const int mode =
+      lua_isnumber(m_lua, -1) ? lang::saturatedInt(float(lua_tonumber(m_lua, -1))) : -1;
   if (mode < DONT_LOAD_PAGE || mode > LOAD_PAGE_INTO_EXTERNAL_BROWSER) {
     lang::Debug::printf("WebView Lua: unknown return code from onLinkClicked()\n");
     return LOAD_PAGE_INTO_WEBVIEW;

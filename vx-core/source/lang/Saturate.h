@@ -6,7 +6,7 @@
 
 #include <climits>
 
-namespace gr {
+namespace lang {
 
 inline int saturatedInt(float value) {
   // 2^31 is exact as a float; every float below it truncates into range.
@@ -20,4 +20,4 @@ inline int saturatedInt(float value) {
   return value != value ? 0 : INT_MIN;
 }
 
-}  // namespace gr
+}  // namespace lang
