@@ -540,7 +540,8 @@ class GameLua : public lua::LuaObject,
   // The checks every creator makes before it touches the world; returns objects.world.
   lua::LuaTable checkCreation(const CreationArgs& args);
   // The body builders of the four shapes (their values are checked already).
-  b2Body* createBody(const CreationArgs& args, bool isStatic);
+  // A body as every object of the game starts: awake, angular damping 1, no linear damping.
+  b2Body* createBody(float x, float y, float angle, bool isStatic);
   b2Body* createBox(const CreationArgs& args);
   b2Body* createCircle(const CreationArgs& args);
   b2Body* createPolygon(const CreationArgs& args);

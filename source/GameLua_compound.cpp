@@ -181,19 +181,7 @@ int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
 
   RenderObjectData* record = new RenderObjectData();
   initObjectRecord(record);
-  b2BodyDef bodyDef;
-  bodyDef.type = density != 0 ? b2_dynamicBody : b2_staticBody;
-  bodyDef.position.Set(x, y);
-  bodyDef.angle = angle;
-  bodyDef.linearDamping = 0;
-  bodyDef.angularDamping = 1;
-  bodyDef.allowSleep = true;
-  bodyDef.awake = true;
-  bodyDef.fixedRotation = false;
-  bodyDef.bullet = false;
-  bodyDef.enabled = true;
-  bodyDef.gravityScale = 1;
-  b2Body* body = m_world->CreateBody(&bodyDef);
+  b2Body* body = createBody(x, y, angle, density == 0);
   try {
     buildCompoundParts(state, children, name, density, friction, restitution, record, body);
   } catch (...) {

@@ -100,11 +100,11 @@ lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
   return m_objectsTable.getTable("world");
 }
 
-b2Body* GameLua::createBody(const CreationArgs& a, bool isStatic) {
+b2Body* GameLua::createBody(float x, float y, float angle, bool isStatic) {
   b2BodyDef def;
   def.type = isStatic ? b2_staticBody : b2_dynamicBody;
-  def.position.Set(a.x, a.y);
-  def.angle = 0;
+  def.position.Set(x, y);
+  def.angle = angle;
   def.linearDamping = 0;
   def.angularDamping = 1;
   def.allowSleep = true;
@@ -124,7 +124,7 @@ b2Body* GameLua::createBox(const CreationArgs& a) {
   if (!isStatic && !physics::hasValidMass(shape, a.density)) {
     refuse(a.function, a.name, "the box is too small or too large to have a mass");
   }
-  b2Body* body = createBody(a, isStatic);
+  b2Body* body = createBody(a.x, a.y, 0, isStatic);
   const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
@@ -137,7 +137,7 @@ b2Body* GameLua::createCircle(const CreationArgs& a) {
   if (!isStatic && !physics::hasValidMass(shape, a.density)) {
     refuse(a.function, a.name, "the circle is too small or too large to have a mass");
   }
-  b2Body* body = createBody(a, isStatic);
+  b2Body* body = createBody(a.x, a.y, 0, isStatic);
   const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
@@ -159,7 +159,7 @@ b2Body* GameLua::createPolygon(const CreationArgs& a) {
   if (!isStatic && !physics::hasValidMass(shape, a.density)) {
     refuse(a.function, a.name, "the polygon is too small or too far off its body to have a mass");
   }
-  b2Body* body = createBody(a, isStatic);
+  b2Body* body = createBody(a.x, a.y, 0, isStatic);
   const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
@@ -183,7 +183,7 @@ b2Body* GameLua::createLineShape(const CreationArgs& a) {
       }
     }
   }
-  b2Body* body = createBody(a, a.density == 0);
+  b2Body* body = createBody(a.x, a.y, 0, a.density == 0);
   for (int i = 0; i + 1 < count; ++i) {
     b2EdgeShape edge;
     physics::setTwoSidedEdge(&edge, b2Vec2(m_polygonVertices[i].x, m_polygonVertices[i].y),

@@ -62,14 +62,7 @@ void GameLua::renderMaskedImage(const lang::String& sheetName, int x0, int y0, i
                                 int x2, int y2, int x3, int y3, float textureScale) {
   gr::Image* image = sheetImage(m_resources, sheetName, "renderMaskedImageNative");
   lang::Ptr<TextureImage> quad = new TextureImage(m_context);
-  gr::RenderState2D& state = m_context->getRenderState2D();
-  state.angle = 0;
-  state.rotation[0] = 1;
-  state.rotation[1] = 0;
-  state.rotation[2] = 0;
-  state.rotation[3] = 1;
-  state.translation = math::float2(0, 0);
-  state.scale = math::float2(0, 0);
+  // The quad's render sets the render state it draws with.
   quad->addWithCoordinates(image, float(x0), float(y0), float(x1), float(y1), float(x2), float(y2),
                            float(x3), float(y3), textureScale);
   quad->render();
