@@ -30,15 +30,7 @@ class LevelTest : public ::testing::Test {
  protected:
   LevelTest() { run(kLevelSetUp); }
 
-  // Runs script code; an engine exception fails the test with its message.
-  void run(const std::string& code) {
-    try {
-      fixture.run(code);
-    } catch (const lang::Throwable& e) {
-      ADD_FAILURE() << vxtest::messageOf(e);
-      throw;
-    }
-  }
+  void run(const std::string& code) { fixture.runChecked(code); }
 
   bool load(const std::string& name) {
     run("loaded = loadLevel('" + name + "', false)");

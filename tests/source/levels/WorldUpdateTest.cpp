@@ -30,15 +30,8 @@ class WorldUpdateTest : public ::testing::Test {
     run("setPhysicsEnabled(true)");
   }
 
-  // Script code and frames; an engine exception fails the test with its message.
-  void run(const std::string& code) {
-    try {
-      fixture.run(code);
-    } catch (const lang::Throwable& e) {
-      ADD_FAILURE() << vxtest::messageOf(e);
-      throw;
-    }
-  }
+  void run(const std::string& code) { fixture.runChecked(code); }
+  // One frame; an engine exception fails the test with its message.
   void update(float dt) {
     try {
       fixture.game().update(dt);

@@ -90,6 +90,15 @@ std::string GameFixture::runError(const std::string& code) {
   return "";
 }
 
+void GameFixture::runChecked(const std::string& code) {
+  try {
+    run(code);
+  } catch (const lang::Throwable& e) {
+    ADD_FAILURE() << code << ": " << e.getMessage().format().c_str();
+    throw;
+  }
+}
+
 std::string GameFixture::putDataFile(const std::string& name, const std::string& text,
                                      bool encipher) {
   const std::string path = dataPath(name);

@@ -55,6 +55,8 @@ class GameFixture {
   void run(const std::string& code);
   // The same, but returns the error's message, or "" when the code ran.
   std::string runError(const std::string& code);
+  // The same, but an error is also a failure of the running test, with its message.
+  void runChecked(const std::string& code);
 
   const std::string& dataFolder() const { return m_dataFolder; }
   const std::string& userFolder() const { return m_userFolder; }
