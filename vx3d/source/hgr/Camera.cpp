@@ -10,6 +10,8 @@
 #include "gr/Shader.h"
 #include "hgr/Light.h"
 #include "hgr/Visual.h"
+#include "lang/Exception.h"
+#include "lang/throwError.h"
 
 namespace hgr {
 
@@ -255,6 +257,15 @@ void Camera::render(gr::Context* context, int minimumPriority, int maximumPriori
       }
     }
   }
+}
+
+const math::float3x4& Camera::getCachedWorldTransform(const Node* node) const {
+  const int index = node->cachedTransformIndex();
+  if (index < 0 || index >= m_worldTransforms.size()) {
+    lang::throwError(lang::Exception(lang::Format(
+        "Node \"{0}\" has no cached world transform in camera \"{1}\"", node->name(), name())));
+  }
+  return m_worldTransforms[index];
 }
 
 const lang::Array<Light*>& Camera::getLightsSortedByDistance(const math::float3& position) const {
