@@ -20,9 +20,10 @@ namespace {
 constexpr int LIGHT_MASK = Node::NODE_CLASSID | Node::NODE_ENABLED;
 constexpr int ENABLED_LIGHT = Node::NODE_LIGHT | Node::NODE_ENABLED;
 
+// The visual classes. The console is one too, so a console in a scene is drawn.
 bool isDrawable(Node::NodeClassId id) {
   return id == Node::NODE_LINES || id == Node::NODE_MESH || id == Node::NODE_VISUAL ||
-         id == Node::NODE_PARTICLESYSTEM;
+         id == Node::NODE_PARTICLESYSTEM || id == Node::NODE_CONSOLE;
 }
 
 // Puts the camera's field of view back and ends the draw, also when a visual throws.
