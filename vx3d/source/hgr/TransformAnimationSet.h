@@ -8,8 +8,11 @@
 #include "lang/Hashtable.h"
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "math/float3x3.h"
 
 namespace hgr {
+
+class Node;
 
 class TransformAnimationSet : public lang::Hashtable<lang::String, lang::Ptr<TransformAnimation> > {
  public:
@@ -25,6 +28,19 @@ class TransformAnimationSet : public lang::Hashtable<lang::String, lang::Ptr<Tra
   // The end time of the first animation, in the table's order, with more than one
   // position key or at least two rotation keys; 0 when none has.
   float endTime() const;
+
+  // The animations of the root's direct children (not deeper), found by the children's
+  // names, get rotate or scale. Nothing for a null root.
+  void rotate(const Node* root, const math::float3x3& rotation);
+  void scale(const Node* root, float factor);
+
+  // Sets the node's transform to the weighted blend of count entries: entry i is the
+  // node's animation in set i evaluated at time i, or the node's current transform
+  // with unit scale when set i is null or does not animate the node. Positions and
+  // scales are weighted sums (not divided by the total weight); the rotation is a
+  // running weighted spherical average. A null node or no entries change nothing.
+  static void blend(TransformAnimationSet* const* sets, const float* times, const float* weights,
+                    int count, Node* node);
 };
 
 }  // namespace hgr
