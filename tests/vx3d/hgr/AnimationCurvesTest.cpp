@@ -146,6 +146,104 @@ TEST(AnimationCurves, RefinesAtMostKeysTimesFractionTimes) {
   EXPECT_EQ(21, kept[0].indices.size());
 }
 
+// The reduction as its rules read, step by step and without shortcuts: the reference
+// that optimizeAnim must agree with key for key.
+hgr::KeptKeys referenceReduction(const std::vector<float>& k, int rate, float fraction) {
+  const int n = int(k.size());
+  hgr::KeptKeys kept;
+  std::vector<float> times;
+  std::vector<float> values;
+  auto sign = [](float v) { return v < 0.f ? -1 : 1; };
+  std::vector<float> d1(n, 0.f);
+  std::vector<float> d2(n, 0.f);
+  for (int i = 1; i < n; ++i) {
+    d1[i] = k[i] - k[i - 1];
+    d2[i] = d1[i] - d1[i - 1];
+  }
+  std::vector<int> indices = {0};
+  values.push_back(k[0]);
+  for (int i = 1; i < n; ++i) {
+    const int j = (i + 1) % n;
+    const bool keep =
+        sign(d1[i]) != sign(d1[j]) || (std::fabs(d1[i]) < 0.001f && std::fabs(d1[j]) > 0.001f) ||
+        (std::fabs(d1[i]) > 0.001f && std::fabs(d1[j]) < 0.001f) || sign(d2[i]) != sign(d2[j]) ||
+        (std::fabs(d2[i]) < 1e-4f && std::fabs(d2[j]) > 1e-4f) ||
+        (std::fabs(d2[i]) > 1e-4f && std::fabs(d2[j]) < 1e-4f);
+    if (keep) {
+      indices.push_back(i);
+      values.push_back(k[i]);
+    }
+  }
+  indices.push_back(n);
+  values.push_back(std::fabs(k[n - 1] - k[0]) > std::fabs(k[n - 1] - k[n - 2]) ? k[n - 1] : k[0]);
+  const int budget = int(float(n) * fraction);
+  for (int step = 0; step < budget; ++step) {
+    times.clear();
+    for (int index : indices) {
+      times.push_back(float(index) / float(rate));
+    }
+    int worst = -1;
+    float largest = 0.f;
+    for (int i = 0; i < n; ++i) {
+      const float t = float(i) / float(rate);
+      float v = values.back();
+      for (size_t p = 0; p + 1 < times.size(); ++p) {
+        if (times[p] <= t && t < times[p + 1]) {
+          v = values[p] +
+              (values[p + 1] - values[p]) * ((t - times[p]) / (times[p + 1] - times[p]));
+          break;
+        }
+      }
+      const float error = std::fabs(v - k[i]);
+      if (error > largest) {
+        largest = error;
+        worst = i;
+      }
+    }
+    if (worst < 0) {
+      break;
+    }
+    size_t at = 0;
+    while (at < indices.size() && indices[at] <= worst) {
+      ++at;
+    }
+    indices.insert(indices.begin() + at, worst);
+    values.insert(values.begin() + at, k[worst]);
+  }
+  for (size_t i = 0; i < indices.size(); ++i) {
+    kept.indices.add(indices[i]);
+    kept.values.add(values[i]);
+  }
+  return kept;
+}
+
+TEST(AnimationCurves, ReductionAgreesWithItsRulesOnRandomCurves) {
+  std::mt19937 random(4545);
+  std::uniform_real_distribution<float> step(-1.f, 1.f);
+  std::uniform_int_distribution<int> count(2, 120);
+  std::uniform_int_distribution<int> rateOf(1, 255);
+  for (int round = 0; round < 200; ++round) {
+    const int n = count(random);
+    const int rate = rateOf(random);
+    std::vector<float> xs(n);
+    float x = 0.f;
+    for (int i = 0; i < n; ++i) {
+      // Smooth stretches, flat stretches and jumps.
+      const unsigned kind = random() % 3;
+      x += kind == 0 ? 0.f : (kind == 1 ? 0.01f * step(random) : step(random));
+      xs[i] = x;
+    }
+    lang::Ptr<hgr::KeyframeSequence> sequence = sequenceOfX(xs);
+    for (float fraction : {0.f, 0.05f, 0.2f, 1.f}) {
+      hgr::KeptKeys kept[3];
+      hgr::optimizeAnim(*sequence, rate, fraction, kept);
+      const hgr::KeptKeys expected = referenceReduction(xs, rate, fraction);
+      EXPECT_EQ(indicesOf(expected), indicesOf(kept[0])) << round << " " << fraction;
+      EXPECT_EQ(valuesOf(expected), valuesOf(kept[0])) << round << " " << fraction;
+    }
+  }
+}
+
 TEST(AnimationCurves, MergeJoinsTheKeptTimesOfXYAndZ) {
   lang::Ptr<hgr::KeyframeSequence> sequence = new hgr::KeyframeSequence(8, VF::V3_32);
   for (int i = 0; i < 8; ++i) {

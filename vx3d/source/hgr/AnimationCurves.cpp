@@ -36,33 +36,77 @@ int refinementBudget(int keys, float fraction) {
   return budget < 0 ? 0 : (budget > keys ? keys : budget);
 }
 
-// The key of the sequence that the kept keys, evaluated linearly at every key time, miss
-// by most: the first on equal errors, and -1 when none misses at all. One sweep, since
-// both the key times and the kept times ascend.
-int worstKey(const float* values, int keys, int rate, const KeptKeys& kept) {
-  const int size = kept.indices.size();
-  int p = 0;
-  int worst = -1;
-  float largest = 0.f;
-  for (int i = 0; i < keys; ++i) {
-    const float t = keyTime(i, rate);
-    while (p + 1 < size && keyTime(kept.indices[p + 1], rate) <= t) {
-      ++p;
-    }
-    float v = kept.values[size - 1];
-    const float t0 = keyTime(kept.indices[p], rate);
-    if (p + 1 < size && t0 <= t) {
-      const float t1 = keyTime(kept.indices[p + 1], rate);
-      v = lerp(kept.values[p], kept.values[p + 1], (t - t0) / (t1 - t0));
-    }
-    const float error = std::fabs(v - values[i]);
-    if (error > largest) {
-      largest = error;
-      worst = i;
+// Refinement: adds, one step at a time, the key of the sequence that the kept keys,
+// evaluated linearly at every key time, miss by most (the first on equal errors), while
+// any key is missed at all. Key time i / rate ascends with i, so the keys between two
+// kept keys are exactly those whose time lies between theirs; each segment between
+// neighbouring kept keys remembers its worst key, and a step measures again only the
+// two segments that the new key splits.
+class Refinement {
+ public:
+  Refinement(const float* values, int keys, int rate, KeptKeys& kept)
+      : values(values), keys(keys), rate(rate), kept(kept) {
+    const int segments = kept.indices.size() - 1;
+    error.resize(segments, 0.f);
+    worst.resize(segments, -1);
+    for (int p = 0; p < segments; ++p) {
+      measure(p);
     }
   }
-  return worst;
-}
+
+  // False when no key is missed.
+  bool step() {
+    int chosen = -1;
+    float largest = 0.f;
+    for (int p = 0; p < error.size(); ++p) {
+      if (error[p] > largest) {
+        largest = error[p];
+        chosen = p;
+      }
+    }
+    if (chosen < 0) {
+      return false;
+    }
+    const int i = worst[chosen];
+    kept.indices.add(chosen + 1, i);
+    kept.values.add(chosen + 1, values[i]);
+    error.add(chosen + 1, 0.f);
+    worst.add(chosen + 1, -1);
+    measure(chosen);
+    measure(chosen + 1);
+    return true;
+  }
+
+ private:
+  // The worst key between kept keys p and p + 1.
+  void measure(int p) {
+    const int first = kept.indices[p];
+    const int next = kept.indices[p + 1];
+    const float t0 = keyTime(first, rate);
+    const float t1 = keyTime(next, rate);
+    const float v0 = kept.values[p];
+    const float v1 = kept.values[p + 1];
+    float largest = 0.f;
+    int at = -1;
+    for (int i = first; i < next && i < keys; ++i) {
+      const float v = lerp(v0, v1, (keyTime(i, rate) - t0) / (t1 - t0));
+      const float e = std::fabs(v - values[i]);
+      if (e > largest) {
+        largest = e;
+        at = i;
+      }
+    }
+    error[p] = largest;
+    worst[p] = at;
+  }
+
+  const float* values;
+  int keys;
+  int rate;
+  KeptKeys& kept;
+  lang::Array<float> error;
+  lang::Array<int> worst;
+};
 
 void reduceComponent(const float* values, int keys, int rate, int budget, KeptKeys& kept) {
   lang::Array<float> d1(keys, 0.f);
@@ -83,15 +127,10 @@ void reduceComponent(const float* values, int keys, int rate, int budget, KeptKe
   const bool endsAway = std::fabs(last - values[0]) > std::fabs(last - values[keys - 2]);
   keep(kept, keys, endsAway ? last : values[0]);
 
-  for (int step = 0; step < budget; ++step) {
-    const int i = worstKey(values, keys, rate, kept);
-    if (i < 0) {
-      break;
-    }
-    const int at =
-        int(std::upper_bound(kept.indices.begin(), kept.indices.end(), i) - kept.indices.begin());
-    kept.indices.add(at, i);
-    kept.values.add(at, values[i]);
+  Refinement refinement(values, keys, rate, kept);
+  int steps = 0;
+  while (steps < budget && refinement.step()) {
+    ++steps;
   }
 }
 
