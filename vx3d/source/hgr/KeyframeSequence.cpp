@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lang/Exception.h"
 #include "lang/OutOfMemoryException.h"
@@ -47,7 +48,14 @@ void KeyframeSequence::setKeyframe(int index, const void* source, int sourcePitc
 
 math::float4 KeyframeSequence::getKeyframe(int index) const {
   math::float4 v(ZERO);
-  gr::VertexFormat::getData(m_format, m_data.data() + ptrdiff_t(index) * elementSize(), &v);
+  // Animations decode plain float keys every frame: read those directly.
+  if (m_format == gr::VertexFormat::V3_32) {
+    std::memcpy(&v, m_data.data() + ptrdiff_t(index) * 12, 12);
+  } else if (m_format == gr::VertexFormat::V4_32) {
+    std::memcpy(&v, m_data.data() + ptrdiff_t(index) * 16, 16);
+  } else {
+    gr::VertexFormat::getData(m_format, m_data.data() + ptrdiff_t(index) * elementSize(), &v);
+  }
   return v * m_scale + m_bias;
 }
 
