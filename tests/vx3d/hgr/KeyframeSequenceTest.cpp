@@ -144,6 +144,15 @@ TEST(KeyframeSequence, SetKeysKeepsTheFirstKeysAndAddsZeros) {
   EXPECT_EQ(0, hgr::KeyframeSequence(-5, VF::V3_32).keys());
 }
 
+TEST(KeyframeSequence, KeyDataPastTheIntRangeIsRefused) {
+  // 134217728 keys of 16 bytes are 2^31 bytes, one more than an int counts.
+  EXPECT_EQ("OutOfMemoryException",
+            vxtest::thrownBy([] { hgr::KeyframeSequence(134217728, VF::V4_32); }).kind);
+  hgr::KeyframeSequence sequence(2, VF::V4_32);
+  EXPECT_EQ("OutOfMemoryException", vxtest::thrownBy([&] { sequence.setKeys(0x7FFFFFFF); }).kind);
+  EXPECT_EQ(2, sequence.keys());
+}
+
 TEST(KeyframeSequence, PackingEqualKeysGivesScaleZeroAndTheKeyAsBias) {
   const float4 keys[] = {float4(5, -6, 7, 1), float4(5, -6, 7, 1), float4(5, -6, 7, 1)};
   lang::Ptr<hgr::KeyframeSequence> packed =
