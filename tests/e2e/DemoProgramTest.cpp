@@ -159,9 +159,16 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
                         << "done\n"
                         << "sleep 2\n"
                         << "xwininfo -name vx-program > window.txt 2>&1\n"
-                        << "import -window root start.png\n"
                         << "eval $(xdotool search --name vx-program getwindowgeometry --shell)\n"
                         << "qx=$((X + 120)); qy=$((Y + 340))\n"
+                        // A loaded machine may take a while for the first frame: the start
+                        // screenshot is the first that shows the red quib.
+                        << "for i in $(seq 40); do\n"
+                        << "  import -window root start.png\n"
+                        << "  red=$(convert start.png -crop 1x1+$qx+$qy -format '%[fx:int(255*r)]' "
+                           "info: 2>/dev/null)\n"
+                        << "  [ \"${red:-0}\" -ge 200 ] && break; sleep 0.5\n"
+                        << "done\n"
                         << "xdotool mousemove $qx $qy; sleep 0.2\n"
                         << "xdotool mousedown 1; sleep 0.2\n"
                         << "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
