@@ -293,6 +293,7 @@ TEST_F(ParticleSystemDescriptionTest, CheckAcceptsTheLastValueOfEachLimit) {
       vxtest::ParticleText().set("textureframes", "4"),
       vxtest::ParticleText().set("textureframes", "9"),
       vxtest::ParticleText().set("textureframes", "16"),
+      vxtest::ParticleText().set("textureframes", "65536"),
       vxtest::ParticleText().set("textureframerate", "100"),
       vxtest::ParticleText().set("textureframerate", "0"),
       // Elasticity with no rotation; rotation with no elasticity; the end rotation speed
@@ -368,6 +369,10 @@ TEST_F(ParticleSystemDescriptionTest, CheckRefusesTheFirstValueOutsideEachLimit)
        "Invalid value in \"fire.prs\": TextureFrames=8 (not square of integer)"},
       {"0 frames", with("textureframes", "0"),
        "Invalid value in \"fire.prs\": TextureFrames=0 (not square of integer)"},
+      {"more frames than a 256 x 256 grid", with("textureframes", "66049"),
+       "Invalid value in \"fire.prs\": TextureFrames=66049 (out-of-range, max is 65536)"},
+      {"a square beyond the int range", with("textureframes", "2147395600"),
+       "Invalid value in \"fire.prs\": TextureFrames=2147395600 (out-of-range, max is 65536)"},
       {"negative frames", with("textureframes", "-4"),
        "Invalid value in \"fire.prs\": TextureFrames=-4 (not square of integer)"},
   };

@@ -1,6 +1,7 @@
 #include "hgr/ParticleSystemDescription.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -342,10 +343,14 @@ void ParticleSystem::Description::check(const String& name) const {
     fail(Format("Invalid value in \"{0}\": textureFrameRate={1} (out-of-range 0-100)", name,
                 double(textureFrameRate)));
   }
-  const int side = textureFrames > 0 ? int(std::sqrt(double(textureFrames)) + 0.5) : 0;
+  const int64_t side = textureFrames > 0 ? int64_t(std::sqrt(double(textureFrames)) + 0.5) : 0;
   if (textureFrames <= 0 || side * side != textureFrames) {
     fail(Format("Invalid value in \"{0}\": TextureFrames={1} (not square of integer)", name,
                 double(textureFrames)));
+  }
+  if (textureFrames > MAX_TEXTURE_FRAMES) {
+    fail(Format("Invalid value in \"{0}\": TextureFrames={1,#} (out-of-range, max is {2,#})", name,
+                double(textureFrames), double(MAX_TEXTURE_FRAMES)));
   }
   if (unsigned(textureAnimation) >= unsigned(ANIMATION_COUNT)) {
     fail(Format("Invalid value  in \"{0}\": textureAnimation invalid", name));

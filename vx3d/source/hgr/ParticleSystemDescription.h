@@ -36,6 +36,8 @@ class ParticleSystem::Description : public lang::Object {
   // Largest description file read.
   static constexpr int MAX_FILE_BYTES = 1 << 20;
   static constexpr float MAX_FRAME_RATE = 100.f;
+  // Most texture frames (a grid of 256 x 256): the frame table holds two floats each.
+  static constexpr int MAX_TEXTURE_FRAMES = 65536;
 
   int systemMaxEmissions;
   math::Domain systemRate;
