@@ -394,6 +394,10 @@ void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
     }
   };
   read(gr::VertexFormat::DT_POSITION, drawn.positions);
+  // Pre-transformed (screen-space) positions stand in for positions.
+  if (drawn.positions.empty()) {
+    read(gr::VertexFormat::DT_POSITIONT, drawn.positions);
+  }
   read(gr::VertexFormat::DT_TEX0, drawn.uv);
   read(gr::VertexFormat::DT_DIFFUSE, drawn.colours);
   // The vertex format reads 8-bit items as signed; colour channels are bytes 0..255.

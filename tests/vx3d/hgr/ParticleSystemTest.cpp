@@ -490,7 +490,8 @@ TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies
 // The quads a system draws, through a context that reports the platform it draws on.
 class ParticleQuadTest : public ParticleSystemTest {
  protected:
-  ParticleQuadTest() : ParticleSystemTest(gr::Context::PLATFORM_GLES2) {
+  explicit ParticleQuadTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GLES2)
+      : ParticleSystemTest(platform) {
     camera->setHorizontalFov(1.5f);
     camera->setFront(1.f);
     camera->setBack(100.f);
@@ -596,6 +597,69 @@ TEST_F(ParticleQuadTest, AnElasticParticleStretchesAlongItsVelocity) {
     EXPECT_NEAR(corners[i].x, drawn.positions[i].x, 1e-5f);
     EXPECT_NEAR(corners[i].y, drawn.positions[i].y, 1e-5f);
   }
+}
+
+// The same particle in pixels of the viewport, on a dx context.
+class ParticleScreenQuadTest : public ParticleQuadTest {
+ protected:
+  ParticleScreenQuadTest() : ParticleQuadTest(gr::Context::PLATFORM_DX) {}
+};
+
+vxtest::ParticleText centredSquare() {
+  return steadyText()
+      .set("emissionmaxparticles", "1")
+      .set("particlestartposition", "POINT 0 0 10")
+      .set("particlestartsize", "CONSTANT 2")
+      .set("particleendsize", "CONSTANT 2")
+      .set("textureframes", "4");
+}
+
+TEST_F(ParticleScreenQuadTest, ADxContextGetsTheQuadInPixels) {
+  lang::Ptr<ParticleSystem> system = load(centredSquare());
+  draw(*system, 1.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(6u, drawn.positions.size());
+  EXPECT_EQ(1u, context->callsStartingWith("createPrimitive(3,").size());
+  const float s = context->projectionTransform()(0, 0) / 10.f * 160.f;
+  // A (top left in pixels, y down), B, C, A, C, D.
+  const math::float2 corners[6] = {{160 - s, 120 - s}, {160 + s, 120 - s}, {160 + s, 120 + s},
+                                   {160 - s, 120 - s}, {160 + s, 120 + s}, {160 - s, 120 + s}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(corners[i].x, drawn.positions[i].x, 1e-3f);
+    EXPECT_NEAR(corners[i].y, drawn.positions[i].y, 1e-3f);
+  }
+  // The projection is left as the camera set it.
+  const auto* shader = static_cast<vxtest::RecordingShader*>(system->description()->shader.ptr());
+  EXPECT_FALSE(shader->hasMatrix(gr::Shader::PROJTM));
+}
+
+// Indexed quads of 16-bit numbers, on an n3d context.
+class ParticleIndexedQuadTest : public ParticleQuadTest {
+ protected:
+  ParticleIndexedQuadTest() : ParticleQuadTest(gr::Context::PLATFORM_N3D) {}
+};
+
+TEST_F(ParticleIndexedQuadTest, AnN3dContextGetsFourVerticesAndSixIndicesAParticle) {
+  lang::Ptr<ParticleSystem> system = load(centredSquare().set("systemmaxemissions", "2"));
+  draw(*system, 1.f);
+  system->update(1.f);
+  context->clearRecords();
+  camera->render(context.ptr());
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(8u, drawn.positions.size());
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), drawn.indices);
+  EXPECT_TRUE(drawn.colours.empty());
+  const float s = std::round(context->projectionTransform()(0, 0) / 10.f * 160.f);
+  EXPECT_NEAR(160 - s, drawn.positions[0].x, 1.f);
+  EXPECT_NEAR(120 - s, drawn.positions[0].y, 1.f);
+  EXPECT_NEAR(160 + s, drawn.positions[2].x, 1.f);
+  EXPECT_NEAR(120 + s, drawn.positions[2].y, 1.f);
+  // Texture coordinates in 4096ths of the texture: frame 0 of a 2 x 2 grid.
+  EXPECT_EQ(math::float4(0, 0, 0, 0), drawn.uv[0]);
+  EXPECT_EQ(math::float4(2048, 2048, 0, 0), drawn.uv[2]);
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ lang::String folderOf(const lang::String& given, const lang::String& filename) {
   return given.length() > 0 ? given : io::PathName(filename).parent().toString();
 }
 
+// Six vertices a particle, the triangles A-B-C and A-C-D, in the order of these corners.
+const int TRIANGLE_CORNERS[6] = {0, 1, 2, 0, 2, 3};
+
 void writeFloats(uint8_t* at, std::initializer_list<float> values) {
   for (float v : values) {
     std::memcpy(at, &v, sizeof(v));
@@ -97,13 +100,19 @@ struct ParticleSystem::Quad {
 };
 
 struct ParticleSystem::View {
+  // Normalised device coordinates to pixels of the viewport (y down).
+  math::float2 toScreen(const math::float2& ndc) const {
+    return math::float2(left + (ndc.x + 1.f) * halfWidth, top + (1.f - ndc.y) * halfHeight);
+  }
+
   math::float3x4 viewTransform;
   math::float4x4 projection;
   float front;
   float halfWidth;
   float halfHeight;
   float roll;
-  const Description* description;
+  float left;
+  float top;
 };
 
 ParticleSystem::ParticleSystem(gr::Context* context, const lang::String& filename,
@@ -394,8 +403,9 @@ void ParticleSystem::render(gr::Context* context, Camera* camera, int priority) 
 
 ParticleSystem::View ParticleSystem::makeView(gr::Context* context, Camera* camera) const {
   View view;
-  view.description = m_description;
   const gr::Rect& viewport = context->viewport();
+  view.left = float(viewport.left());
+  view.top = float(viewport.top());
   view.halfWidth = float(viewport.width() / 2);
   view.halfHeight = float(viewport.height() / 2);
   const gr::Context::OrientationType orientation = context->orientation();
@@ -495,8 +505,7 @@ int ParticleSystem::forEachQuad(const View& view, Write write) const {
   return written;
 }
 
-void ParticleSystem::draw(gr::Primitive* primitive, int vertices) const {
-  (void)vertices;
+void ParticleSystem::draw(gr::Primitive* primitive) const {
   gr::Shader* shader = m_description->shader;
   primitive->setShader(shader);
   const int passes = shader->begin();
@@ -508,68 +517,133 @@ void ParticleSystem::draw(gr::Primitive* primitive, int vertices) const {
   shader->end();
 }
 
-// Six vertices a particle, the triangles A-B-C and A-C-D, in the order of these corners.
-static const int TRIANGLE_CORNERS[6] = {0, 1, 2, 0, 2, 3};
+int ParticleSystem::writeTriangles(gr::Primitive* primitive,
+                                   gr::VertexFormat::DataType positionType, const View& view,
+                                   bool screen) const {
+  gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
+  uint8_t* positions = nullptr;
+  uint8_t* colours = nullptr;
+  uint8_t* uv = nullptr;
+  int positionPitch = 0;
+  int colourPitch = 0;
+  int uvPitch = 0;
+  primitive->getVertexDataPtr(positionType, &positions, &positionPitch);
+  primitive->getVertexDataPtr(gr::VertexFormat::DT_DIFFUSE, &colours, &colourPitch);
+  primitive->getVertexDataPtr(gr::VertexFormat::DT_TEX0, &uv, &uvPitch);
+  const int particles = forEachQuad(view, [&](const Quad& quad, const Particle& p, int index) {
+    math::float2 cornerUV[4];
+    frameCorners(p.frame, cornerUV);
+    const uint8_t rgba[4] = {colourByte(p.colour.x), colourByte(p.colour.y), colourByte(p.colour.z),
+                             colourByte(p.alpha)};
+    for (int i = 0; i < 6; ++i) {
+      const int corner = TRIANGLE_CORNERS[i];
+      const int vertex = index * 6 + i;
+      const math::float2 at = screen ? view.toScreen(quad.corners[corner]) : quad.corners[corner];
+      writeFloats(positions + vertex * positionPitch, {at.x, at.y, quad.depth, quad.rhw});
+      std::memcpy(colours + vertex * colourPitch, rgba, 4);
+      writeFloats(uv + vertex * uvPitch, {cornerUV[corner].x, cornerUV[corner].y});
+    }
+  });
+  primitive->setVertexRangeBegin(0);
+  primitive->setVertexRangeEnd(particles * 6);
+  return particles * 6;
+}
+
+void ParticleSystem::frameCorners(int frame, math::float2 (&corners)[4]) const {
+  const Description& d = *m_description;
+  const float u = d.frameTable[2 * frame];
+  const float v = d.frameTable[2 * frame + 1];
+  const float c = d.frameCellSize;
+  corners[0] = math::float2(u, v);
+  corners[1] = math::float2(u + c, v);
+  corners[2] = math::float2(u + c, v + c);
+  corners[3] = math::float2(u, v + c);
+}
+
+int ParticleSystem::capacity() const {
+  const Description& d = *m_description;
+  return d.systemMaxEmissions * d.emissionMaxParticles;
+}
 
 void ParticleSystem::renderGLES2(gr::Context* context, Camera* camera) {
-  const Description& d = *m_description;
-  const int capacity = d.systemMaxEmissions * d.emissionMaxParticles * 6;
   if (!m_primitive) {
     gr::VertexFormat format;
     format.addPosition(gr::VertexFormat::V4_32);
     format.addDiffuse(gr::VertexFormat::V4_8);
     format.addTextureCoordinate(gr::VertexFormat::V2_32);
-    m_primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, format, capacity, 0);
+    m_primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, format, capacity() * 6, 0);
+  }
+  const View view = makeView(context, camera);
+  if (writeTriangles(m_primitive, gr::VertexFormat::DT_POSITION, view, false) < 1) {
+    return;
+  }
+  m_description->shader->setMatrix(gr::Shader::PROJTM, math::float4x4(1.f));
+  draw(m_primitive);
+}
+
+void ParticleSystem::renderDX(gr::Context* context, Camera* camera) {
+  if (!m_primitive) {
+    gr::VertexFormat format;
+    format.addTransformedPosition(gr::VertexFormat::V4_32);
+    format.addDiffuse(gr::VertexFormat::V4_8);
+    format.addTextureCoordinate(gr::VertexFormat::V2_32);
+    m_primitive = context->createPrimitive(gr::Primitive::PRIM_TRI, format, capacity() * 6, 0,
+                                           gr::Context::USAGE_STATIC);
+  }
+  const View view = makeView(context, camera);
+  if (writeTriangles(m_primitive, gr::VertexFormat::DT_POSITIONT, view, true) < 1) {
+    return;
+  }
+  draw(m_primitive);
+}
+
+void ParticleSystem::renderN3D(gr::Context* context, Camera* camera) {
+  if (!m_primitive) {
+    gr::VertexFormat format;
+    format.addPosition(gr::VertexFormat::V3_16);
+    format.addTextureCoordinate(gr::VertexFormat::V2_16);
+    m_primitive = context->createPrimitive(gr::Primitive::PRIM_TRI, format, capacity() * 4,
+                                           capacity() * 6, gr::Context::USAGE_STATIC);
+    m_primitive->setVertexTextureCoordinateScaleBias(math::float4(1.f / N3D_UV_STEPS, 0, 0, 0));
   }
   const View view = makeView(context, camera);
   int vertices = 0;
+  int indices = 0;
   {
     gr::ContextObject::Lock lock(m_primitive, gr::ContextObject::LOCK_WRITE);
-    uint8_t* positions = nullptr;
-    uint8_t* colours = nullptr;
-    uint8_t* uv = nullptr;
-    int positionPitch = 0;
-    int colourPitch = 0;
-    int uvPitch = 0;
-    m_primitive->getVertexDataPtr(gr::VertexFormat::DT_POSITION, &positions, &positionPitch);
-    m_primitive->getVertexDataPtr(gr::VertexFormat::DT_DIFFUSE, &colours, &colourPitch);
-    m_primitive->getVertexDataPtr(gr::VertexFormat::DT_TEX0, &uv, &uvPitch);
-    const int particles = forEachQuad(view, [&](const Quad& quad, const Particle& p, int index) {
-      const float u = d.frameTable[2 * p.frame];
-      const float v = d.frameTable[2 * p.frame + 1];
-      const float c = d.frameCellSize;
-      const math::float2 corners_uv[4] = {math::float2(u, v), math::float2(u + c, v),
-                                          math::float2(u + c, v + c), math::float2(u, v + c)};
-      const uint8_t rgba[4] = {colourByte(p.colour.x), colourByte(p.colour.y),
-                               colourByte(p.colour.z), colourByte(p.alpha)};
-      for (int i = 0; i < 6; ++i) {
-        const int corner = TRIANGLE_CORNERS[i];
-        const int vertex = index * 6 + i;
-        writeFloats(positions + vertex * positionPitch,
-                    {quad.corners[corner].x, quad.corners[corner].y, quad.depth, quad.rhw});
-        std::memcpy(colours + vertex * colourPitch, rgba, 4);
-        writeFloats(uv + vertex * uvPitch, {corners_uv[corner].x, corners_uv[corner].y});
+    lang::Array<math::float4> positions;
+    lang::Array<math::float4> uv;
+    lang::Array<int> triangles;
+    forEachQuad(view, [&](const Quad& quad, const Particle& p, int index) {
+      math::float2 cornerUV[4];
+      frameCorners(p.frame, cornerUV);
+      for (int i = 0; i < 4; ++i) {
+        const math::float2 at = view.toScreen(quad.corners[i]);
+        positions.add(math::float4(std::round(at.x), std::round(at.y),
+                                   std::round(quad.depth * N3D_DEPTH_STEPS), 0));
+        uv.add(math::float4(std::round(cornerUV[i].x * N3D_UV_STEPS),
+                            std::round(cornerUV[i].y * N3D_UV_STEPS), 0, 0));
+      }
+      for (int corner : TRIANGLE_CORNERS) {
+        triangles.add(index * 4 + corner);
       }
     });
-    vertices = particles * 6;
+    vertices = positions.size();
+    indices = triangles.size();
+    if (vertices > 0) {
+      m_primitive->setVertexPositions(0, positions.data(), vertices);
+      m_primitive->setVertexTextureCoordinates(0, 0, uv.data(), vertices);
+      m_primitive->setIndices(0, triangles.data(), indices);
+    }
     m_primitive->setVertexRangeBegin(0);
     m_primitive->setVertexRangeEnd(vertices);
+    m_primitive->setIndexRangeBegin(0);
+    m_primitive->setIndexRangeEnd(indices);
   }
   if (vertices < 1) {
     return;
   }
-  d.shader->setMatrix(gr::Shader::PROJTM, math::float4x4(1.f));
-  draw(m_primitive, vertices);
-}
-
-void ParticleSystem::renderDX(gr::Context* context, Camera* camera) {
-  (void)context;
-  (void)camera;
-}
-
-void ParticleSystem::renderN3D(gr::Context* context, Camera* camera) {
-  (void)context;
-  (void)camera;
+  draw(m_primitive);
 }
 
 ParticleSystem::ViewType ParticleSystem::toViewType(const char* name) {

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "gr/VertexFormat.h"
 #include "hgr/Visual.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
+#include "math/float2.h"
 #include "math/float3.h"
 #include "math/float3x3.h"
 
@@ -185,7 +187,15 @@ class ParticleSystem : public Visual {
   // returns how many were written.
   template <class Write>
   int forEachQuad(const View& view, Write write) const;
-  void draw(gr::Primitive* primitive, int vertices) const;
+  void draw(gr::Primitive* primitive) const;
+  // Six vertices a visible particle into a triangle list with colours and texture
+  // coordinates, in device coordinates or in pixels (screen); returns the vertex count.
+  int writeTriangles(gr::Primitive* primitive, gr::VertexFormat::DataType positionType,
+                     const View& view, bool screen) const;
+  // The texture coordinates of the frame's corners A B C D.
+  void frameCorners(int frame, math::float2 (&corners)[4]) const;
+  // The most particles the system holds.
+  int capacity() const;
   void renderGLES2(gr::Context* context, Camera* camera);
   void renderDX(gr::Context* context, Camera* camera);
   void renderN3D(gr::Context* context, Camera* camera);
