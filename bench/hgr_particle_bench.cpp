@@ -78,7 +78,7 @@ struct PlainParticle {
 };
 
 void BM_PlainStructLoop(benchmark::State& state) {
-  std::vector<PlainParticle> particles(size_t(kParticles));
+  std::vector<PlainParticle> particles(static_cast<size_t>(kParticles));
   for (size_t i = 0; i < particles.size(); ++i) {
     const float f = float(i) / float(kParticles);
     particles[i] = PlainParticle{f,
