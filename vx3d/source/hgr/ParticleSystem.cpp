@@ -625,8 +625,8 @@ void ParticleSystem::renderN3D(gr::Context* context, Camera* camera) {
       frameCorners(p.frame, cornerUV);
       for (int i = 0; i < 4; ++i) {
         const math::float2 at = view.toScreen(quad.corners[i]);
-        positions.add(math::float4(toInt16(at.x), toInt16(at.y),
-                                   toInt16(quad.depth * N3D_DEPTH_STEPS), 0));
+        positions.add(
+            math::float4(toInt16(at.x), toInt16(at.y), toInt16(quad.depth * N3D_DEPTH_STEPS), 0));
         uv.add(math::float4(std::round(cornerUV[i].x * N3D_UV_STEPS),
                             std::round(cornerUV[i].y * N3D_UV_STEPS), 0, 0));
       }
