@@ -599,6 +599,39 @@ TEST_F(ParticleQuadTest, AnElasticParticleStretchesAlongItsVelocity) {
   }
 }
 
+TEST_F(ParticleQuadTest, WorldUpSpritesKeepWorldUpWhenTheCameraRolls) {
+  // The camera turned a quarter about its view axis: world up is on the right of the
+  // screen.
+  camera->setRotation(math::float3x3(math::float3(0, 0, 1), 1.5707964f));
+  struct Case {
+    const char* view;
+    // Where corner A (the frame's top left) lands, in half sizes of the quad.
+    math::float2 a;
+  };
+  const Case cases[] = {
+      {"CAMERAUP", math::float2(-1, 1)},
+      // The frame's top points right, so its top left corner is up on the right.
+      {"WORLDUP", math::float2(1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    lang::Ptr<ParticleSystem> system = load(steadyText()
+                                                .set("emissionmaxparticles", "1")
+                                                .set("particlestartposition", "POINT 0 0 10")
+                                                .set("particlestartsize", "CONSTANT 2")
+                                                .set("particleendsize", "CONSTANT 2")
+                                                .set("textureview", c.view));
+    draw(*system, 1.f);
+    ASSERT_EQ(1u, context->primitives().size());
+    const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+    const float halfX = context->projectionTransform()(0, 0) / 10.f;
+    const float halfY = halfX * 160.f / 120.f;
+    EXPECT_NEAR(c.a.x * halfX, drawn.positions[0].x, 1e-5f);
+    EXPECT_NEAR(c.a.y * halfY, drawn.positions[0].y, 1e-5f);
+    system->unlink();
+  }
+}
+
 // The same particle in pixels of the viewport, on a dx context.
 class ParticleScreenQuadTest : public ParticleQuadTest {
  protected:

@@ -434,7 +434,9 @@ ParticleSystem::View ParticleSystem::makeView(gr::Context* context, Camera* came
       up = y;
     }
     view.roll = std::acos(std::max(-1.f, std::min(1.f, math::dot(up, y))));
-    if (math::dot(up, x) < 0) {
+    // Quads turn counterclockwise in device coordinates (y up): world up on the right
+    // of the screen takes a clockwise turn.
+    if (math::dot(up, x) > 0) {
       view.roll = -view.roll;
     }
   }
