@@ -124,15 +124,27 @@ TEST_F(ParticleSystemTest, GivenFoldersAreUsedWholeOrRefused) {
                                                         manager.ptr(), textures.c_str(), "shaders");
   EXPECT_EQ(1u, context->callsStartingWith("createTexture(" + textures + "/spark.tga").size());
 
-  // A folder longer than a path may be is refused, not cut into another folder.
-  const std::string longFolder = folder / std::string(250 - folder.path().size() - 1, 'f');
-  ASSERT_EQ(250u, longFolder.size());
+  // A long folder is used whole; one longer than a path may be is refused, never cut
+  // into another folder.
+  const auto folderOf = [&](size_t length) {
+    return folder / std::string(length - folder.path().size() - 1, 'f');
+  };
+  const std::string longFolder = folderOf(200);
+  const vxtest::Thrown missing = vxtest::thrownBy([&] {
+    lang::Ptr<ParticleSystem>(new ParticleSystem(context.ptr(), file(steadyText()).c_str(),
+                                                 manager.ptr(), longFolder.c_str(), ""));
+  });
+  EXPECT_EQ("IOException", missing.kind);
+  // The load and the manager's base-name retry, both under the whole folder.
+  EXPECT_EQ(2u, context->callsStartingWith("createTexture(" + longFolder + "/spark.tga)").size());
+  const std::string tooLong = folderOf(250);
   const vxtest::Thrown thrown = vxtest::thrownBy([&] {
-    new ParticleSystem(context.ptr(), file(steadyText()).c_str(), manager.ptr(), longFolder.c_str(),
-                       "");
+    lang::Ptr<ParticleSystem>(new ParticleSystem(context.ptr(), file(steadyText()).c_str(),
+                                                 manager.ptr(), tooLong.c_str(), ""));
   });
   EXPECT_EQ("IOException", thrown.kind);
-  EXPECT_EQ(0u, context->callsStartingWith("createTexture(" + longFolder.substr(0, 249)).size());
+  EXPECT_EQ("Too long path name: \"" + tooLong + "\"", thrown.message);
+  EXPECT_EQ(0u, context->callsStartingWith("createTexture(" + tooLong.substr(0, 249)).size());
 }
 
 TEST_F(ParticleSystemTest, LoadFailuresPassToTheCaller) {
