@@ -48,8 +48,10 @@ vxtest::ParticleText steadyText() {
 
 class ParticleSystemTest : public ::testing::Test {
  protected:
-  explicit ParticleSystemTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GL2)
-      : context(new vxtest::RecordingContext(320, 240, gr::Context::ORIENTATION_NONE, platform)),
+  explicit ParticleSystemTest(
+      gr::Context::PlatformType platform = gr::Context::PLATFORM_GL2,
+      gr::Context::OrientationType orientation = gr::Context::ORIENTATION_NONE)
+      : context(new vxtest::RecordingContext(320, 240, orientation, platform)),
         manager(new hgr::DefaultResourceManager(context.ptr())) {
     vxtest::makeDirectory(folder / "fx");
     folder.write("fx/spark.tga", tgaFile());
@@ -502,8 +504,10 @@ TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies
 // The quads a system draws, through a context that reports the platform it draws on.
 class ParticleQuadTest : public ParticleSystemTest {
  protected:
-  explicit ParticleQuadTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GLES2)
-      : ParticleSystemTest(platform) {
+  explicit ParticleQuadTest(
+      gr::Context::PlatformType platform = gr::Context::PLATFORM_GLES2,
+      gr::Context::OrientationType orientation = gr::Context::ORIENTATION_NONE)
+      : ParticleSystemTest(platform, orientation) {
     camera->setHorizontalFov(1.5f);
     camera->setFront(1.f);
     camera->setBack(100.f);
@@ -642,6 +646,33 @@ TEST_F(ParticleQuadTest, WorldUpSpritesKeepWorldUpWhenTheCameraRolls) {
     EXPECT_NEAR(c.a.y * halfY, drawn.positions[0].y, 1e-5f);
     system->unlink();
   }
+}
+
+// A context turned a quarter: its viewport is 240 x 320 and the halves change places.
+class ParticleRotatedQuadTest : public ParticleQuadTest {
+ protected:
+  ParticleRotatedQuadTest()
+      : ParticleQuadTest(gr::Context::PLATFORM_GLES2, gr::Context::ORIENTATION_ROT90) {
+    context->setViewport(gr::Rect(240, 320));
+  }
+};
+
+TEST_F(ParticleRotatedQuadTest, ARotatedContextExchangesTheHalvesOfItsViewport) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlestartposition", "POINT 0 0 10")
+                                              .set("particlestartsize", "CONSTANT 2")
+                                              .set("particleendsize", "CONSTANT 2"));
+  draw(*system, 1.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  // The half extent comes from the (turned) projection's x, in halves of 160 pixels
+  // across and 120 up, as on an unturned 320 x 240 viewport.
+  const math::float4 extent = context->projectionTransform().transform(math::float4(1, 1, 10, 1));
+  const float halfX = extent.x / extent.w;
+  ASSERT_GT(halfX, 0.01f);
+  EXPECT_NEAR(-halfX, drawn.positions[0].x, 1e-5f);
+  EXPECT_NEAR(halfX * 160.f / 120.f, drawn.positions[0].y, 1e-5f);
 }
 
 // The same particle in pixels of the viewport, on a dx context.
