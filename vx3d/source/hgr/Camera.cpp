@@ -10,6 +10,8 @@
 #include "gr/Shader.h"
 #include "hgr/Light.h"
 #include "hgr/Visual.h"
+#include "lang/Exception.h"
+#include "lang/throwError.h"
 
 namespace hgr {
 
@@ -18,9 +20,10 @@ namespace {
 constexpr int LIGHT_MASK = Node::NODE_CLASSID | Node::NODE_ENABLED;
 constexpr int ENABLED_LIGHT = Node::NODE_LIGHT | Node::NODE_ENABLED;
 
+// The visual classes. The console is one too, so a console in a scene is drawn.
 bool isDrawable(Node::NodeClassId id) {
   return id == Node::NODE_LINES || id == Node::NODE_MESH || id == Node::NODE_VISUAL ||
-         id == Node::NODE_PARTICLESYSTEM;
+         id == Node::NODE_PARTICLESYSTEM || id == Node::NODE_CONSOLE;
 }
 
 // Puts the camera's field of view back and ends the draw, also when a visual throws.
@@ -255,6 +258,15 @@ void Camera::render(gr::Context* context, int minimumPriority, int maximumPriori
       }
     }
   }
+}
+
+const math::float3x4& Camera::getCachedWorldTransform(const Node* node) const {
+  const int index = node->cachedTransformIndex();
+  if (index < 0 || index >= m_worldTransforms.size()) {
+    lang::throwError(lang::Exception(lang::Format(
+        "Node \"{0}\" has no cached world transform in camera \"{1}\"", node->name(), name())));
+  }
+  return m_worldTransforms[index];
 }
 
 const lang::Array<Light*>& Camera::getLightsSortedByDistance(const math::float3& position) const {

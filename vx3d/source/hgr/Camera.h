@@ -128,10 +128,8 @@ class Camera : public Node {
   const math::float4x4& viewProjectionTransform() const { return m_viewProjectionTransform; }
   const math::float4x4& customProjection() const { return m_customProjection; }
   // The cached world transform of a node of the last preparation (through its cached
-  // transform index).
-  const math::float3x4& getCachedWorldTransform(const Node* node) const {
-    return m_worldTransforms[node->cachedTransformIndex()];
-  }
+  // transform index). A node whose index lies outside the cache throws lang::Exception.
+  const math::float3x4& getCachedWorldTransform(const Node* node) const;
   const lang::Array<math::float3x4>& worldTransforms() const { return m_worldTransforms; }
   const lang::Array<Node*>& nodes() const { return m_nodes; }
   const lang::Array<Visual*>& visuals() const { return m_visuals; }
