@@ -1,5 +1,5 @@
 // Particle quads: positions already projected to normalised device coordinates (x, y,
-// depth, 1 / w), colours packed 0xAARRGGBB (stored B, G, R, A). PROJTM is the identity the
+// depth, 1 / w), vertex colours red, green, blue, alpha. PROJTM is the identity the
 // particle system sets, or a display rotation.
 attribute vec4 DT_POSITION;
 attribute vec4 DT_DIFFUSE;
@@ -10,7 +10,7 @@ varying vec2 uv;
 
 void main()
 {
-	colour = DT_DIFFUSE.zyxw;
+	colour = DT_DIFFUSE;
 	uv = DT_TEX0;
 	gl_Position = PROJTM * vec4(DT_POSITION.xyz, 1.0);
 }
