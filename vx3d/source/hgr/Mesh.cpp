@@ -14,13 +14,12 @@ namespace hgr {
 
 namespace {
 
-// A node's world transform from the camera's cache; a node the camera did not prepare
-// (no index, or one past the cache) has its transform computed from the tree instead of
-// reading outside the cache.
+// A node's world transform from the camera's cache; a node without a place in it (never
+// prepared, or an index past the cache) has its transform computed from the tree
+// instead of reading outside the cache.
 math::float3x4 cachedWorldTransform(const Camera* camera, const Node* node) {
   const int index = node->cachedTransformIndex();
-  if (index < 0 || index >= camera->worldTransforms().size() || camera->nodes().size() <= index ||
-      camera->nodes()[index] != node) {
+  if (index < 0 || index >= camera->worldTransforms().size()) {
     return node->worldTransform();
   }
   return camera->worldTransforms()[index];
