@@ -352,4 +352,35 @@ TEST_F(MeshTest, ShadersInPrimitiveOrderWithDuplicates) {
   EXPECT_EQ(a, found[2]);
 }
 
+TEST_F(MeshTest, AnOwnLightOutsideTheCamerasTreeIsPlacedFromItsOwnTree) {
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  lang::Ptr<hgr::Node> elsewhere = new hgr::Node();
+  elsewhere->setPosition(math::float3(0, 100, 0));
+  lang::Ptr<hgr::Light> own = new hgr::Light();
+  own->setPosition(math::float3(3, 0, 0));
+  own->linkTo(elsewhere);
+  own->setCachedTransformIndex(1000);
+  mesh->addLight(own);
+  draw();
+  expectNear(math::float4(3, 100, 0, 1), lit->vectors[Shader::LIGHTP0]);
+}
+
+TEST_F(MeshTest, OnTheN3dPlatformTheCameraTransformsAreLeftAloneAndBillboardsMirrorX) {
+  lang::Ptr<vxtest::RecordingContext> n3d = new vxtest::RecordingContext(
+      640, 480, gr::Context::ORIENTATION_NONE, gr::Context::PLATFORM_N3D);
+  context = n3d;
+  setup = new hgr::PipeSetup(context);
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  mesh->setBillBoard(true);
+  draw();
+  for (const char* name : {"CAMERAP", "TOTALTM", "VIEWTMINV", "VIEWPROJTM"}) {
+    EXPECT_FALSE(lit->wasSet(name)) << name;
+  }
+  EXPECT_TRUE(lit->wasSet("WORLDTM"));
+  EXPECT_EQ(-1.0f, lit->matrix(Shader::WORLDTM).m[0][0]);
+  EXPECT_EQ(1.0f, lit->matrix(Shader::WORLDTM).m[1][1]);
+}
+
 }  // namespace
