@@ -319,6 +319,36 @@ TEST_F(CameraTest, ACopyKeepsTheProjectionButNotTheLists) {
   EXPECT_EQ(0, copied->nodes().size());
 }
 
+TEST_F(CameraTest, MirrorXAxisNegatesTheFirstColumnAndViewTransformInverts) {
+  math::float3x4 tm(1.f);
+  tm.setRotation(math::float3(0, 1, 0), 0.5f);
+  tm.setTranslation(math::float3(1, 2, 3));
+  camera->setTransform(tm);
+  camera->mirrorXAxis();
+  EXPECT_EQ(-tm.getColumn(0), camera->transform().getColumn(0));
+  EXPECT_EQ(tm.getColumn(1), camera->transform().getColumn(1));
+  EXPECT_EQ(tm.translation(), camera->transform().translation());
+  camera->mirrorXAxis();
+  const math::float3x4 product = camera->viewTransform() * camera->worldTransform();
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_NEAR(row == column ? 1.f : 0.f, product.m[row][column], 1e-5f);
+    }
+  }
+}
+
+TEST_F(CameraTest, TheListFormDrawsOnlyTheRequestedRange) {
+  ProbeVisual* visual = addVisual("v", 0, 0, 10);
+  lang::Array<hgr::Visual*> visuals;
+  visuals.add(visual);
+  lang::Array<int> priorities;
+  for (int priority : {9, 4, 3, 2, -1}) {
+    priorities.add(priority);
+  }
+  camera->render(context, 2, 4, visuals, priorities, nullptr);
+  EXPECT_EQ("v:4 v:3 v:2", joined(log));
+}
+
 TEST(ViewFrustumTest, BoxTestsVisitTheHintFirstAndAcceptStraddlingBoxes) {
   hgr::ViewFrustum frustum;
   math::float4 planes[6];

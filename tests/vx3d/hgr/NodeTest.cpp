@@ -400,4 +400,21 @@ TEST(NodeTest, PrintHierarchyCopesWithTreesDeeperThanItsIndentation) {
   EXPECT_EQ(100, last->depth());
 }
 
+TEST(NodeTest, AVeryDeepChainIsBuiltAndDestroyedWithoutRecursion) {
+  // Built from the bottom up, so each link is to a node without a parent.
+  lang::Ptr<hgr::Node> top = named("leaf");
+  lang::Ptr<hgr::Node> leaf = top;
+  for (int i = 0; i < 200000; ++i) {
+    lang::Ptr<hgr::Node> parent = new hgr::Node();
+    top->linkTo(parent);
+    top = parent;
+  }
+  EXPECT_EQ(200000, leaf->depth());
+  EXPECT_EQ(top, leaf->root());
+  // Dropping the top frees the whole chain except the leaf still held here.
+  top = nullptr;
+  EXPECT_EQ(nullptr, leaf->parent());
+  EXPECT_EQ(1, leaf->referenceCount());
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "hgr/Node.h"
 
+#include <utility>
+#include <vector>
+
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/throwError.h"
@@ -41,8 +44,25 @@ Node::Node(const Node& other)
 Node::~Node() {
   // No self-reference here: the count of a node being destroyed must not rise again.
   detach();
+  // Children that only this node holds would die inside this destructor, each inside
+  // its parent's, so a long chain would overflow the stack. They are let go one at a
+  // time instead, each after its own children were taken off it.
+  std::vector<lang::Ptr<Node> > orphans;
+  takeChildren(orphans);
+  while (!orphans.empty()) {
+    lang::Ptr<Node> node = std::move(orphans.back());
+    orphans.pop_back();
+    if (node->referenceCount() == 1) {
+      node->takeChildren(orphans);
+    }
+  }
+}
+
+void Node::takeChildren(std::vector<lang::Ptr<Node> >& out) {
   while (m_firstChild) {
-    m_firstChild->unlink();
+    lang::Ptr<Node> child = m_firstChild;
+    child->unlink();
+    out.push_back(std::move(child));
   }
 }
 
@@ -72,7 +92,8 @@ void Node::linkTo(Node* parent) {
     lang::throwError(
         lang::Exception(lang::Format("Cannot link node \"{0}\" to a null parent", m_name)));
   }
-  if (parent == this || parent->hasParent(this)) {
+  // Only a node with children can have the parent among its descendants.
+  if (parent == this || (m_firstChild && parent->hasParent(this))) {
     lang::throwError(lang::Exception(
         lang::Format("Cannot link node \"{0}\" under \"{1}\": a node cannot be linked under "
                      "itself or one of its descendants",

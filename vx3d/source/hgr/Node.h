@@ -11,6 +11,7 @@
 // subtrees in child-list order), so a parent is always visited before its children.
 
 #include <cstdint>
+#include <vector>
 
 #include "lang/Object.h"
 #include "lang/String.h"
@@ -145,6 +146,8 @@ class Node : public lang::Object {
  private:
   // Unlinks without holding a reference to this node.
   void detach();
+  // Unlinks every child, appending each to out.
+  void takeChildren(std::vector<lang::Ptr<Node> >& out);
   // The first node of the subtree of start with the name, or null.
   static Node* findByName(Node* start, const lang::String& name);
 
