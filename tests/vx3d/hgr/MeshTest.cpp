@@ -225,6 +225,16 @@ TEST_F(MeshTest, BoneMatricesOfTheUsedBonesInTheSkinningLayout) {
     expectNear(expected, lit->matrixArray[size_t(j)]);
   }
   EXPECT_EQ(3, camera->boneMatrices().size());
+
+  // Asked for more matrices than the mesh has bones, it fills one per bone.
+  math::float4x4 out[5];
+  for (math::float4x4& m : out) {
+    m = math::float4x4(7.0f);
+  }
+  mesh->getBoneMatrix4x3Array(camera, out, 5);
+  EXPECT_EQ(0.0f, out[2].m[3][3]);
+  EXPECT_EQ(7.0f, out[3].m[3][3]);
+  EXPECT_EQ(7.0f, out[4].m[0][0]);
 }
 
 TEST_F(MeshTest, SkinnedPrimitivesMustUseBonesTheMeshHas) {

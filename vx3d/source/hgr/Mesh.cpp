@@ -99,6 +99,10 @@ void Mesh::removeLights() {
 }
 
 void Mesh::getBoneMatrix4x3Array(const Camera* camera, math::float4x4* out, int count) const {
+  // Only the mesh's own bones exist to be read.
+  if (count > m_bones.size()) {
+    count = m_bones.size();
+  }
   for (int i = 0; i < count; ++i) {
     const math::float3x4 m =
         cachedWorldTransform(camera, m_bones[i].node) * m_bones[i].inverseRestTransform;
