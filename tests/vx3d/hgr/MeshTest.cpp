@@ -376,6 +376,13 @@ TEST_F(MeshTest, AnOwnLightOutsideTheCamerasTreeIsPlacedFromItsOwnTree) {
   expectNear(math::float4(3, 100, 0, 1), lit->vectors[Shader::LIGHTP0]);
 }
 
+TEST_F(MeshTest, AMeshTheCameraDidNotPrepareIsPlacedFromItsTree) {
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  mesh->render(context, camera, 0);
+  expectNear(math::float4x4(mesh->worldTransform()), lit->matrix(Shader::WORLDTM));
+}
+
 TEST_F(MeshTest, OnTheN3dPlatformTheCameraTransformsAreLeftAloneAndBillboardsMirrorX) {
   lang::Ptr<vxtest::RecordingContext> n3d = new vxtest::RecordingContext(
       640, 480, gr::Context::ORIENTATION_NONE, gr::Context::PLATFORM_N3D);

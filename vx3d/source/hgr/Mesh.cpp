@@ -155,7 +155,7 @@ void Mesh::setLights(gr::Shader* shader, const Camera* camera, const lang::Array
 
 void Mesh::render(gr::Context* context, Camera* camera, int priority) {
   const bool n3d = context->platform() == gr::Context::PLATFORM_N3D;
-  math::float3x4 world = camera->getCachedWorldTransform(this);
+  math::float3x4 world = cachedWorldTransform(camera, this);
   const math::float3x4& cameraWorld = camera->cachedWorldTransform();
   const math::float4x4 view(camera->cachedViewTransform());
 
