@@ -499,9 +499,11 @@ class GameLua : public lua::LuaObject,
   int64_t timerElapsedMillis() const;
 
  private:
-  // The deciphered text of a data file under the data folder.
+  // The deciphered text of a data file under the data folder; a file that does not
+  // decipher with the data key throws io::IOException naming it.
   lang::Array<char> readDataFile(const lang::String& name);
-  // Runs deciphered text with target as its environment.
+  // Runs deciphered text with target as its environment; name is the file's, for the
+  // script's error messages.
   void runDataText(const lang::Array<char>& text, const lang::String& name, lua::LuaTable* target);
   // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
   bool scriptHandlesLoadFailures() const;

@@ -9,8 +9,10 @@
 #include "GameLua.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
+#include "io/IOException.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
+#include "lang/Format.h"
 #include "lang/throwError.h"
 #include "lua/LuaFunctor.h"
 #include "lua/LuaStackRestore.h"
@@ -69,7 +71,8 @@ lang::Array<char> GameLua::readDataFile(const lang::String& path) {
   }
   cipher::Bytes plainText;
   if (!cipher::decrypt(dataFileKey(), cipherText, plainText)) {
-    lang::throwError(lang::Exception());
+    lang::throwError(
+        io::IOException(lang::Format("{0} could not be deciphered with the data key", path)));
   }
   lang::Array<char> text;
   text.resize(plainText.size(), 0);
@@ -82,7 +85,10 @@ lang::Array<char> GameLua::readDataFile(const lang::String& path) {
 void GameLua::runDataText(const lang::Array<char>& text, const lang::String& name,
                           lua::LuaTable* target) {
   io::ByteArrayInputStream in(text.data(), text.size());
-  state()->compile(&in, text.size(), name, target);
+  // Lua keeps at most 60 characters of a chunk's name in its messages: from the front of
+  // a plain name, but from the end of one marked as a file name with "@", so that the
+  // file's own name survives a long folder path.
+  state()->compile(&in, text.size(), lang::String("@") + name, target);
 }
 
 void GameLua::loadLuaFile(const lang::String& name, const lang::String& tableName,
@@ -93,11 +99,11 @@ void GameLua::loadLuaFile(const lang::String& name, const lang::String& tableNam
   try {
     const lang::Array<char> text = readDataFile(path);
     if (tableName.length() == 0) {
-      runDataText(text, path, this);
+      runDataText(text, name, this);
       return;
     }
     lua::LuaTable table(state());
-    runDataText(text, path, &table);
+    runDataText(text, name, &table);
     if (!intoBlockTable) {
       setTable(tableName, table);
     } else if (mergeBlocks) {
@@ -119,14 +125,14 @@ int GameLua::loadLuaFileToObject(lua::LuaState* luaState) {
   try {
     const lang::Array<char> text = readDataFile(path);
     if (key.length() == 0) {
-      runDataText(text, path, &target);
+      runDataText(text, fileName, &target);
       return 0;
     }
     // The object's table outlives the object: it keeps its "_G", "this" and "gamelua"
     // entries once stored in the target.
     lua::LuaObject object(state());
     object.setTable("gamelua", *this);
-    runDataText(text, path, &object);
+    runDataText(text, fileName, &object);
     target.setTable(key, object);
   } catch (const lang::Exception& e) {
     lang::Debug::printf("Unable to load lua file %s to object\n", fileName.c_str());

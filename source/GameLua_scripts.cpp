@@ -64,9 +64,7 @@ int64_t GameLua::timerElapsedMillis() const {
 
 void GameLua::compile(const lang::String& path) {
   try {
-    const lang::Array<char> text = readDataFile(path);
-    io::ByteArrayInputStream in(text.data(), text.size());
-    state()->compile(&in, text.size(), path, this);
+    runDataText(readDataFile(path), path, this);
     callScript("updateValues");
     m_scriptCompiled = true;
   } catch (const lang::Exception& e) {

@@ -154,17 +154,20 @@ TEST_F(DataTables, LoadLuaFileVariants) {
 TEST_F(DataTables, AFailedLoadIsPrintedAndTheCallReturns) {
   m_fixture.putDataFile("scripts/plain.lua", "y = 2", false);
   m_fixture.putDataFile("scripts/broken.lua", "y = = 2");
-  m_fixture.putDataFile("scripts/throws.lua", "y = 3\nerror('late')\n");
-  // A file that cannot be deciphered prints an empty message.
-  EXPECT_EQ("EXCEPTION: \n",
+  m_fixture.putDataFile("scripts/throws.lua", "y = 3\nlocal t = nil; t.x = 1\n");
+  // A file that cannot be deciphered is named with the cause.
+  EXPECT_EQ("EXCEPTION: " + m_fixture.dataPath("scripts/plain.lua") +
+                " could not be deciphered with the data key\n",
             printedBy([&] { run("loadLuaFile('scripts/plain.lua', 'p', false, false)"); }));
   EXPECT_THAT(printedBy([&] { run("loadLuaFile('scripts/none.lua', 'p', false, false)"); }),
               HasSubstr("EXCEPTION: "));
+  // Script errors name the file as the script named it, with the line.
   EXPECT_THAT(printedBy([&] { run("loadLuaFile('scripts/broken.lua', 'p', false, false)"); }),
-              HasSubstr("EXCEPTION: "));
+              HasSubstr("EXCEPTION: Error while compiling Lua: scripts/broken.lua:1: "));
   EXPECT_FALSE(boolean("p ~= nil"));
   // A run-time error keeps the assignments made before it.
-  printedBy([&] { run("loadLuaFile('scripts/throws.lua', '', false, false)"); });
+  EXPECT_THAT(printedBy([&] { run("loadLuaFile('scripts/throws.lua', '', false, false)"); }),
+              HasSubstr("EXCEPTION: scripts/throws.lua:2: attempt to index local 't'"));
   EXPECT_EQ(3, number("y"));
 }
 

@@ -25,8 +25,9 @@ class Scripts : public ::testing::Test {
     return game().getNumber("probe");
   }
   // Compiles an enciphered main script and returns what the compile printed.
-  std::string compile(const std::string& text, bool encipher = true) {
-    const std::string path = m_fixture.putDataFile("scripts/gamelogic.lua", text, encipher);
+  std::string compile(const std::string& text, bool encipher = true,
+                      const std::string& name = "scripts/gamelogic.lua") {
+    const std::string path = m_fixture.putDataFile(name, text, encipher);
     ::testing::internal::CaptureStdout();
     game().compile(path.c_str());
     return ::testing::internal::GetCapturedStdout();
@@ -51,8 +52,10 @@ TEST_F(Scripts, AFailedCompileIsPrintedAndLeavesTheFlagUnset) {
     const char* printed;
   };
   const Case cases[] = {
-      {"syntax error", "function updateValues( end", true, "EXCEPTION: "},
-      {"plain text", "function updateValues() end", false, "EXCEPTION: \n"},
+      {"syntax error", "function updateValues( end", true,
+       "EXCEPTION: Error while compiling Lua: /"},
+      {"plain text", "function updateValues() end", false,
+       "/scripts/gamelogic.lua could not be deciphered with the data key\n"},
       {"no updateValues", "x = 1", true, "Script function \"updateValues\" is not defined"},
       {"updateValues fails", "function updateValues() _G.error('bad value') end", true,
        "bad value"},
@@ -66,6 +69,27 @@ TEST_F(Scripts, AFailedCompileIsPrintedAndLeavesTheFlagUnset) {
   game().compile(m_fixture.dataPath("scripts/missing.lua").c_str());
   EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("EXCEPTION: "));
   EXPECT_FALSE(game().scriptCompiled());
+}
+
+// Lua keeps 60 characters of a chunk's name: the end of the path, so the file's name and
+// the line survive a long install folder.
+TEST_F(Scripts, ScriptErrorsNameTheFileUnderALongFolder) {
+  const std::string name = std::string(80, 'f') + "/scripts/gamelogic.lua";
+  struct Case {
+    const char* label;
+    const char* text;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"syntax error", "x = 1\nfunction updateValues( end", "/scripts/gamelogic.lua:2: "},
+      {"run-time error", "x = 1\nfunction updateValues() local t = nil; t.x = 1 end",
+       "/scripts/gamelogic.lua:2: attempt to index local 't'"},
+      {"script's error", "x = 1\nfunction updateValues() _G.error('bad value') end",
+       "/scripts/gamelogic.lua(2)\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(compile(c.text, true, name), HasSubstr(c.printed)) << c.label;
+  }
 }
 
 TEST_F(Scripts, CallbacksTheScriptDoesNotDefineGiveOneErrorNamingThem) {

@@ -393,6 +393,16 @@ TEST_F(JointTest, AnImpactBreaksAJointInsideTheStepAndTheUpdateDestroysIt) {
   EXPECT_EQ(0, physics()->GetJointCount());
 }
 
+// Broken joints go after the scripts' "update": one that "update" breaks is gone from the
+// physics world when the frame ends.
+TEST_F(JointTest, AJointTheScriptsUpdateBreaksIsDestroyedInTheSameFrame) {
+  create("type = 3, breakable = true, breakForce = 50");
+  world.run("function update() removeBreakableJointsFromObject('c', 1000) end");
+  game().update(0);
+  EXPECT_EQ(0, broken());
+  EXPECT_EQ(0, physics()->GetJointCount());
+}
+
 TEST_F(JointTest, ABrokenJointGoneWithItsBodyIsNotDestroyedAgain) {
   create("type = 3, breakable = true, breakForce = 1");
   world.run("removeBreakableJointsFromObject('a', 2)");

@@ -26,6 +26,9 @@ std::string readPlain(const std::string& path) {
   return text.str();
 }
 
+// The user data of a body the game never made.
+const uintptr_t kWorldMarker = 0x5eed;
+
 class LevelTest : public ::testing::Test {
  protected:
   LevelTest() { run(kLevelSetUp); }
@@ -134,19 +137,32 @@ TEST_F(LevelTest, ErrorsOfTheScriptsTablesReachTheScriptAndEndTheLoad) {
   }
 }
 
+// Whether the world holds the body that only the test knows. A fresh world may be given
+// the old one's address, so the world is known by its contents, not its pointer.
+bool holdsMarker(b2World* world) {
+  for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+    if (body->GetUserData().pointer == kWorldMarker) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(LevelTest, DeterministicPhysicsGivesEveryLevelAFreshWorld) {
   fixture.putDataFile("one.lua", "filename = 'one.lua'");
-  b2World* first = fixture.game().getPhysicsWorld();
+  b2BodyDef marker;
+  marker.userData.pointer = kWorldMarker;
+  fixture.game().getPhysicsWorld()->CreateBody(&marker);
   ASSERT_TRUE(load("one"));
-  EXPECT_EQ(first, fixture.game().getPhysicsWorld());
+  EXPECT_TRUE(holdsMarker(fixture.game().getPhysicsWorld()));
 
   run("setGameParameters('ignored', 1)");
   ASSERT_TRUE(load("one"));
-  EXPECT_EQ(first, fixture.game().getPhysicsWorld());
+  EXPECT_TRUE(holdsMarker(fixture.game().getPhysicsWorld()));
 
   run("setGameParameters({deterministicPhysics = true})");
   ASSERT_TRUE(load("one"));
-  EXPECT_NE(first, fixture.game().getPhysicsWorld());
+  EXPECT_FALSE(holdsMarker(fixture.game().getPhysicsWorld()));
   EXPECT_EQ(b2Vec2(0, 0), fixture.game().getPhysicsWorld()->GetGravity());
 }
 

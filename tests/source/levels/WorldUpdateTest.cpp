@@ -77,6 +77,22 @@ TEST_F(WorldUpdateTest, RunsFixedStepsAndCarriesTheRest) {
   }
 }
 
+// The hooks of each step, then the one after the steps, then the scripts' "update", which
+// already sees the pose this frame's steps gave.
+TEST_F(WorldUpdateTest, TheScriptsUpdateComesAfterThePhysicsSteps) {
+  ball("b", 0, 0);
+  fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
+  run("order = ''\n"
+      "function applyForcesAtPhysicsStep() order = order .. 'F' end\n"
+      "function removeBlocks() order = order .. 'R' end\n"
+      "function clearLuaForceFunctions() order = order .. 'C' end\n"
+      "function update(dt) order = order .. 'U'; seenX = objects.world.b.x end\n"
+      "objects.currentTimeStep = 0.05");
+  update(0.125f);  // two steps, half a step left over
+  EXPECT_EQ(lang::String("FRFRCU"), fixture.game().getString("order"));
+  EXPECT_NEAR(0.075f, number("seenX"), 1e-4f);
+}
+
 TEST_F(WorldUpdateTest, WithPhysicsDisabledOnlyTheScriptsUpdateRuns) {
   GameLua::RenderObjectData* record = ball("b", 100, 100);
   fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(5, 0));

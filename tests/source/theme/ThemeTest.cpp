@@ -207,6 +207,44 @@ TEST_F(ThemeTest, AnEmptyBackgroundSpriteTilesAsIfItWere1024Wide) {
   EXPECT_TRUE(game().getStartingCameraValue());
 }
 
+// Below 800 pixels of width a background strip shrinks by width / 800 and its theme
+// sprites by width / 1024; from 800 on both keep the layer's scale.
+TEST_F(ThemeTest, ANarrowWindowShrinksBackgroundStripsAndTheirThemeSprites) {
+  run("themesSource.strip = {skyColor = {}, groundColor = {},"
+      " bgLayers = {{'hills', 'block', 1, 2}}, fgLayers = {}}; setTheme('strip')");
+  run("createThemeSprite('q', 'quib', 0, 0, 1, 1, 0, 0, 0, false, 0, 0)");
+  struct Case {
+    int width;
+    float layerFactor;
+    float spriteFactor;
+  } cases[] = {
+      {640, 640 / 800.0f, 640 / 1024.0f},
+      {799, 799 / 800.0f, 799 / 1024.0f},
+      {800, 1, 1},
+      {1024, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    context().reset(c.width, 600);
+    context().clearRecords();
+    run("drawBackgroundNative()");
+    // On-screen widths of the first quad of each sprite: layer scale 2 times the factor.
+    float widths[2] = {-1, -1};
+    for (const vxtest::Drawing2D& quad : context().drawings()) {
+      const std::string sprite = vxtest::spriteOf(quad);
+      if (sprite != "block" && sprite != "quib") {
+        continue;
+      }
+      float& width = widths[sprite == "quib" ? 1 : 0];
+      if (width < 0) {
+        width = (quad.positions[1].x - quad.positions[0].x) * float(c.width) / 2;
+      }
+    }
+    EXPECT_NEAR(10 * 2 * c.layerFactor, widths[0], 1e-3f) << "block";
+    EXPECT_NEAR(8 * 2 * c.spriteFactor, widths[1], 1e-3f) << "quib";
+  }
+}
+
 TEST_F(ThemeTest, AForegroundLayerWithoutItsSpriteSweepsIts512Steps) {
   run("themesSource.front = {skyColor = {}, groundColor = {}, bgLayers = {},"
       " fgLayers = {{'front', 'missing'}}}; setTheme('front')");

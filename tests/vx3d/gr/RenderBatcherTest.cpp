@@ -146,29 +146,38 @@ TEST_F(RenderBatcherTest, LineWidthsSplitLinesOnly) {
   EXPECT_EQ(batches[2].lineWidth, 0);
 }
 
-// The batching rule does not compare shaders: a drawing with another shader joins the
-// pending batch and is drawn with the first drawing's shader.
-TEST_F(RenderBatcherTest, ADifferentShaderJoinsAndTheFirstShaderDraws) {
+// A batch is drawn with one shader, so another shader starts a new batch; images of one
+// sheet drawn alike stay one batch.
+TEST_F(RenderBatcherTest, AnotherShaderStartsANewBatch) {
   gr::Shader* alpha = context.getSpriteAlphaShader();
   image(sheet, sprite);
+  image(sheet, sprite);
   image(sheet, alpha);
+  image(sheet, sprite);
   const auto batches = flushAll();
-  ASSERT_EQ(batches.size(), 1u);
+  ASSERT_EQ(batches.size(), 3u);
   EXPECT_EQ(batches[0].positions.size(), 12u);
   EXPECT_EQ(batches[0].shader, "2d-sprite");
+  EXPECT_EQ(batches[1].positions.size(), 6u);
+  EXPECT_EQ(batches[1].shader, "2d-sprite-alpha");
+  EXPECT_EQ(batches[2].shader, "2d-sprite");
+  EXPECT_EQ(context.statistics.imageBatchCount, 3);
 }
 
-// The consequence worth knowing: a translucent rectangle after an opaque one (same
-// clip, alpha and kind) is drawn with the opaque shader of the batch.
-TEST_F(RenderBatcherTest, TranslucentRectangleJoinsAnOpaqueBatch) {
+// A translucent rectangle after an opaque one (same clip, alpha and kind) is drawn with
+// the blending shader, and the opaque one without it.
+TEST_F(RenderBatcherTest, ATranslucentRectangleAfterAnOpaqueOneIsABatchOfItsOwn) {
   context.fillRect2D(0xFFFFFFFF, 10, 10, 5, 5);
+  context.fillRect2D(0xFFFFFFFF, 30, 10, 5, 5);
   context.fillRect2D(0x80FFFFFF, 20, 10, 5, 5);
-  ASSERT_EQ(context.drawings().size(), 2u);
-  EXPECT_EQ(context.drawings()[1].shader, "2d-vertexcolor-alpha");
+  ASSERT_EQ(context.drawings().size(), 3u);
+  EXPECT_EQ(context.drawings()[2].shader, "2d-vertexcolor-alpha");
   const auto batches = flushAll();
-  ASSERT_EQ(batches.size(), 1u);
+  ASSERT_EQ(batches.size(), 2u);
   EXPECT_EQ(batches[0].shader, "2d-vertexcolor");
   EXPECT_EQ(batches[0].positions.size(), 12u);
+  EXPECT_EQ(batches[1].shader, "2d-vertexcolor-alpha");
+  EXPECT_EQ(batches[1].positions.size(), 6u);
 }
 
 TEST_F(RenderBatcherTest, FlushWithNothingPendingDrawsNothing) {

@@ -571,6 +571,23 @@ TEST_F(LuaStateTest, StreamSyntaxErrorsNameTheChunk) {
             luaErrorOf([&] { state->compile(&stream, -1, "levels/a.lua", nullptr); }));
 }
 
+// Lua keeps the end of a chunk named as a file ("@name") where it keeps the start of
+// other names, so a file's own name survives a long folder; call stacks show the name
+// without the marker.
+TEST_F(LuaStateTest, FileChunkNamesKeepTheirEnd) {
+  const std::string folder(80, 'f');
+  const std::string name = "@" + folder + "/levels/a.lua";
+  TextStream broken("x = = 1");
+  const std::string compileError =
+      luaErrorOf([&] { state->compile(&broken, -1, name.c_str(), nullptr); });
+  EXPECT_EQ(0u, compileError.find("Error while compiling Lua: ...")) << compileError;
+  EXPECT_NE(std::string::npos, compileError.find("f/levels/a.lua:1: unexpected symbol near '='"))
+      << compileError;
+  TextStream failing("error('x')");
+  EXPECT_EQ("x\nCall stack:\n" + folder + "/levels/a.lua(1)\n(end)\n",
+            luaErrorOf([&] { state->compile(&failing, -1, name.c_str(), nullptr); }));
+}
+
 TEST_F(LuaStateTest, EnvironmentAccess) {
   run("function f() return value end");
   lua_State* lua = state->interpreter();

@@ -32,13 +32,13 @@ void RenderBatcher::render(Type kind, Shader* shader, const math::float3* positi
   if (kind == TYPE_IMAGE) {
     ++m_context->statistics.imageDrawCount;
   }
-  if (!isBatchable(kind, image, lineWidth, m_context->getRenderState2D())) {
+  if (!isBatchable(kind, shader, image, lineWidth, m_context->getRenderState2D())) {
     flush();
   }
   add(kind, shader, positions, uv, colours, image, lineWidth);
 }
 
-bool RenderBatcher::isBatchable(Type kind, Image* image, int lineWidth,
+bool RenderBatcher::isBatchable(Type kind, Shader* shader, Image* image, int lineWidth,
                                 const RenderState2D& state) const {
   if (m_positions.size() == 0) {
     return true;
@@ -47,10 +47,9 @@ bool RenderBatcher::isBatchable(Type kind, Image* image, int lineWidth,
   if (m_positions.size() + added > MAX_BATCH_VERTICES) {
     return false;
   }
-  // The shader is deliberately not compared: the batch is drawn with its first shader.
-  return kind == m_type && (kind != TYPE_LINE || lineWidth == m_lineWidth) &&
-         image == m_image.ptr() && state.clipRect == m_state.clipRect &&
-         state.alpha == m_state.alpha;
+  return kind == m_type && shader == m_shader.ptr() &&
+         (kind != TYPE_LINE || lineWidth == m_lineWidth) && image == m_image.ptr() &&
+         state.clipRect == m_state.clipRect && state.alpha == m_state.alpha;
 }
 
 void RenderBatcher::appendCorner(int corner, const math::float3* positions, const math::float2* uv,

@@ -5,9 +5,10 @@
 // batch as one pooled primitive with one shader. Each context owns one batcher and
 // hands it every 2D draw; images reach it through their context.
 //
-// A drawing joins the pending batch while kind, image, clip rectangle and alpha (and,
-// for lines, width) stay the same; anything else flushes first. The shader is not
-// compared: a batch is drawn entirely with the shader of its first drawing.
+// A drawing joins the pending batch while kind, shader, image, clip rectangle and alpha
+// (and, for lines, width) stay the same; anything else flushes first. The shader counts
+// because a batch is drawn entirely with one shader: a translucent drawing joining an
+// opaque batch would be drawn opaque.
 //
 // The back ends differ in two steps of drawing a batch, which they override: how a line
 // batch's width reaches the device, and the matrices set after the shader's begin. The
@@ -51,7 +52,8 @@ class RenderBatcher {
   void render(Type kind, Shader* shader, const math::float3* positions, const math::float2* uv,
               const math::float4* colours, Image* image, int lineWidth);
   // Whether a drawing with these properties may join the pending batch.
-  bool isBatchable(Type kind, Image* image, int lineWidth, const RenderState2D& state) const;
+  bool isBatchable(Type kind, Shader* shader, Image* image, int lineWidth,
+                   const RenderState2D& state) const;
   // Appends to the pending batch (starting it when nothing was added since the last
   // flush: kind, shader, image, line width and the context's 2D render state are taken).
   void add(Type kind, Shader* shader, const math::float3* positions, const math::float2* uv,

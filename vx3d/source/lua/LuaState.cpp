@@ -124,8 +124,12 @@ void copyErrorText(lua_State* lua, int index, char* buffer, int size) {
 }
 
 // One line of a call stack, "source(line)\n"; a source too long for the line buffer is
-// cut so that the line number still shows.
+// cut so that the line number still shows. A chunk named as a file ("@name") shows its
+// name without the marker.
 void formatStackLine(char* line, const char* source, int currentLine) {
+  if (source && source[0] == '@') {
+    ++source;
+  }
   char suffix[32];
   std::snprintf(suffix, sizeof(suffix), "(%i)\n", currentLine);
   int room = kStackLineSize - 1 - int(std::strlen(suffix));

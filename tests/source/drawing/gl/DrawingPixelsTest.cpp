@@ -56,6 +56,15 @@ TEST_P(DrawingPixelsTest, RectangleCoversItsScreenPixels) {
   EXPECT_TRUE(vxtest::pixelNear(screenPixel(99, 105), BLACK));
 }
 
+// A half-transparent rectangle over an opaque one blends, though both are rectangles with
+// the same clip and alpha.
+TEST_P(DrawingPixelsTest, ATranslucentRectangleOverAnOpaqueOneBlends) {
+  run("drawRect(0, 0, 1, 1, 100, 100, 120, 110, false) "
+      "drawRect(1, 1, 1, 0.5, 100, 100, 110, 110, false)");
+  EXPECT_TRUE(vxtest::pixelNear(screenPixel(105, 105), Pixel{128, 128, 255, 0}));
+  EXPECT_TRUE(vxtest::pixelNear(screenPixel(115, 105), BLUE));
+}
+
 TEST_P(DrawingPixelsTest, LineRunsBetweenItsEnds) {
   run("drawRect(0, 0, 0, 1, 0, 0, 1, 1, false) drawLine2D(200, 300, 260, 300, 1, 0, 0, 255, 255)");
   EXPECT_TRUE(vxtest::pixelNear(screenPixel(230, 300), BLUE));

@@ -38,6 +38,16 @@ struct RecordingAlerts : pf::AlertBoxBackEnd {
   std::vector<std::string> texts;
 };
 
+// An alert box that cannot open, as on a display without a window manager.
+struct FailingAlerts : pf::AlertBoxBackEnd {
+  int showAlert(const lang::String&, const lang::String&,
+                const lang::Array<lang::String>&) override {
+    ++shown;
+    return -1;
+  }
+  int shown = 0;
+};
+
 RecordingApp* g_app = nullptr;
 int g_configured = 0;
 
@@ -227,6 +237,22 @@ TEST_F(WindowTest, AFailedStartUpLeavesNothingRunning) {
     }
     EXPECT_EQ(1, again.run()) << row.label;
   }
+}
+
+// The alert box falls back to standard error when it cannot open; the text is written
+// there once.
+TEST_F(WindowTest, AnAlertThatCannotOpenIsWrittenToStandardErrorOnce) {
+  FailingAlerts failing;
+  pf::AlertBox::setBackEnd(&failing);
+  AppDelegate delegate(settings(failInit));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(delegate.applicationDidFinishLaunching());
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(1, failing.shown);
+  const std::string line = "Error while initializing: The game did not start: no data\n";
+  const size_t first = written.find(line);
+  ASSERT_NE(std::string::npos, first) << written;
+  EXPECT_EQ(std::string::npos, written.find(line, first + 1)) << written;
 }
 
 TEST_F(WindowTest, StartUpPreparesEverythingAndFramesWaitForActivation) {

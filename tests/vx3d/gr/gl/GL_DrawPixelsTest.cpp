@@ -154,6 +154,17 @@ TEST_F(GL_DrawPixelsTest, VertexColourRectanglesUseStraightAlpha) {
   }
 }
 
+// A half-transparent rectangle drawn after an opaque one with the same clip and alpha
+// blends over it: it is not drawn with the opaque one's shader.
+TEST_F(GL_DrawPixelsTest, ATranslucentRectangleOverAnOpaqueOneBlends) {
+  context().fillRect2D(0xFF0000FF, 100, 400, kSize, kSize);
+  context().fillRect2D(0x80FFFFFF, 100, 400, kSize, kSize);
+  context().getBatcher()->flush();
+  EXPECT_TRUE(around("translucent-over-opaque", 100, 400, [](int, int) {
+    return over(Rgb{255, 255, 255}, 128 / 255.0, Rgb{0, 0, 255}, false);
+  }));
+}
+
 TEST_F(GL_DrawPixelsTest, TheClipRectangleCutsTheDraw) {
   lang::Ptr<gr::Image> picture = image(kOpaque, SurfaceFormat::R8G8B8);
   // Right and bottom are exclusive: 6 x 5 pixels of the picture stay.

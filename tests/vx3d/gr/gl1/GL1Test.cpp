@@ -185,6 +185,20 @@ void scenePremultipliedSprite() {
   EXPECT_TRUE(near(scene, "background", windowPixel(250, 208), 64, 64, 64, 1));
 }
 
+void sceneTranslucentOverOpaque() {
+  lang::Ptr<gr::GL1_Context> context = createGL1Context();
+  context->clear(0xff000000, true, true, false);
+  // An opaque blue square and a half-transparent white one over it, same clip and alpha:
+  // the white one blends although it follows an opaque drawing of the same kind.
+  context->fillRect2D(0xff0000ff, 100, 100, 40, 40);
+  context->fillRect2D(0x80ffffff, 100, 100, 20, 40);
+  context->present();
+  const char* scene = "translucent over opaque";
+  EXPECT_TRUE(near(scene, "white over blue", windowPixel(110, 120), 128, 128, 255, 2));
+  EXPECT_TRUE(near(scene, "blue alone", windowPixel(130, 120), 0, 0, 255, 1));
+  EXPECT_TRUE(near(scene, "background", windowPixel(150, 120), 0, 0, 0, 1));
+}
+
 void sceneClippedDraw() {
   lang::Ptr<gr::GL1_Context> context = createGL1Context();
   context->clear(0xff000000, true, true, false);

@@ -41,6 +41,7 @@ class GL1ContextTest : public ::testing::Test {
 // values computed here. Failures are reported with the scene's name.
 void sceneOpaqueSprite();
 void scenePremultipliedSprite();
+void sceneTranslucentOverOpaque();
 void sceneClippedDraw();
 void sceneOrientation90();
 void sceneRenderTargetThenScreen();

@@ -28,6 +28,7 @@ void drawAllScenes() {
   sceneOpaqueSprite();
   sceneClippedDraw();
   scenePremultipliedSprite();
+  sceneTranslucentOverOpaque();
   sceneOrientation90();
 }
 
@@ -68,6 +69,10 @@ TEST(GL1Scenes, OpaqueSprite) {
 
 TEST(GL1Scenes, PremultipliedSprite) {
   scenePremultipliedSprite();
+}
+
+TEST(GL1Scenes, TranslucentOverOpaque) {
+  sceneTranslucentOverOpaque();
 }
 
 TEST(GL1Scenes, ClippedDraw) {

@@ -289,7 +289,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::showError(const char* title, const lang::String& message) {
-  std::fprintf(stderr, "%s: %s\n", title, message.c_str());
+  // An alert that cannot be shown writes its title and text to standard error itself.
   lang::Ptr<pf::AlertBox> alert = new pf::AlertBox();
   alert->show(lang::String(title), message, 0, nullptr);
 }
