@@ -516,7 +516,9 @@ class GameLua : public lua::LuaObject,
   RenderObjectData* getObjectRecord(const lang::String& name, const char* function) const;
   // Every function that changes the physics world calls this first: while Box2D steps
   // (inside a contact callback) it raises the script error
-  // "<function>: the physics world is locked during a physics step".
+  // "<function>: the physics world is locked during a physics step", and while Box2D
+  // destroys or disables a body (inside the callbacks that causes)
+  // "<function>: the physics world is locked while a body is removed or disabled".
   void checkWorldUnlocked(const char* function) const;
   // The named object's body; for an unknown name a diagnostic line and null.
   b2Body* getBody(const lang::String& name) const;
@@ -604,6 +606,12 @@ class GameLua : public lua::LuaObject,
   // Raises a failure kept from a callback, if any. Box2D also calls back outside a step
   // (EndContact while a body is destroyed or disabled): callers of those raise it after.
   void raiseCallbackError();
+  // Box2D calls back (EndContact, SayGoodbye) while it destroys or disables a body, not
+  // only while it steps. These make such a call with the world counted as locked until it
+  // returns, so a callback cannot change what Box2D is walking; the caller raises a kept
+  // failure (raiseCallbackError) once its own work is done.
+  void destroyBodyLocked(b2Body* body);
+  void setBodyActiveLocked(b2Body* body, bool active);
   // Adds one gravity field's force on one object for the coming physics step.
   void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
   // Whether any live joint has the named object at one of its ends.
@@ -634,6 +642,8 @@ class GameLua : public lua::LuaObject,
   void linkLevelGoal(const lang::String& goal, const lang::String& other);
 
   std::exception_ptr m_callbackError;
+  // How many Box2D calls that may call back are running (see destroyBodyLocked).
+  int m_callsThatCallBack = 0;
   // The contact tests set the tables and flags that level loading sets in the game.
   friend struct ContactsTestAccess;
   // trails/compound:
