@@ -539,8 +539,14 @@ class GameLua : public lua::LuaObject,
   // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
   static void checkFinite(const char* function, const lang::String& name, const char* what,
                           float value);
+  // Raises "<function>: object '<name>': <what> is <value>, outside the range -<limit> to
+  // <limit>" (the world's ranges: physics::kMaxCoordinate, physics::kMaxSize).
+  static void checkInRange(const char* function, const lang::String& name, const char* what,
+                           float value, float limit);
   // The checks every creator makes before it touches the world; returns objects.world.
   lua::LuaTable checkCreation(const CreationArgs& args);
+  // Every finite vertex of the polygon list within the size range of a body (B2Adapter.h).
+  void checkVertexRange(const CreationArgs& args) const;
   // The body builders of the four shapes (their values are checked already).
   // A body as every object of the game starts: awake, angular damping 1, no linear damping.
   b2Body* createBody(float x, float y, float angle, bool isStatic);

@@ -129,6 +129,8 @@ void GameLua::setPosition(const lang::String& name, float x, float y) {
   RenderObjectData* record = getObjectRecord(name, "setPosition");
   checkFinite("setPosition", name, "x", x);
   checkFinite("setPosition", name, "y", y);
+  checkInRange("setPosition", name, "x", x, physics::kMaxCoordinate);
+  checkInRange("setPosition", name, "y", y, physics::kMaxCoordinate);
   checkWorldUnlocked("setPosition");
   if (record->body) {
     record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
