@@ -151,8 +151,11 @@ class GameLua : public lua::LuaObject,
   int setGameParameters(lua::LuaState*);
 
   // --- Settings and high scores (GameLua_saves.cpp)
-  void saveLuaFile(const lang::String&, const lang::String&, bool);
-  void savePersistentLuaFile(const lang::String&, const lang::String&);
+  // The persistent savers write every entry of the table that can be written and return
+  // nil, or, when some could not (a top-level key that is not a Lua name, a value without
+  // a text form that reads back), a list of those entries' keys; the rest is saved.
+  lua::LuaTable saveLuaFile(const lang::String&, const lang::String&, bool);
+  lua::LuaTable savePersistentLuaFile(const lang::String&, const lang::String&);
   void storePersistentData();
 
   // --- Object records (GameLua_objects.cpp)
@@ -437,9 +440,16 @@ class GameLua : public lua::LuaObject,
   // The message queue for the scripts.
   const lang::Array<lang::String>& messages() const { return m_messages; }
   // A save file's table: empty when the file is missing (and "File Created:<name>"
-  // queued) or cannot be read or deciphered (then a copy is kept as <name>.bak, so the
-  // next save cannot destroy it, and "File Unreadable:<name>" is queued).
+  // queued) or cannot be read or deciphered or its text goes beyond the read bounds (then
+  // a copy is kept as <name>.bak, so the next save cannot destroy it, and
+  // "File Unreadable:<name>" is queued).
   lua::LuaTable loadPersistentFile(const lang::String& name);
+  // A new table with the entries of table that can be written as save text on their own;
+  // the keys of the others are appended to the list leftOut.
+  lua::LuaTable writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut);
+  // The keys of a list as a message shows them: strings quoted, numbers as numbers, other
+  // keys by their type.
+  static lang::String describeKeys(const lua::LuaTable& keys);
   // The script functions in the order they were registered; raw ones read their
   // arguments from the Lua stack themselves, the others through the typed dispatcher.
   struct ApiEntry {
