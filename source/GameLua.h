@@ -530,6 +530,11 @@ class GameLua : public lua::LuaObject,
   // destroys or disables a body (inside the callbacks that causes)
   // "<function>: the physics world is locked while a body is removed or disabled".
   void checkWorldUnlocked(const char* function) const;
+  // Raises "<function>: object '<name>': <what> is <value>, outside the range -<limit> to
+  // <limit>" (the world's ranges: physics::kMaxCoordinate, physics::kMaxSize); the value
+  // is written with the digits that tell it from the limit.
+  static void checkInRange(const char* function, const lang::String& name, const char* what,
+                           float value, float limit);
   // The named object's body; for an unknown name a diagnostic line and null.
   b2Body* getBody(const lang::String& name) const;
   // The name of the first record whose body is the given one, or an empty string.
@@ -549,10 +554,6 @@ class GameLua : public lua::LuaObject,
   // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
   static void checkFinite(const char* function, const lang::String& name, const char* what,
                           float value);
-  // Raises "<function>: object '<name>': <what> is <value>, outside the range -<limit> to
-  // <limit>" (the world's ranges: physics::kMaxCoordinate, physics::kMaxSize).
-  static void checkInRange(const char* function, const lang::String& name, const char* what,
-                           float value, float limit);
   // The checks every creator makes before it touches the world; returns objects.world.
   lua::LuaTable checkCreation(const CreationArgs& args);
   // Every finite vertex of the polygon list within the size range of a body (B2Adapter.h).

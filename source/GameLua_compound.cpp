@@ -45,11 +45,7 @@ void requireFinite(const lang::String& name, const lang::String& what, float val
 // A finite value within -limit .. limit (the world's ranges, B2Adapter.h).
 void requireInRange(const lang::String& name, const lang::String& what, float value, float limit) {
   requireFinite(name, what, value);
-  if (!(value >= -limit && value <= limit)) {
-    refuse(name, lang::Format("{0} is {1}, outside the range -{2} to {2}", what, numberText(value),
-                              numberText(limit))
-                     .format());
-  }
+  GameLua::checkInRange(kFunction, name, what.c_str(), value, limit);
 }
 
 // The values of a table that are tables, in the table's iteration order.
