@@ -17,6 +17,7 @@
 #include "lua/LuaFunctor.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
+#include "lua/LuaTableSourceText.h"
 
 namespace {
 
@@ -87,8 +88,12 @@ void GameLua::runDataText(const lang::Array<char>& text, const lang::String& nam
   io::ByteArrayInputStream in(text.data(), text.size());
   // Lua keeps at most 60 characters of a chunk's name in its messages: from the front of
   // a plain name, but from the end of one marked as a file name with "@", so that the
-  // file's own name survives a long folder path.
-  state()->compile(&in, text.size(), lang::String("@") + name, target);
+  // file's own name survives a long folder path. Levels and data tables come from files,
+  // as saves do, and run within the same bounds (50 million instructions, 256 MB; a real
+  // level or block file needs a small fraction): a broken or hostile one fails to load
+  // instead of hanging or exhausting the game.
+  state()->compile(&in, text.size(), lang::String("@") + name, target,
+                   lua::LuaTableSourceText::kReadBounds);
 }
 
 void GameLua::loadLuaFile(const lang::String& name, const lang::String& tableName,
