@@ -194,6 +194,48 @@ void LuaTable::setTable(const char* name, const LuaTable* value) {
   writeField(name, pushTable(value));
 }
 
+LuaTable::FieldWriter::FieldWriter(const LuaTable& keys)
+    : m_lua(keys.boundInterpreter()), m_top(lua_gettop(m_lua)), m_selected(false) {
+  keys.pushValue();
+}
+
+LuaTable::FieldWriter::~FieldWriter() {
+  lua_settop(m_lua, m_top);
+}
+
+// Between writes the stack holds the key table and above it the selected table.
+void LuaTable::FieldWriter::select(const LuaTable& table) {
+  if (table.boundInterpreter() != m_lua) {
+    lang::throwError(LuaException(lang::Format("Field keys of another Lua interpreter")));
+  }
+  lua_settop(m_lua, m_top + 1);
+  table.pushValue();
+  m_selected = true;
+}
+
+void LuaTable::FieldWriter::pushKey(int key) {
+  if (!m_selected) {
+    lang::throwError(LuaException(lang::Format("No table selected for the field writes")));
+  }
+  lua_rawgeti(m_lua, -2, key);
+  if (lua_type(m_lua, -1) != LUA_TSTRING) {
+    lang::throwError(
+        LuaException(lang::Format("No field key at index {0} of the key table", double(key))));
+  }
+}
+
+void LuaTable::FieldWriter::setNumber(int key, float value) {
+  pushKey(key);
+  lua_pushnumber(m_lua, value);
+  lua_rawset(m_lua, -3);
+}
+
+void LuaTable::FieldWriter::setBoolean(int key, bool value) {
+  pushKey(key);
+  lua_pushboolean(m_lua, value);
+  lua_rawset(m_lua, -3);
+}
+
 void LuaTable::remove(int index) {
   writeField(index, lua_pushnil);
 }
