@@ -109,8 +109,8 @@ class LuaTable : public LuaReference {
 
   // Raw writes of the same fields of many tables, for code that reports into them every
   // frame. The keys are the strings of a key table (a sequence made once, so no key is
-  // hashed again), named by their index in it; the writer keeps the key table and the
-  // selected table on the Lua stack and puts the stack back when it goes. Keys and tables
+  // hashed again), named by their index in it; the writer keeps the keys and the selected
+  // table on the Lua stack and puts the stack back when it goes. Keys and tables
   // must be bound to one interpreter; a write before the first select, or under an index
   // that holds no string in the key table, throws lua::LuaException.
   class FieldWriter {
@@ -131,6 +131,7 @@ class LuaTable : public LuaReference {
 
     lua_State* m_lua;
     int m_top;
+    int m_keys;
     bool m_selected;
   };
 
