@@ -3,9 +3,10 @@
 // output. Both count CPU seconds (this thread's, and the sox process's user + system
 // time), and report seconds of output per CPU second.
 //
-// The feeder: an audio::AudioOutput on OpenAL Soft's null driver playing 8 looping clips,
-// with the process held to 2 cores; reports the feeder thread's CPU seconds per second of
-// playback. The feeder polls without sleeping, so this shows what the polling costs.
+// The feeder: an audio::AudioOutput on OpenAL Soft's null driver playing 0 and 8 looping
+// clips, with the process held to 2 cores; reports the feeder thread's CPU seconds per
+// second of playback, and the whole process's, which adds OpenAL Soft's own mixing thread
+// (the peer: what the output costs without our feeder).
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -173,6 +174,12 @@ std::set<std::string> threadIds() {
 }
 
 // User + system CPU seconds of one thread of this process, from /proc.
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double taskCpuSeconds(const std::string& id) {
   std::ifstream stat("/proc/self/task/" + id + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -208,6 +215,7 @@ void BM_FeederCpuOnTwoCores(benchmark::State& state) {
     clips.push_back(new audio::AudioClip(nullptr, fixtures.files[size_t(i)].c_str()));
   }
   double feederPerSecond = 0;
+  double processPerSecond = 0;
   for (auto _ : state) {
     audio::AudioOutput output(stereo16());
     const std::set<std::string> before = threadIds();
@@ -218,23 +226,32 @@ void BM_FeederCpuOnTwoCores(benchmark::State& state) {
         feeder = id;
       }
     }
-    for (const lang::Ptr<audio::AudioClip>& clip : clips) {
-      output.playClip(clip, 0.125f, true, 0);
+    for (int i = 0; i < state.range(0); ++i) {
+      output.playClip(clips[size_t(i)], 0.125f, true, 0);
     }
     const double cpuBefore = taskCpuSeconds(feeder);
+    const double processBefore = processCpuSeconds();
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double cpu = taskCpuSeconds(feeder) - cpuBefore;
+    const double processCpu = processCpuSeconds() - processBefore;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     output.stopOutput();
     feederPerSecond = cpu / wall;
+    processPerSecond = processCpu / wall;
   }
   state.counters["feeder_cpu_s_per_s"] = feederPerSecond;
+  state.counters["process_cpu_s_per_s"] = processPerSecond;
 }
 
 }  // namespace
 
 BENCHMARK(BM_AudioMixer)->Arg(8)->Arg(32)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoxMix)->Arg(8)->Arg(32)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FeederCpuOnTwoCores)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeederCpuOnTwoCores)
+    ->Arg(0)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -2,8 +2,12 @@
 // interpolation, object reports) with 100, 500 and 2,000 bodies around a planet whose
 // radial field reaches all of them, against its floor in the same run: the same bodies in
 // a bare Box2D world, stepped with the same step and iterations after a C++ loop that
-// applies the same force law. Both run the same number of frames from the same start, so
-// the piles they build are alike. Each frame is one physics step of 1/35 s.
+// applies the same force law. The bare bodies are made as the game object makes its own
+// (angular damping 1, the core's friction 0.5) and pulled with the game object's default
+// force multiplier (4), and both run the same number of frames from the same start, so
+// the piles they build are alike. The game object takes script positions and sizes as
+// physics units, so the script uses the same numbers as the bare world. Each frame is one
+// physics step of 1/35 s.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,9 @@ const float kFieldRadius = 60;  // physics units
 const float kCoreRadius = 8;
 const float kMinForce = 2;
 const float kMaxForce = 20;
+// What the game object gives every body it makes, and its default field multiplier.
+const float kAngularDamping = 1;
+const float kForceMultiplier = 4;
 
 // Where body i of n starts: rings around the planet inside its field.
 b2Vec2 startOf(int i, int n) {
@@ -48,10 +55,10 @@ void BM_GameUpdate(benchmark::State& st) {
       std::to_string(kStep) +
       "\n"
       "createCircle('core', '', 0, 0, " +
-      std::to_string(kCoreRadius * 20) +
+      std::to_string(kCoreRadius) +
       ", 0, 0.5, 0, true, false, 1)\n"
       "createCircle('planet', '', 0, 0, " +
-      std::to_string(kFieldRadius * 20) +
+      std::to_string(kFieldRadius) +
       ", 0, 0, 0, true, false, 1)\n"
       "setAsSensor('planet', true)\n"
       "setObjectParameter('planet', 21, 2)\n"
@@ -67,8 +74,8 @@ void BM_GameUpdate(benchmark::State& st) {
       "setPhysicsEnabled(true)\n");
   for (int i = 0; i < n; ++i) {
     const b2Vec2 p = startOf(i, n);
-    g.run("createCircle('b" + std::to_string(i) + "', '', " + std::to_string(p.x * 20) + ", " +
-          std::to_string(p.y * 20) + ", 10, 1, 0.5, 0.1, true, false, 1)");
+    g.run("createCircle('b" + std::to_string(i) + "', '', " + std::to_string(p.x) + ", " +
+          std::to_string(p.y) + ", 0.5, 1, 0.5, 0.1, true, false, 1)");
   }
   try {
     for (auto _ : st)
@@ -87,7 +94,10 @@ void BM_BareStepWithForceLoop(benchmark::State& st) {
   b2Body* core = world.CreateBody(&staticDef);
   b2CircleShape coreShape;
   coreShape.m_radius = kCoreRadius;
-  core->CreateFixture(&coreShape, 0);
+  b2FixtureDef coreDef;
+  coreDef.shape = &coreShape;
+  coreDef.friction = 0.5f;
+  core->CreateFixture(&coreDef);
   b2Body* planet = world.CreateBody(&staticDef);
   b2CircleShape fieldShape;
   fieldShape.m_radius = kFieldRadius;
@@ -101,6 +111,7 @@ void BM_BareStepWithForceLoop(benchmark::State& st) {
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position = startOf(i, n);
+    def.angularDamping = kAngularDamping;
     b2Body* body = world.CreateBody(&def);
     b2CircleShape shape;
     shape.m_radius = 0.5f;
@@ -126,7 +137,7 @@ void BM_BareStepWithForceLoop(benchmark::State& st) {
       target.mass = body->GetMass();
       target.position = body->GetPosition();
       b2Vec2 force;
-      if (gravityForce(field, target, 1, &force))
+      if (gravityForce(field, target, kForceMultiplier, &force))
         body->ApplyForce(force, body->GetPosition(), true);
     }
     world.Step(kStep, 10, 10);

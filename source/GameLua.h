@@ -381,6 +381,8 @@ class GameLua : public lua::LuaObject,
   lang::Array<jointData> m_removalLinks;
   lang::Array<jointData> m_brokenJoints;
   lua::LuaTable m_objectsTable;
+  // The field names the per-frame object reports write (made at the first report).
+  lua::LuaTable m_reportKeys;
   lua::LuaTable m_clippedText;
   lua::LuaTable m_blockTable;
   lua::LuaTable m_editorTable;

@@ -29,6 +29,15 @@ constexpr float kWobbleAmplitudeCap = 4;
 constexpr float kWobbleCutOff = 0.01f;
 constexpr int kRollingSoundTrack = 2;
 constexpr float kPi = 3.14159265358979f;
+// The fields of an object's table that the reports write, by their index in the report
+// keys.
+constexpr int kReportX = 1;
+constexpr int kReportY = 2;
+constexpr int kReportFrozen = 3;
+constexpr int kReportXVel = 4;
+constexpr int kReportYVel = 5;
+constexpr int kReportAngle = 6;
+constexpr int kReportSleeping = 7;
 
 float bodyAngle(const b2Body* body) {
   const b2Rot& rotation = body->GetTransform().q;
@@ -223,32 +232,30 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
   bool movingZeroTolerance = false;
   const int quibDivisor = m_quibs.size() > 0 ? m_quibs.size() : 1;
   int k = 0;
+  if (!m_reportKeys.state()) {
+    m_reportKeys = lua::LuaTable(state());
+    const char* const names[] = {"x", "y", "frozen", "xVel", "yVel", "angle", "sleeping"};
+    for (int i = 0; i < int(sizeof names / sizeof names[0]); ++i)
+      m_reportKeys.setString(i + 1, names[i]);
+  }
 
-  // "selectObjectAnimation" may remove objects: walk a snapshot of the names and look each
-  // record up again.
-  lang::Array<lang::String> names;
-  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
-    names.add(it.key());
-  for (const lang::String& name : names) {
-    ++k;
-    RenderObjectData* record = m_objects.get(name);
-    if (!record || !record->body)
-      continue;
+  // Reports one object with a body; name is its key, needed only for an animated one.
+  lua::LuaTable::FieldWriter entry(m_reportKeys);
+  auto report = [&](RenderObjectData* record, const lang::String* name) {
     b2Body* body = record->body;
-    float speedSquared = 0;
-    float direction = 0;
+    entry.select(record->worldEntry);
+    b2Vec2 velocity(0, 0);
+    const bool reported = (record->wasAwake || body->IsAwake()) && body->GetMass() > 0;
 
-    if ((record->wasAwake || body->IsAwake()) && body->GetMass() > 0) {
-      lua::LuaTable& entry = record->worldEntry;
-      entry.setNumber("x", record->x);
-      entry.setNumber("y", record->y);
+    if (reported) {
+      entry.setNumber(kReportX, record->x);
+      entry.setNumber(kReportY, record->y);
       if (record->y > float(m_levelMaxY) || record->x < float(m_levelMinX) ||
           record->x > float(m_levelMaxX) || record->y < float(m_levelMinY))
-        entry.setBoolean("frozen", true);
+        entry.setBoolean(kReportFrozen, true);
 
-      const b2Vec2 velocity = body->GetLinearVelocity();
-      speedSquared = velocity.x * velocity.x + velocity.y * velocity.y;
-      direction = std::atan2(velocity.y, velocity.x) * kRadiansToDegrees;
+      velocity = body->GetLinearVelocity();
+      const float speedSquared = velocity.x * velocity.x + velocity.y * velocity.y;
       const float angularSpeed = std::fabs(body->GetAngularVelocity());
 
       if (speedSquared > 0 && !record->isQuib && !record->ignoredByMotionCheck)
@@ -260,9 +267,11 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
           record->flipped = velocity.x > 0;
       }
       if (record->isQuib || record->material == 4 || record->recordVelocity) {
-        entry.setNumber("xVel", velocity.x);
-        entry.setNumber("yVel", velocity.y);
-        entry.setNumber("angle", record->angle);
+        entry.setNumber(kReportXVel, velocity.x);
+        entry.setNumber(kReportYVel, velocity.y);
+        // Overwritten below by the body's own angle; only the animation hook can see it.
+        if (record->animated)
+          entry.setNumber(kReportAngle, record->angle);
       }
       if (!record->isQuib && record->rolls) {
         const float volume = std::fmin(
@@ -277,19 +286,48 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
     }
 
     if (record->animated) {
-      callScript("selectObjectAnimation", record->name, std::sqrt(speedSquared), direction, dt);
-      record = m_objects.get(name);
+      // Speed and direction stay 0 for an object that was not reported as awake.
+      const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+      const float direction =
+          reported ? std::atan2(velocity.y, velocity.x) * kRadiansToDegrees : 0.0f;
+      callScript("selectObjectAnimation", record->name, speed, direction, dt);
+      record = m_objects.get(*name);
       if (!record || !record->body)
-        continue;
+        return;
       body = record->body;
+      entry.select(record->worldEntry);
     }
 
     record->wasAwake = body->IsAwake();
-    record->worldEntry.setNumber("angle", bodyAngle(body));
-    record->worldEntry.setBoolean("sleeping", !body->IsAwake());
+    entry.setNumber(kReportAngle, bodyAngle(body));
+    entry.setBoolean(kReportSleeping, !body->IsAwake());
 
     if (record->wobbling)
       advanceWobble(record, dt, k / quibDivisor);
+  };
+
+  bool animated = false;
+  for (ObjectTable::Iterator it = m_objects.getIterator(); it && !animated; ++it)
+    animated = it.value()->animated;
+  if (animated) {
+    // "selectObjectAnimation" may remove objects: walk a snapshot of the names and look
+    // each record up again.
+    lang::Array<lang::String> names;
+    for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
+      names.add(it.key());
+    for (const lang::String& name : names) {
+      ++k;
+      RenderObjectData* record = m_objects.get(name);
+      if (record && record->body)
+        report(record, &name);
+    }
+  } else {
+    // No script runs in the pass: the table stays as it is.
+    for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
+      ++k;
+      if (it.value()->body)
+        report(it.value(), nullptr);
+    }
   }
 
   setBoolean("hasMovingObjects", moving);

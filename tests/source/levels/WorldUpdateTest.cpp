@@ -132,6 +132,74 @@ TEST_F(WorldUpdateTest, ReportsMovingObjectsAboveTheThresholds) {
   }
 }
 
+// Each object's table gets its drawn position, the body's own angle and its sleeping
+// state; velocities only for objects that record them; an animated object's hook sees the
+// drawn angle in "angle" before the body's angle replaces it.
+TEST_F(WorldUpdateTest, ReportsWriteEachObjectsFields) {
+  struct Case {
+    const char* setup;
+    bool velocity;  // xVel and yVel are written
+    bool hookSeesDrawnAngle;
+  } cases[] = {
+      {"", false, false},
+      {"setRecordVelocity('b', true)", true, false},
+      {"setObjectParameter('b', 13, 1)", false, false},
+      {"setRecordVelocity('b', true); setObjectParameter('b', 13, 1)", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    run("loadPreviousLevel('x'); hookAngle = nil");
+    run("function selectObjectAnimation(name) hookAngle = objects.world[name].angle end");
+    GameLua::RenderObjectData* record = ball("b", 0, 0);
+    b2Body* body = fixture.game().getBody("b");
+    body->SetLinearVelocity(b2Vec2(2, -1));
+    body->SetAngularVelocity(3);
+    run(c.setup);
+    run("objects.world.b.angle = 'stale'");
+    update(0.05f);
+    run("x = objects.world.b.x; y = objects.world.b.y; angle = objects.world.b.angle\n"
+        "sleeping = objects.world.b.sleeping; xVel = objects.world.b.xVel\n"
+        "yVel = objects.world.b.yVel");
+    EXPECT_FLOAT_EQ(record->x, number("x"));
+    EXPECT_FLOAT_EQ(record->y, number("y"));
+    EXPECT_FLOAT_EQ(std::atan2(body->GetTransform().q.s, body->GetTransform().q.c),
+                    number("angle"));
+    EXPECT_FALSE(fixture.game().getBoolean("sleeping"));
+    // Without recording, the values the creation wrote stay.
+    EXPECT_FLOAT_EQ(c.velocity ? body->GetLinearVelocity().x : 0, number("xVel"));
+    EXPECT_FLOAT_EQ(c.velocity ? body->GetLinearVelocity().y : 0, number("yVel"));
+    if (c.hookSeesDrawnAngle) {
+      EXPECT_FLOAT_EQ(record->angle, number("hookAngle"));
+    } else if (record->animated) {
+      EXPECT_EQ(lang::String("stale"), fixture.game().getString("hookAngle"));
+    } else {
+      EXPECT_TRUE(fixture.game().isNil("hookAngle"));
+    }
+  }
+}
+
+// A hook that removes objects, itself and others, leaves the pass walking the rest.
+TEST_F(WorldUpdateTest, AnAnimationHookMayRemoveObjects) {
+  const char* names[] = {"a", "b", "c", "d"};
+  for (const char* name : names) {
+    ball(name, 0, float(name[0] - 'a') * 100);
+    run(std::string("setObjectParameter('") + name + "', 13, 1); objects.world." + name +
+        ".definition = 'box'");
+  }
+  // removeObject looks up the object's block definition.
+  lua::LuaTable blockTable = fixture.game().blockTable();
+  lua::LuaTable blocks(fixture.game().state());
+  blocks.setTable("box", lua::LuaTable(fixture.game().state()));
+  blockTable.setTable("blocks", blocks);
+  run("calls = 0\n"
+      "function selectObjectAnimation(name) calls = calls + 1\n"
+      "  if calls == 1 then removeObject(name == 'a' and 'b' or 'a'); removeObject(name) end\n"
+      "end");
+  update(0.05f);
+  // The first call took its own object and one other; the two left were still reported.
+  EXPECT_EQ(3, number("calls"));
+}
+
 TEST_F(WorldUpdateTest, AnEmptyWorldReportsNothing) {
   run("hasMovingObjects = true; hasAwakeObjects = true");
   update(0.1f);

@@ -305,6 +305,74 @@ TEST_F(LuaTableTest, UnboundHandlesRefuseAccess) {
   EXPECT_EQ(0, state->top());
 }
 
+TEST_F(LuaTableTest, FieldWriterWritesUnderTheKeyTablesNames) {
+  LuaTable keys(state.ptr());
+  keys.setString(1, "x");
+  keys.setString(2, "on");
+  LuaTable first(state.ptr());
+  LuaTable second(state.ptr());
+  publish(first);
+  run("t.x = 'old'; t.on = true");
+  expectStackKept([&] {
+    LuaTable::FieldWriter writer(keys);
+    writer.select(first);
+    writer.setNumber(1, 2.5f);
+    writer.setBoolean(2, false);
+    writer.setNumber(1, 3.5f);
+    writer.select(second);
+    writer.setBoolean(2, true);
+  });
+  EXPECT_EQ(3.5f, first.getNumber("x"));
+  EXPECT_TRUE(first.isBoolean("on"));
+  EXPECT_FALSE(first.getBoolean("on"));
+  EXPECT_EQ(2, first.size());
+  EXPECT_TRUE(second.getBoolean("on"));
+  EXPECT_EQ(1, second.size());
+}
+
+TEST_F(LuaTableTest, FieldWriterRefusesMissingKeysAndForeignOrUnboundTables) {
+  LuaTable keys(state.ptr());
+  keys.setString(1, "x");
+  keys.setNumber(2, 7);
+  LuaTable table(state.ptr());
+  // Index 0 and 3 hold nothing, index 2 a number: no string key in the key table.
+  for (int index : {0, 2, 3}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(expectStackKept([&] {
+                   LuaTable::FieldWriter writer(keys);
+                   writer.select(table);
+                   writer.setNumber(1, 1);
+                   writer.setBoolean(index, true);
+                 }),
+                 LuaException);
+  }
+  EXPECT_EQ("No field key at index 3 of the key table", luaErrorOf([&] {
+              LuaTable::FieldWriter writer(keys);
+              writer.select(table);
+              writer.setNumber(3, 1);
+            }));
+  EXPECT_EQ(1, table.size());
+  EXPECT_EQ("No table selected for the field writes", luaErrorOf([&] {
+              LuaTable::FieldWriter writer(keys);
+              writer.setNumber(1, 1);
+            }));
+
+  lang::Ptr<LuaState> other = new LuaState();
+  LuaTable foreign(other.ptr());
+  EXPECT_EQ("Field keys of another Lua interpreter", luaErrorOf([&] {
+              LuaTable::FieldWriter writer(keys);
+              writer.select(foreign);
+            }));
+  LuaTable unbound;
+  EXPECT_EQ("Access to a Lua value through an unbound handle", luaErrorOf([&] {
+              LuaTable::FieldWriter writer(keys);
+              writer.select(unbound);
+            }));
+  EXPECT_EQ("Access to a Lua value through an unbound handle",
+            luaErrorOf([&] { LuaTable::FieldWriter writer(unbound); }));
+  EXPECT_EQ(0, state->top());
+}
+
 TEST_F(LuaTableTest, StateReadersMakeHandles) {
   run("t = {x = 1}");
   lua_getglobal(state->interpreter(), "t");

@@ -14,9 +14,14 @@ namespace {
 // bottom-left, top-right, bottom-right.
 const int QUAD_CORNERS[6] = {0, 1, 2, 2, 1, 3};
 
-// A batch is drawn as one primitive, which addresses at most 65536 vertices: a drawing
-// that would pass that starts a new batch.
-const int MAX_BATCH_VERTICES = 65536;
+// A primitive addresses at most 65536 vertices, so a larger batch is drawn in several,
+// each of whole drawings: 32768 lines or 10922 quads. The batch itself is drawn only when
+// it ends (a change of state, or the end of the frame), never because it grew: a full
+// primitive in the middle of the frame would make the frame wait for its drawing. A batch
+// holds at most 16 primitives' worth; a drawing that would pass that starts a new batch.
+const int MAX_PRIMITIVE_LINE_VERTICES = 65536;
+const int MAX_PRIMITIVE_QUAD_VERTICES = 65532;
+const int MAX_BATCH_VERTICES = 16 * MAX_PRIMITIVE_QUAD_VERTICES;
 
 }  // namespace
 
@@ -113,25 +118,36 @@ void RenderBatcher::flush() {
   if (hasColours) {
     format.addDiffuse(VertexFormat::V4_8);
   }
-  Primitive* primitive = m_context->getDynamicPrimitive(
-      m_type == TYPE_LINE ? Primitive::PRIM_LINE : Primitive::PRIM_TRI, format, count, 0);
-  {
+  const Primitive::PrimType primitiveType =
+      m_type == TYPE_LINE ? Primitive::PRIM_LINE : Primitive::PRIM_TRI;
+  const int perPrimitive =
+      m_type == TYPE_LINE ? MAX_PRIMITIVE_LINE_VERTICES : MAX_PRIMITIVE_QUAD_VERTICES;
+  // The pooled primitive holding the vertices from first on, as many as one takes.
+  auto fill = [&](int first) {
+    const int vertices = count - first < perPrimitive ? count - first : perPrimitive;
+    Primitive* primitive = m_context->getDynamicPrimitive(primitiveType, format, vertices, 0);
     ContextObject::Lock lock(primitive, ContextObject::LOCK_WRITE);
-    primitive->setVertexData(VertexFormat::DT_POSITION, 0, m_positions.data(), VertexFormat::V3_32,
-                             count);
+    primitive->setVertexData(VertexFormat::DT_POSITION, 0, m_positions.data() + first,
+                             VertexFormat::V3_32, vertices);
     // Only as many coordinates and colours as were given: a batch mixing drawings with
     // and without them never reads past its arrays.
-    if (hasUV) {
-      primitive->setVertexData(VertexFormat::DT_TEX0, 0, m_uv.data(), VertexFormat::V2_32,
-                               m_uv.size() < count ? m_uv.size() : count);
+    const int uvCount = m_uv.size() - first;
+    if (hasUV && uvCount > 0) {
+      primitive->setVertexData(VertexFormat::DT_TEX0, 0, m_uv.data() + first, VertexFormat::V2_32,
+                               uvCount < vertices ? uvCount : vertices);
     }
-    if (hasColours) {
-      primitive->setVertexData(VertexFormat::DT_DIFFUSE, 0, m_colours.data(), VertexFormat::V4_32,
-                               m_colours.size() < count ? m_colours.size() : count);
+    const int colourCount = m_colours.size() - first;
+    if (hasColours && colourCount > 0) {
+      primitive->setVertexData(VertexFormat::DT_DIFFUSE, 0, m_colours.data() + first,
+                               VertexFormat::V4_32,
+                               colourCount < vertices ? colourCount : vertices);
     }
     primitive->setVertexRangeBegin(0);
-    primitive->setVertexRangeEnd(count);
-  }
+    primitive->setVertexRangeEnd(vertices);
+    return primitive;
+  };
+
+  Primitive* primitive = fill(0);
   m_context->setClipRect(m_state.clipRect);
   m_context->setOrthographicProjection();
   if (m_type == TYPE_LINE) {
@@ -141,15 +157,22 @@ void RenderBatcher::flush() {
   if (m_image) {
     shader->setTexture("BASEMAP", m_image->getTexture());
   }
-  primitive->setShader(shader);
-  const int passes = shader->begin();
-  setMatrices(shader);
-  for (int pass = 0; pass < passes; ++pass) {
-    shader->beginPass(pass);
-    primitive->render();
-    shader->endPass();
+  for (int first = 0;;) {
+    primitive->setShader(shader);
+    const int passes = shader->begin();
+    setMatrices(shader);
+    for (int pass = 0; pass < passes; ++pass) {
+      shader->beginPass(pass);
+      primitive->render();
+      shader->endPass();
+    }
+    shader->end();
+    first += perPrimitive;
+    if (first >= count) {
+      break;
+    }
+    primitive = fill(first);
   }
-  shader->end();
 }
 
 void RenderBatcher::reset() {

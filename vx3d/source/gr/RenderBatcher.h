@@ -2,8 +2,9 @@
 
 // Collects a context's 2D drawing (lines, filled rectangles and image quads, already
 // placed in clip space) into batches that share their drawing state, and draws each
-// batch as one pooled primitive with one shader. Each context owns one batcher and
-// hands it every 2D draw; images reach it through their context.
+// batch with one shader through pooled primitives (one per 65536 vertices, so a batch
+// never has to be drawn in the middle of the frame because it grew). Each context owns
+// one batcher and hands it every 2D draw; images reach it through their context.
 //
 // A drawing joins the pending batch while kind, shader, image, clip rectangle and alpha
 // (and, for lines, width) stay the same; anything else flushes first. The shader counts

@@ -194,6 +194,60 @@ void LuaTable::setTable(const char* name, const LuaTable* value) {
   writeField(name, pushTable(value));
 }
 
+// The stack holds the keys of the key table (from m_top + 1) and above them the selected
+// table: a write pushes a copy of its key, the value, and sets the field.
+LuaTable::FieldWriter::FieldWriter(const LuaTable& keys)
+    : m_lua(keys.boundInterpreter()), m_top(lua_gettop(m_lua)), m_keys(0), m_selected(false) {
+  keys.pushValue();
+  const int count = int(lua_objlen(m_lua, -1));
+  if (!lua_checkstack(m_lua, count + 4)) {
+    lua_settop(m_lua, m_top);
+    lang::throwError(
+        LuaException(lang::Format("No room on the Lua stack for {0} field keys", double(count))));
+  }
+  for (int i = 1; i <= count; ++i) {
+    lua_rawgeti(m_lua, m_top + 1, i);
+  }
+  lua_remove(m_lua, m_top + 1);
+  m_keys = count;
+}
+
+LuaTable::FieldWriter::~FieldWriter() {
+  lua_settop(m_lua, m_top);
+}
+
+void LuaTable::FieldWriter::select(const LuaTable& table) {
+  if (table.boundInterpreter() != m_lua) {
+    lang::throwError(LuaException(lang::Format("Field keys of another Lua interpreter")));
+  }
+  lua_settop(m_lua, m_top + m_keys);
+  table.pushValue();
+  m_selected = true;
+}
+
+void LuaTable::FieldWriter::pushKey(int key) {
+  if (!m_selected) {
+    lang::throwError(LuaException(lang::Format("No table selected for the field writes")));
+  }
+  if (key < 1 || key > m_keys || lua_type(m_lua, m_top + key) != LUA_TSTRING) {
+    lang::throwError(
+        LuaException(lang::Format("No field key at index {0} of the key table", double(key))));
+  }
+  lua_pushvalue(m_lua, m_top + key);
+}
+
+void LuaTable::FieldWriter::setNumber(int key, float value) {
+  pushKey(key);
+  lua_pushnumber(m_lua, value);
+  lua_rawset(m_lua, -3);
+}
+
+void LuaTable::FieldWriter::setBoolean(int key, bool value) {
+  pushKey(key);
+  lua_pushboolean(m_lua, value);
+  lua_rawset(m_lua, -3);
+}
+
 void LuaTable::remove(int index) {
   writeField(index, lua_pushnil);
 }

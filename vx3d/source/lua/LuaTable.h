@@ -107,6 +107,34 @@ class LuaTable : public LuaReference {
   // skipped. A table that contains itself throws lua::LuaException.
   void traverse(LuaTableVisitor& visitor);
 
+  // Raw writes of the same fields of many tables, for code that reports into them every
+  // frame. The keys are the strings of a key table (a sequence made once, so no key is
+  // hashed again), named by their index in it; the writer keeps the keys and the selected
+  // table on the Lua stack and puts the stack back when it goes. Keys and tables
+  // must be bound to one interpreter; a write before the first select, or under an index
+  // that holds no string in the key table, throws lua::LuaException.
+  class FieldWriter {
+   public:
+    explicit FieldWriter(const LuaTable& keys);
+    ~FieldWriter();
+
+    FieldWriter(const FieldWriter&) = delete;
+    FieldWriter& operator=(const FieldWriter&) = delete;
+
+    // The table the next writes go to.
+    void select(const LuaTable& table);
+    void setNumber(int key, float value);
+    void setBoolean(int key, bool value);
+
+   private:
+    void pushKey(int key);
+
+    lua_State* m_lua;
+    int m_top;
+    int m_keys;
+    bool m_selected;
+  };
+
  private:
   friend class LuaState;
 

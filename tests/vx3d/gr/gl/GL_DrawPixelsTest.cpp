@@ -309,20 +309,24 @@ TEST_F(GL_DrawPixelsTest, TheMaskedEffectCutsATextureByTheMasksAlpha) {
   }));
 }
 
-// A batch is one primitive of at most 65536 vertices: the drawing that would pass that
-// begins the next batch instead of failing the whole one.
-TEST_F(GL_DrawPixelsTest, BatchesEndAtTheVertexLimitOfAPrimitive) {
+// A primitive holds at most 65536 vertices: a larger batch is drawn as several, each of
+// whole drawings, and stays one batch up to 16 primitives of quads; the drawing that
+// would pass that begins the next batch.
+TEST_F(GL_DrawPixelsTest, BatchesSpanPrimitivesUpToTheirVertexLimit) {
   lang::Ptr<gr::Image> picture = image(kOpaque, SurfaceFormat::R8G8B8);
   const struct {
     const char* label;
     bool lines;
     int count;
     int draws;
+    int imageBatches;
   } cases[] = {
-      {"10922 quads, 65532 vertices", false, 10922, 1},
-      {"10923 quads", false, 10923, 2},
-      {"32768 lines, 65536 vertices", true, 32768, 1},
-      {"32769 lines", true, 32769, 2},
+      {"10922 quads, 65532 vertices", false, 10922, 1, 1},
+      {"10923 quads", false, 10923, 2, 1},
+      {"174752 quads, 16 primitives", false, 16 * 10922, 16, 1},
+      {"174753 quads", false, 16 * 10922 + 1, 17, 2},
+      {"32768 lines, 65536 vertices", true, 32768, 1, 0},
+      {"32769 lines", true, 32769, 2, 0},
   };
   for (const auto& c : cases) {
     context().statistics.reset();
@@ -335,6 +339,7 @@ TEST_F(GL_DrawPixelsTest, BatchesEndAtTheVertexLimitOfAPrimitive) {
     }
     EXPECT_NO_THROW(context().getBatcher()->flush()) << c.label;
     EXPECT_EQ(c.draws, context().statistics.drawCount) << c.label;
+    EXPECT_EQ(c.imageBatches, context().statistics.imageBatchCount) << c.label;
   }
 }
 

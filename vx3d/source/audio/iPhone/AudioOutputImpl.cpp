@@ -1,5 +1,7 @@
 #include "audio/iPhone/AudioOutputImpl.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "lang/Functor.h"
@@ -106,6 +108,7 @@ void AudioOutputImpl::stopOutput() {
     return;
   }
   m_started = false;
+  wakeFeeder();
   // Waits for the feeder thread to leave its loop.
   m_thread = nullptr;
   if (m_context) {
@@ -169,11 +172,35 @@ void AudioOutputImpl::fillBuffer() {
   }
 }
 
+unsigned AudioOutputImpl::refillWaitMs() {
+  const long bufferFrames = m_bufferSize / m_config.frameBytes();
+  const unsigned bufferMs =
+      unsigned((bufferFrames * 1000 + m_config.sampleRate - 1) / m_config.sampleRate);
+  ALint processed = 0;
+  ALint offset = 0;
+  alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+  alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+  // The offset counts from the start of the queue, played buffers still queued included.
+  long frames = 2 * bufferFrames - std::max(long(offset), long(processed) * bufferFrames);
+  if (frames <= 0) {
+    return 1;
+  }
+  const long ms = (frames * 1000 + m_config.sampleRate - 1) / m_config.sampleRate;
+  return unsigned(std::max(1L, std::min(long(bufferMs), ms)));
+}
+
+void AudioOutputImpl::wakeFeeder() {
+  // Taken so the wake cannot fall between the feeder's test of m_started and its sleep.
+  { std::lock_guard<std::mutex> hold(m_feederMutex); }
+  m_feederWake.notify_all();
+}
+
 void AudioOutputImpl::threadFunc() {
-  // Polls without sleeping: low latency at the price of processor time.
   while (m_started) {
-    lang::Thread::yield();
     fillBuffer();
+    const auto wait = std::chrono::milliseconds(refillWaitMs());
+    std::unique_lock<std::mutex> hold(m_feederMutex);
+    m_feederWake.wait_for(hold, wait, [this] { return !m_started; });
   }
 }
 

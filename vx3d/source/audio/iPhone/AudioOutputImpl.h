@@ -2,12 +2,15 @@
 
 // Everything of the audio output that touches OpenAL: the default device with one
 // context, one source with six streaming buffers of about 1/40 second each, and the
-// feeder thread that refills played buffers from the mixer.
+// feeder thread that refills played buffers from the mixer. Between refill passes the
+// feeder sleeps until the second queued buffer should have played (at most the time one
+// buffer plays), so an idle or quiet output costs next to no processor time.
 //
 // Threads: the game thread constructs, starts, stops and sets the master volume under
 // the mutex; the feeder thread only refills (it never takes the mutex, so stopping can
 // wait for it while holding the mutex). What both read is atomic or written before the
-// feeder thread starts and after it ends.
+// feeder thread starts and after it ends. The feeder's sleep has a lock of its own,
+// which stopping takes to wake it.
 //
 // Without an audio device (or when OpenAL cannot make a context) the output runs
 // silent: starting and stopping succeed, plays are refused (-1) as while stopped, no
@@ -17,6 +20,8 @@
 #include <AL/alc.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "audio/AudioConfiguration.h"
 #include "audio/AudioMixer.h"
@@ -49,6 +54,10 @@ class AudioOutputImpl : public lang::Object {
   // One refill pass: once at least two buffers have played, mixes and queues them again
   // in the order OpenAL returned them, and restarts a source that ran dry.
   void fillBuffer();
+  // Milliseconds the feeder may sleep after a refill pass: until the second queued
+  // buffer should have played by the source's position, within 1 and the time one
+  // buffer plays (rounded up).
+  unsigned refillWaitMs();
 
   AudioMixer& mixer() { return m_mixer; }
   const AudioMixer& mixer() const { return m_mixer; }
@@ -65,6 +74,8 @@ class AudioOutputImpl : public lang::Object {
  private:
   void fill(ALuint buffer);
   void threadFunc();
+  // Wakes the feeder from its sleep; it then sees m_started as it stands.
+  void wakeFeeder();
 
   AudioConfiguration m_config;
   AudioMixer m_mixer;
@@ -80,6 +91,8 @@ class AudioOutputImpl : public lang::Object {
   int m_bufferSize;
   lang::Array<char> m_mixBuffer;
   std::atomic<bool> m_started;
+  std::mutex m_feederMutex;
+  std::condition_variable m_feederWake;
 };
 
 }  // namespace audio

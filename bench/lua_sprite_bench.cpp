@@ -1,0 +1,258 @@
+// The sprite scene of bench/sprite_bench.cpp and bench/love driven by a script, as a game
+// on this engine draws: N alpha-blended 32 x 32 sprites from one sprite sheet, moved in
+// Lua and drawn by name with res.drawSprite through the OpenGL 2.0 context, presented
+// without frame pacing (under Xvfb on llvmpipe). Measured per frame as sprite_bench does:
+// the wall time of the whole frame (median), the wall time before present and the draw
+// calls; then the most sprites whose median frame stays within 16.7 ms.
+// scripts/bench-sprites.sh runs the LOVE version of the scene (bench/love) beside it.
+
+#include <benchmark/benchmark.h>
+#include <lua.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/linux/OpenGLView.h"
+#include "game/LuaResources.h"
+#include "gr/gl/GL_Context.h"
+#include "lang/Ptr.h"
+#include "lua/LuaState.h"
+#include "tools/reswriter/ResWriter.h"
+
+namespace {
+
+const int kWidth = 800;
+const int kHeight = 600;
+const int kSprite = 32;
+const int kWarmFrames = 20;
+const int kMeasuredFrames = 100;
+const double kFrameBudgetMs = 1000.0 / 60.0;
+
+const char* const kScript =
+    "sprites = {}\n"
+    "function addSprite(x, y, vx, vy)\n"
+    "  sprites[#sprites + 1] = {x = x, y = y, vx = vx, vy = vy}\n"
+    "end\n"
+    "function clearSprites() sprites = {} end\n"
+    "function move()\n"
+    "  local maxX, maxY = 800 - 32, 600 - 32\n"
+    "  for i = 1, #sprites do\n"
+    "    local s = sprites[i]\n"
+    "    s.x = s.x + s.vx\n"
+    "    s.y = s.y + s.vy\n"
+    "    if s.x < 0 or s.x > maxX then s.vx = -s.vx end\n"
+    "    if s.y < 0 or s.y > maxY then s.vy = -s.vy end\n"
+    "  end\n"
+    "end\n"
+    "function draw()\n"
+    "  local drawSprite = res.drawSprite\n"
+    "  for i = 1, #sprites do\n"
+    "    local s = sprites[i]\n"
+    "    drawSprite('disc', s.x, s.y)\n"
+    "  end\n"
+    "end\n";
+
+gr::GL_Context& context() {
+  static framework::OpenGLView* const view =
+      new framework::OpenGLView("lua_sprite_bench", kWidth, kHeight, true);
+  static gr::GL_Context* const shared = [] {
+    view->makeCurrent();
+    gr::GL_Context* made = new gr::GL_Context(kWidth, kHeight, gr::Context::ORIENTATION_NONE,
+                                              &framework::OpenGLView::presentCurrent);
+    new lang::Ptr<gr::GL_Context>(made);
+    made->setShaderPath(VX_SOURCE_DIR "/data/shadersOSX");
+    made->reset(kWidth, kHeight);
+    made->setViewport(gr::Rect(kWidth, kHeight));
+    return made;
+  }();
+  return *shared;
+}
+
+// The soft disc of sprite_bench with premultiplied alpha, as an uncompressed 32-bit TGA
+// (top-left origin, BGRA).
+std::string discTga() {
+  std::string tga(18, '\0');
+  tga[2] = 2;
+  tga[12] = char(kSprite);
+  tga[14] = char(kSprite);
+  tga[16] = 32;
+  tga[17] = 0x28;
+  for (int y = 0; y < kSprite; ++y) {
+    for (int x = 0; x < kSprite; ++x) {
+      const double dx = x + 0.5 - kSprite / 2.0;
+      const double dy = y + 0.5 - kSprite / 2.0;
+      const double d = std::sqrt(dx * dx + dy * dy) / (kSprite / 2.0);
+      const double a = std::clamp(1.2 - d, 0.0, 1.0);
+      tga += char(std::lround(a * 40));
+      tga += char(std::lround(a * 160));
+      tga += char(std::lround(a * 255));
+      tga += char(std::lround(a * 255));
+    }
+  }
+  return tga;
+}
+
+// The script, its resource table and the sheet, made once in a temporary folder that is
+// removed at exit.
+struct Scene {
+  Scene() : state(new lua::LuaState()) {
+    char pattern[] = "/tmp/vx-lua-sprite-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    std::ofstream(folder + "/disc.tga", std::ios::binary) << discTga();
+    reswriter::Sheet sheet;
+    sheet.image = "disc.tga";
+    sheet.sprites.push_back({"disc", 0, 0, kSprite, kSprite, 0, 0});
+    reswriter::writeFile(folder + "/disc.sht", reswriter::sheetFile(sheet));
+    res = new game::LuaResources(state, &context());
+    res->setPath(folder.c_str());
+    const std::string script = std::string("res.createSpriteSheet('disc.sht')\n") + kScript;
+    state->compile(script.c_str(), int(script.size()), "bench", nullptr);
+  }
+  ~Scene() {
+    delete res;
+    state = nullptr;
+    std::remove((folder + "/disc.sht").c_str());
+    std::remove((folder + "/disc.tga").c_str());
+    rmdir(folder.c_str());
+  }
+
+  void call(const char* function) {
+    lua_getglobal(state->interpreter(), function);
+    state->call(0, 0);
+  }
+
+  std::string folder;
+  lang::Ptr<lua::LuaState> state;
+  game::LuaResources* res;
+};
+
+Scene& scene() {
+  static Scene made;
+  return made;
+}
+
+// The sprites of sprite_bench (the same generator), handed to the script.
+void makeSprites(int count) {
+  Scene& s = scene();
+  s.call("clearSprites");
+  lua_State* lua = s.state->interpreter();
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  for (int i = 0; i < count; ++i) {
+    const float x = next() * (kWidth - kSprite);
+    const float y = next() * (kHeight - kSprite);
+    const float vx = (next() - 0.5f) * 4;
+    const float vy = (next() - 0.5f) * 4;
+    lua_getglobal(lua, "addSprite");
+    lua_pushnumber(lua, x);
+    lua_pushnumber(lua, y);
+    lua_pushnumber(lua, vx);
+    lua_pushnumber(lua, vy);
+    s.state->call(4, 0);
+  }
+}
+
+double wallMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct FrameTimes {
+  double frameMs;
+  double beforePresentMs;
+  int draws;
+};
+
+// One frame: move in Lua, clear, draw every sprite from Lua, present.
+FrameTimes frame() {
+  gr::GL_Context& gl = context();
+  const double start = wallMs();
+  const int drawsBefore = gl.statistics.drawCount;
+  scene().call("move");
+  gl.clear(0xFF203040, true, false, false);
+  scene().call("draw");
+  const double beforePresent = wallMs();
+  gl.present();
+  const double end = wallMs();
+  return FrameTimes{end - start, beforePresent - start, gl.statistics.drawCount - drawsBefore};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+FrameTimes runScene(int count) {
+  makeSprites(count);
+  for (int i = 0; i < kWarmFrames; ++i) {
+    frame();
+  }
+  std::vector<double> frames;
+  std::vector<double> before;
+  int draws = 0;
+  for (int i = 0; i < kMeasuredFrames; ++i) {
+    const FrameTimes t = frame();
+    frames.push_back(t.frameMs);
+    before.push_back(t.beforePresentMs);
+    draws = t.draws;
+  }
+  return FrameTimes{median(frames), median(before), draws};
+}
+
+void BM_LuaSprites(benchmark::State& state) {
+  FrameTimes result{};
+  for (auto _ : state) {
+    result = runScene(int(state.range(0)));
+    state.SetIterationTime(result.frameMs / 1e3);
+  }
+  state.counters["median_frame_ms"] = result.frameMs;
+  state.counters["before_present_ms"] = result.beforePresentMs;
+  state.counters["draws_per_frame"] = result.draws;
+}
+BENCHMARK(BM_LuaSprites)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The most sprites whose median frame stays within 16.7 ms, searched as sprite_bench does.
+void BM_LuaSpritesHeldAt60Hz(benchmark::State& state) {
+  int held = 0;
+  for (auto _ : state) {
+    int low = 0;
+    int high = 500;
+    while (runScene(high).frameMs <= kFrameBudgetMs && high < 1 << 20) {
+      low = high;
+      high *= 2;
+    }
+    while (high - low > std::max(50, low / 50)) {
+      const int middle = (low + high) / 2;
+      if (runScene(middle).frameMs <= kFrameBudgetMs) {
+        low = middle;
+      } else {
+        high = middle;
+      }
+    }
+    held = low;
+    state.SetIterationTime(1);
+  }
+  state.counters["sprites"] = held;
+}
+BENCHMARK(BM_LuaSpritesHeldAt60Hz)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
