@@ -405,6 +405,8 @@ void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
     }
   }
   drawn.texture = shader ? shader->getTexture("BASEMAP") : nullptr;
+  drawn.texture1 = shader ? shader->getTexture("BASEMAP1") : nullptr;
+  drawn.texture2 = shader ? shader->getTexture("BASEMAP2") : nullptr;
   drawn.alphaFactor = shader ? shader->getFloat("ALPHA_FACTOR") : 0.0f;
   drawn.clipRect = m_clipRect;
   drawn.lineWidth = p.type() == gr::Primitive::PRIM_LINE && drawn.batch ? m_lineWidth : 0;

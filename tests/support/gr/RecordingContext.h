@@ -67,8 +67,11 @@ struct DrawnPrimitive {
   std::vector<math::float4> colours;
   // The index range; empty without indices.
   std::vector<int> indices;
-  // Shader parameters in force: "BASEMAP", "ALPHA_FACTOR", "LINE_WIDTH".
+  // Shader parameters in force: "BASEMAP", "BASEMAP1", "BASEMAP2", "ALPHA_FACTOR",
+  // "LINE_WIDTH".
   gr::BaseTexture* texture;
+  gr::BaseTexture* texture1;
+  gr::BaseTexture* texture2;
   float alphaFactor;
   // The context's last clip rectangle and the batch's line width (lines only, else 0).
   gr::Rect clipRect;

@@ -1,11 +1,9 @@
 #pragma once
 
 // What the game's OpenGL tests share: a game object on a real OpenGL context in the
-// OpenGL tests' window (2.0, or the fixed-function 1.x back end), pixels read back in
-// screen coordinates, and golden images: a binary PPM under a folder of the test's, which
-// a missing or differing picture writes beside what it expected in a folder of the
-// working directory; VX_UPDATE_GOLDEN=1 writes a missing golden image instead of failing.
-// Programs using it compile GameGL.cpp with the OpenGL tests' window and pixel support.
+// OpenGL tests' window (2.0, or the fixed-function 1.x back end), with the window's
+// pixels and golden images of vx3d/gr/gl/GLGolden.h. Programs using it compile GameGL.cpp
+// with the OpenGL tests' window and pixel support.
 
 #include <gtest/gtest.h>
 
@@ -21,27 +19,10 @@
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
 #include "support/TempFolder.h"
+#include "vx3d/gr/gl/GLGolden.h"
 #include "vx3d/gr/gl/GLTest.h"
 
 namespace vxtest {
-
-// The window's pixel at screen (x, y), y counted downward as the game does.
-Pixel screenPixel(int x, int y);
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-// The width x height pixels from (left, top), or every step-th pixel of that area.
-Picture readWindow(int left, int top, int width, int height, int step = 1);
-
-// Whether the picture matches the golden image goldenFolder/name.ppm: at most
-// maxDifferentPixels pixels with a channel off by more than 8.
-::testing::AssertionResult matchesGolden(const std::string& goldenFolder,
-                                         const std::string& failureFolder, const std::string& name,
-                                         const Picture& actual, int maxDifferentPixels = 0);
 
 // A game object without an application on a fresh context in the OpenGL tests' window,
 // its per-user files in a temporary folder.

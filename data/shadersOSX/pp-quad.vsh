@@ -1,0 +1,10 @@
+// The full-screen quad of the post-process passes: positions are already in clip space.
+attribute vec4 DT_POSITION;
+attribute vec2 DT_TEX0;
+varying vec2 uv;
+
+void main()
+{
+	uv = DT_TEX0;
+	gl_Position = vec4(DT_POSITION.xyz, 1.0);
+}

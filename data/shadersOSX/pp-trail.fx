@@ -1,0 +1,13 @@
+#version 120
+technique Default
+{
+	pass P0
+	{
+		EnableCulling = FALSE;
+		EnableDepthTest = FALSE;
+		EnableDepthMask = FALSE;
+		EnableBlending = FALSE;
+		VertexShader = pp-quad.vsh;
+		PixelShader = pp-trail.fsh;
+	}
+}
