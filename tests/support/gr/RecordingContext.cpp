@@ -394,8 +394,20 @@ void RecordingContext::recordPrimitive(const RecordingPrimitive& p) {
     }
   };
   read(gr::VertexFormat::DT_POSITION, drawn.positions);
+  // Pre-transformed (screen-space) positions stand in for positions.
+  if (drawn.positions.empty()) {
+    read(gr::VertexFormat::DT_POSITIONT, drawn.positions);
+  }
   read(gr::VertexFormat::DT_TEX0, drawn.uv);
   read(gr::VertexFormat::DT_DIFFUSE, drawn.colours);
+  // The vertex format reads 8-bit items as signed; colour channels are bytes 0..255.
+  if (format.getDataFormat(gr::VertexFormat::DT_DIFFUSE) == gr::VertexFormat::V4_8) {
+    for (math::float4& colour : drawn.colours) {
+      for (float* channel : {&colour.x, &colour.y, &colour.z, &colour.w}) {
+        *channel = *channel < 0 ? *channel + 256.f : *channel;
+      }
+    }
+  }
   if (p.indices() > 0) {
     const int begin = p.indexRangeBegin();
     const int n = std::max(0, std::min(p.indexRangeEnd(), p.indices()) - begin);

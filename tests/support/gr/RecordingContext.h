@@ -61,7 +61,8 @@ struct DrawnPrimitive {
   int pass;
   // Drawn by the 2D batcher's flush.
   bool batch;
-  // The vertex range, read back as stored (colours in 0..255, from V4_8).
+  // The vertex range, read back as stored (colours in 0..255, from V4_8); positions are
+  // the pre-transformed ones when the format has no others.
   std::vector<math::float4> positions;
   std::vector<math::float4> uv;
   std::vector<math::float4> colours;

@@ -248,9 +248,10 @@ TEST_F(DefaultResourceManagerTest, ShadersCubeTexturesAndParticleSystems) {
        "Cube textures not supported"},
       {"cube again", [&] { manager->getCubeTexture("sky.dds"); }, "GraphicsException",
        "Cube textures not supported"},
-      {"particles", [&] { manager->getParticleSystem("fx/smoke.prt", "tex", "shaders"); },
-       "Exception",
-       "Particle systems are not available in this build, cannot load \"fx/smoke.prt\""},
+      {"particles", [&] { manager->getParticleSystem("fx/smoke.prs", "tex", "shaders"); },
+       "IOException", "Failed to open fx/smoke.prs with errno 2"},
+      {"particles again", [&] { manager->getParticleSystem("fx/smoke.prs", "tex", "shaders"); },
+       "IOException", "Failed to open fx/smoke.prs with errno 2"},
   });
 }
 

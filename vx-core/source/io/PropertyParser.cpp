@@ -50,8 +50,9 @@ bool startsNumber(const char* text) {
   return isDigit(*text);
 }
 
-// Reads count numbers separated by white space; false when one is missing or malformed.
-bool scanNumbers(const char* text, double* out, int count) {
+}  // namespace
+
+bool PropertyParser::scanNumbers(const char* text, double* out, int count) {
   const char* position = text;
   for (int i = 0; i < count; ++i) {
     if (!startsNumber(position)) {
@@ -72,8 +73,6 @@ bool scanNumbers(const char* text, double* out, int count) {
   }
   return true;
 }
-
-}  // namespace
 
 bool PropertyParser::Pair::operator<(const Pair& other) const {
   return compareKeys(key.c_str(), key.length(), other.key.c_str(), other.key.length()) < 0;

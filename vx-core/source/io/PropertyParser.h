@@ -67,6 +67,10 @@ class PropertyParser : public lang::Object {
   math::float3 getFloat3(const char* key) const;
   math::float4 getFloat4(const char* key) const;
 
+  // Reads count numbers separated by white space from the start of text; false when one
+  // is missing or malformed. Text after the last number is not looked at.
+  static bool scanNumbers(const char* text, double* out, int count);
+
   // Lower-cases ASCII letters in place; other bytes are kept.
   static void toLowerCase(lang::Array<char>& text);
 

@@ -26,8 +26,10 @@ const int REPLACED_SUFFIX_LENGTH = 4;
 DefaultResourceManager::DefaultResourceManager(gr::Context* context) : m_context(context) {}
 
 DefaultResourceManager::~DefaultResourceManager() {
-  // Textures go before the caches and the context they were made by.
+  // Textures go before the caches and the context they were made by; the particle
+  // systems hold textures and shaders of their own.
   m_textures.clear();
+  m_particleSystems.clear();
 }
 
 gr::Shader* DefaultResourceManager::getShader(const lang::String& name, int flags) {
@@ -67,10 +69,16 @@ gr::CubeTexture* DefaultResourceManager::getCubeTexture(const lang::String& name
 }
 
 ParticleSystem* DefaultResourceManager::getParticleSystem(const lang::String& name,
-                                                          const lang::String&,
-                                                          const lang::String&) {
-  lang::throwError(lang::Exception(
-      lang::Format("Particle systems are not available in this build, cannot load \"{0}\"", name)));
+                                                          const lang::String& textureFolder,
+                                                          const lang::String& shaderFolder) {
+  const lang::String key = baseName(name);
+  if (ParticleSystem* cached = m_particleSystems.get(key)) {
+    return new ParticleSystem(*cached);
+  }
+  lang::Ptr<ParticleSystem> loaded =
+      new ParticleSystem(m_context, name, this, textureFolder, shaderFolder);
+  m_particleSystems.put(key, loaded);
+  return loaded;
 }
 
 void DefaultResourceManager::replaceTextureExtension(const lang::String& extension) {

@@ -3,12 +3,14 @@
 // The standard resource manager: creates resources through the graphics context, caches
 // them by name, maps bare texture names to real files (found by a folder scan, listed in
 // a texture list file or taken from the bundle index) and can replace texture file
-// extensions. Textures and cube textures it returns are held by its caches; shaders are
-// new objects nobody holds yet.
+// extensions. Textures, cube textures and first-requested particle systems it returns
+// are held by its caches; shaders and particle-system copies are new objects nobody
+// holds yet.
 
 #include "gr/Context.h"
 #include "gr/CubeTexture.h"
 #include "gr/Texture.h"
+#include "hgr/ParticleSystem.h"
 #include "hgr/ResourceManager.h"
 #include "io/PathName.h"
 #include "lang/Hashtable.h"
@@ -48,7 +50,9 @@ class DefaultResourceManager : public ResourceManager {
   gr::Texture* getTexture(const lang::String& name) override;
   // Cached by name; a failure leaves the entry empty, so the next request tries again.
   gr::CubeTexture* getCubeTexture(const lang::String& name) override;
-  // Particle systems are not part of the library yet: throws lang::Exception.
+  // Cached by the base name of the description file: the first request for a name
+  // returns the cached system itself, every later one a new copy of it that nobody holds
+  // yet. A failed load passes its exception on and caches nothing.
   ParticleSystem* getParticleSystem(const lang::String& name, const lang::String& textureFolder,
                                     const lang::String& shaderFolder) override;
 
@@ -92,6 +96,7 @@ class DefaultResourceManager : public ResourceManager {
   lang::Ptr<gr::Context> m_context;
   lang::Hashtable<lang::String, TextureResource> m_textures;
   lang::Hashtable<lang::String, lang::Ptr<gr::CubeTexture> > m_cubeTextures;
+  lang::Hashtable<lang::String, lang::Ptr<ParticleSystem> > m_particleSystems;
 };
 
 }  // namespace hgr

@@ -1,0 +1,665 @@
+// Particle systems loaded from real description files through the scene resource manager
+// on the recording context: loading, the simulation step by step (delay, stop times,
+// rates, kill policies, frames, freezing, bounds, colour over life), the quads drawn on a
+// context of the platform the system draws on, and the manager's particle-system cache.
+
+#include "hgr/ParticleSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ParticleText.h"
+#include "hgr/Camera.h"
+#include "hgr/DefaultResourceManager.h"
+#include "hgr/ParticleSystemDescription.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
+#include "support/TempFolder.h"
+#include "support/gr/RecordingContext.h"
+
+namespace {
+
+using hgr::ParticleSystem;
+using Particle = hgr::ParticleSystem::Particle;
+
+// A 2 x 2 TGA file of 32-bit pixels.
+std::vector<uint8_t> tgaFile() {
+  vxtest::ByteBuilder tga;
+  tga.u8(0).u8(0).u8(2).zeros(5).u16le(0).u16le(0).u16le(2).u16le(2).u8(32).u8(0x28);
+  for (int i = 0; i < 4; ++i) {
+    tga.u32le(0xFFFFFFFFu);
+  }
+  return tga.bytes;
+}
+
+// The description text of one emission that emits one particle per second, particles
+// that never die.
+vxtest::ParticleText steadyText() {
+  return vxtest::ParticleText()
+      .set("systemmaxemissions", "1")
+      .set("systemrate", "CONSTANT 1")
+      .set("particlelifetime", "CONSTANT -1");
+}
+
+class ParticleSystemTest : public ::testing::Test {
+ protected:
+  explicit ParticleSystemTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GL2)
+      : context(new vxtest::RecordingContext(320, 240, gr::Context::ORIENTATION_NONE, platform)),
+        manager(new hgr::DefaultResourceManager(context.ptr())) {
+    vxtest::makeDirectory(folder / "fx");
+    folder.write("fx/spark.tga", tgaFile());
+    std::srand(7);
+  }
+
+  std::string file(const vxtest::ParticleText& text, const std::string& name = "fx/effect.prs") {
+    return folder.write(name, text.text());
+  }
+
+  lang::Ptr<ParticleSystem> load(const vxtest::ParticleText& text) {
+    return new ParticleSystem(context.ptr(), file(text).c_str(), manager.ptr(), "", "");
+  }
+
+  // Updates n times by dt.
+  static void run(ParticleSystem& system, int n, float dt) {
+    for (int i = 0; i < n; ++i) {
+      system.update(dt);
+    }
+  }
+
+  static std::vector<float> ages(const ParticleSystem& system) {
+    std::vector<float> result;
+    for (const ParticleSystem::Emission& emission : system.emissions()) {
+      for (const Particle& p : emission.particles) {
+        result.push_back(p.age);
+      }
+    }
+    return result;
+  }
+
+  static const Particle& onlyParticle(const ParticleSystem& system) {
+    EXPECT_EQ(1, system.particles());
+    return system.emissions()[0].particles[0];
+  }
+
+  vxtest::TempFolder folder;
+  lang::Ptr<vxtest::RecordingContext> context;
+  lang::Ptr<hgr::DefaultResourceManager> manager;
+};
+
+TEST_F(ParticleSystemTest, LoadsTheDescriptionWithItsTextureAndShaderFromTheFilesFolder) {
+  const lang::Ptr<ParticleSystem> system = load(steadyText().set("textureframes", "16"));
+  const std::string path = folder / "fx/effect.prs";
+  EXPECT_STREQ(path.c_str(), system->name().c_str());
+  EXPECT_EQ(hgr::Node::NODE_PARTICLESYSTEM, system->classId());
+  ParticleSystem::Description* d = system->description();
+  ASSERT_NE(nullptr, d->texture.ptr());
+  ASSERT_NE(nullptr, d->shader.ptr());
+  EXPECT_EQ(1u, context->callsStartingWith("createTexture(" + folder / "fx/spark.tga").size());
+  EXPECT_EQ(1u, context->callsStartingWith("createShader(particles,0)").size());
+  EXPECT_EQ(d->texture.ptr(), d->shader->getTexture("BASEMAP"));
+  lang::Array<gr::Shader*> shaders;
+  system->getShaders(shaders);
+  ASSERT_EQ(1, shaders.size());
+  EXPECT_EQ(d->shader.ptr(), shaders[0]);
+  // Four by four frames, row by row.
+  EXPECT_FLOAT_EQ(0.25f, d->frameCellSize);
+  ASSERT_EQ(32, d->frameTable.size());
+  EXPECT_FLOAT_EQ(0.25f, d->frameTable[2 * 5]);
+  EXPECT_FLOAT_EQ(0.25f, d->frameTable[2 * 5 + 1]);
+  EXPECT_FLOAT_EQ(0.75f, d->frameTable[2 * 15]);
+  EXPECT_FLOAT_EQ(0.75f, d->frameTable[2 * 15 + 1]);
+  EXPECT_EQ(0, system->particles());
+}
+
+TEST_F(ParticleSystemTest, GivenFoldersAreUsedWholeOrRefused) {
+  vxtest::makeDirectory(folder / "textures");
+  folder.write("textures/spark.tga", tgaFile());
+  const std::string textures = folder / "textures";
+  lang::Ptr<ParticleSystem> system = new ParticleSystem(context.ptr(), file(steadyText()).c_str(),
+                                                        manager.ptr(), textures.c_str(), "shaders");
+  EXPECT_EQ(1u, context->callsStartingWith("createTexture(" + textures + "/spark.tga").size());
+
+  // A folder longer than a path may be is refused, not cut into another folder.
+  const std::string longFolder = folder / std::string(250 - folder.path().size() - 1, 'f');
+  ASSERT_EQ(250u, longFolder.size());
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] {
+    new ParticleSystem(context.ptr(), file(steadyText()).c_str(), manager.ptr(), longFolder.c_str(),
+                       "");
+  });
+  EXPECT_EQ("IOException", thrown.kind);
+  EXPECT_EQ(0u, context->callsStartingWith("createTexture(" + longFolder.substr(0, 249)).size());
+}
+
+TEST_F(ParticleSystemTest, LoadFailuresPassToTheCaller) {
+  const std::string path = folder / "fx/effect.prs";
+  struct Case {
+    const char* label;
+    vxtest::ParticleText text;
+    const char* kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a check", steadyText().set("textureframes", "0"), "IOException",
+       "Invalid value in \"" + path + "\": TextureFrames=0 (not square of integer)"},
+      {"a texture outside its folder", steadyText().set("texturename", "../secret.tga"),
+       "IOException",
+       "Invalid file name \"../secret.tga\": it must stay inside \"" + folder / "fx" + "\""},
+      {"a missing texture", steadyText().set("texturename", "none.tga"), "IOException",
+       "Failed to open " + folder / "fx/none.tga" + " with errno 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    file(c.text);
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { load(c.text); });
+    EXPECT_EQ(c.kind, thrown.kind);
+    EXPECT_EQ(c.message, thrown.message);
+  }
+}
+
+TEST_F(ParticleSystemTest, ASystemBuiltFromADescriptionIsChecked) {
+  lang::Ptr<ParticleSystem::Description> d = new ParticleSystem::Description;
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { ParticleSystem system(d); });
+  EXPECT_EQ("IOException", thrown.kind);
+  EXPECT_EQ(
+      "Invalid value in \"particle system description\": SystemMaxEmissions=0 (out-of-range, "
+      "max is 10922)",
+      thrown.message);
+
+  // A valid one made in code runs; its frame count of 1 leaves nothing to divide by 0.
+  const lang::Ptr<ParticleSystem> loaded = load(steadyText());
+  lang::Ptr<ParticleSystem> made = new ParticleSystem(loaded->description());
+  made->update(1.f);
+  EXPECT_EQ(1, made->particles());
+}
+
+TEST_F(ParticleSystemTest, ADelayOfTwoSecondsHoldsEverythingBack) {
+  lang::Ptr<ParticleSystem> system = load(steadyText());
+  system->setDelay(2.f);
+  run(*system, 3, 0.5f);
+  EXPECT_EQ(0, system->emissions().size());
+  system->update(0.5f);
+  // The age has reached the delay: the first emission is launched.
+  EXPECT_EQ(0, system->emissions().size());
+  EXPECT_FLOAT_EQ(0.5f, system->accumulator());
+  system->update(0.5f);
+  EXPECT_EQ(1, system->emissions().size());
+}
+
+TEST_F(ParticleSystemTest, AStopTimeOfZeroLaunchesNothingAndANegativeOneNeverStops) {
+  lang::Ptr<ParticleSystem> never = load(steadyText().set("systemstoptime", "CONSTANT 0"));
+  run(*never, 5, 1.f);
+  EXPECT_EQ(0, never->emissions().size());
+
+  vxtest::ParticleText text = steadyText()
+                                  .set("systemmaxemissions", "100")
+                                  .set("systemstoptime", "CONSTANT -1")
+                                  .set("emissionrate", "CONSTANT 0");
+  lang::Ptr<ParticleSystem> always = load(text);
+  run(*always, 50, 1.f);
+  EXPECT_EQ(50, always->emissions().size());
+
+  // A stop time of 3 s launches during the first three seconds only.
+  lang::Ptr<ParticleSystem> three = load(text.set("systemstoptime", "CONSTANT 3"));
+  run(*three, 10, 1.f);
+  EXPECT_EQ(2, three->emissions().size());
+}
+
+TEST_F(ParticleSystemTest, ANegativeRateResetsTheAccumulator) {
+  lang::Ptr<ParticleSystem> system = load(steadyText().set("systemrate", "CONSTANT 0.5"));
+  ParticleSystem::Description* d = system->description();
+  system->update(1.f);
+  EXPECT_FLOAT_EQ(0.5f, system->accumulator());
+  d->systemRate.setConstant(-3.f);
+  system->update(1.f);
+  EXPECT_FLOAT_EQ(0.f, system->accumulator());
+  d->systemRate.setConstant(0.5f);
+  system->update(1.f);
+  EXPECT_EQ(0, system->emissions().size());
+  system->update(1.f);
+  ASSERT_EQ(1, system->emissions().size());
+
+  // The same for an emission's particles.
+  d->emissionRate.setConstant(-3.f);
+  system->update(1.f);
+  EXPECT_FLOAT_EQ(0.f, system->emissions()[0].accumulator);
+  // Only the particle of the emission's first second.
+  EXPECT_EQ(1, system->particles());
+}
+
+TEST_F(ParticleSystemTest, AFullEmissionFollowsItsKillType) {
+  struct Case {
+    const char* kill;
+    std::vector<float> ages;
+  };
+  const Case cases[] = {
+      // Nothing is emitted until one dies.
+      {"NONE", {4, 3, 2}},
+      // The oldest is replaced in place.
+      {"OLDEST", {1, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kill);
+    lang::Ptr<ParticleSystem> system =
+        load(steadyText().set("emissionmaxparticles", "3").set("emissionlimitkill", c.kill));
+    run(*system, 3, 1.f);
+    EXPECT_EQ((std::vector<float>{3, 2, 1}), ages(*system));
+    system->update(1.f);
+    EXPECT_EQ(c.ages, ages(*system));
+  }
+  // RANDOM replaces one of them in place.
+  lang::Ptr<ParticleSystem> system =
+      load(steadyText().set("emissionmaxparticles", "3").set("emissionlimitkill", "RANDOM"));
+  run(*system, 6, 1.f);
+  const std::vector<float> random = ages(*system);
+  ASSERT_EQ(3u, random.size());
+  EXPECT_EQ(1, std::count(random.begin(), random.end(), 1.f));
+}
+
+TEST_F(ParticleSystemTest, GetNewAndKillOldKeepTheirRules) {
+  lang::Array<Particle> particles;
+  // Room left: a zeroed element is appended.
+  Particle* first = ParticleSystem::getNew(particles, 2, ParticleSystem::KILL_NONE);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(0.f, first->age);
+  EXPECT_EQ(0.f, first->alpha);
+  ParticleSystem::getNew(particles, 2, ParticleSystem::KILL_NONE);
+  ASSERT_EQ(2, particles.size());
+  // Full, and nobody older than 0: OLDEST gives none; the first of equal ages wins.
+  EXPECT_EQ(nullptr, ParticleSystem::getNew(particles, 2, ParticleSystem::KILL_OLDEST));
+  particles[0].age = 5;
+  particles[1].age = 5;
+  EXPECT_EQ(&particles[0], ParticleSystem::getNew(particles, 2, ParticleSystem::KILL_OLDEST));
+  EXPECT_EQ(nullptr, ParticleSystem::getNew(particles, 2, ParticleSystem::KILL_NONE));
+  // A maximum of 0 gives none even for RANDOM.
+  lang::Array<Particle> none;
+  EXPECT_EQ(nullptr, ParticleSystem::getNew(none, 0, ParticleSystem::KILL_RANDOM));
+
+  // Lifetime 2 dies at age 2 (not at 1.9); 0 and below never die by age.
+  const float lives[][2] = {{2, 2}, {2, 1.9f}, {0, 100}, {-1, 100}, {2, 3}};
+  lang::Array<Particle> mixed;
+  for (const auto& life : lives) {
+    Particle p;
+    p.lifetime = life[0];
+    p.age = life[1];
+    mixed.add(p);
+  }
+  ParticleSystem::killOld(mixed);
+  ASSERT_EQ(3, mixed.size());
+  // The last alive element moved into the first dead one's place.
+  EXPECT_FLOAT_EQ(-1, mixed[0].lifetime);
+  EXPECT_FLOAT_EQ(1.9f, mixed[1].age);
+  EXPECT_FLOAT_EQ(0, mixed[2].lifetime);
+}
+
+TEST_F(ParticleSystemTest, SixteenFramesLoopAtTenFramesASecond) {
+  const vxtest::ParticleText tenASecond = steadyText()
+                                              .set("systemrate", "CONSTANT 10")
+                                              .set("emissionrate", "CONSTANT 10")
+                                              .set("emissionmaxparticles", "1")
+                                              .set("textureframes", "16");
+  lang::Ptr<ParticleSystem> system =
+      load(vxtest::ParticleText(tenASecond).set("textureframerate", "10"));
+  std::vector<int> frames;
+  for (int i = 0; i < 17; ++i) {
+    system->update(0.1f);
+    frames.push_back(onlyParticle(*system).frame);
+  }
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1}), frames);
+
+  // At rate 0 the frame never changes.
+  lang::Ptr<ParticleSystem> still =
+      load(vxtest::ParticleText(tenASecond).set("textureframerate", "0"));
+  run(*still, 30, 0.1f);
+  EXPECT_EQ(0, onlyParticle(*still).frame);
+}
+
+TEST_F(ParticleSystemTest, LifeAnimationShowsTheFrameOfTheAgeAndStaysForEndlessParticles) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlelifetime", "CONSTANT 4")
+                                              .set("textureframes", "4")
+                                              .set("textureanimation", "LIFE")
+                                              .set("textureframerate", "100"));
+  run(*system, 3, 1.f);
+  // The frame is chosen from the age before the step: 2 s of 4 s.
+  EXPECT_EQ(2, onlyParticle(*system).frame);
+
+  lang::Ptr<ParticleSystem> endless = load(steadyText()
+                                               .set("emissionmaxparticles", "1")
+                                               .set("particlelifetime", "CONSTANT 0")
+                                               .set("textureframes", "4")
+                                               .set("textureanimation", "LIFE")
+                                               .set("textureframerate", "100"));
+  run(*endless, 5, 1.f);
+  EXPECT_EQ(0, onlyParticle(*endless).frame);
+}
+
+TEST_F(ParticleSystemTest, ParticlesWithoutALifetimeGetNoChangeRates) {
+  lang::Ptr<ParticleSystem> system =
+      load(steadyText()
+               .set("emissionmaxparticles", "1")
+               .set("particlelifetime", "CONSTANT 0")
+               .set("particlestartsize", "CONSTANT 1")
+               .set("particleendsize", "CONSTANT 5")
+               .set("particlespritestartrotationspeed", "CONSTANT 90")
+               .set("particlespriteendrotationspeed", "CONSTANT 180")
+               .set("particlestartalpha", "CONSTANT 1")
+               .set("particleendalpha", "CONSTANT 0"));
+  run(*system, 3, 1.f);
+  const Particle& p = onlyParticle(*system);
+  EXPECT_EQ(0.f, p.sizeChange);
+  EXPECT_EQ(0.f, p.rotationSpeedChange);
+  EXPECT_EQ(0.f, p.alphaChange);
+  EXPECT_FLOAT_EQ(1.f, p.size);
+  EXPECT_FLOAT_EQ(1.f, p.alpha);
+  EXPECT_FLOAT_EQ(90.f * 0.017453292f, p.rotationSpeed);
+  EXPECT_FLOAT_EQ(3 * 90.f * 0.017453292f, p.rotation);
+}
+
+TEST_F(ParticleSystemTest, ColourAlphaAndSizeFollowTheirStartAndEndValuesOverLife) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlelifetime", "CONSTANT 4")
+                                              .set("particlestartcolor", "POINT 1 0 0.5")
+                                              .set("particleendcolor", "POINT 0 1 0.5")
+                                              .set("particlestartalpha", "CONSTANT 1")
+                                              .set("particleendalpha", "CONSTANT 0")
+                                              .set("particlestartsize", "CONSTANT 2")
+                                              .set("particleendsize", "CONSTANT 6"));
+  system->update(1.f);
+  const Particle& p = onlyParticle(*system);
+  EXPECT_FLOAT_EQ(0.75f, p.colour.x);
+  EXPECT_FLOAT_EQ(0.25f, p.colour.y);
+  EXPECT_FLOAT_EQ(0.5f, p.colour.z);
+  EXPECT_FLOAT_EQ(0.75f, p.alpha);
+  EXPECT_FLOAT_EQ(3.f, p.size);
+  system->update(2.f);
+  EXPECT_FLOAT_EQ(0.25f, onlyParticle(*system).alpha);
+}
+
+TEST_F(ParticleSystemTest, ASystemNobodyDrawsFreezesAfterOneSecond) {
+  hgr::Camera camera;
+  struct Case {
+    const char* label;
+    bool rendered;
+    const char* always;
+    float age;
+  };
+  const Case cases[] = {
+      // Rendered at 1 s, then 1.2 s without a render: the third step is skipped.
+      {"rendered once", true, "false", 2.2f},
+      {"updated always", true, "true", 2.8f},
+      {"never rendered", false, "false", 2.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lang::Ptr<ParticleSystem> system =
+        load(steadyText().set("emissionmaxparticles", "1").set("particleupdatealways", c.always));
+    system->update(1.f);
+    if (c.rendered) {
+      system->render(context.ptr(), &camera, 0);
+      EXPECT_EQ(0.f, system->timeSinceRender());
+    }
+    run(*system, 3, 0.6f);
+    EXPECT_FLOAT_EQ(c.age, onlyParticle(*system).age);
+  }
+  // On this OpenGL context nothing is drawn.
+  EXPECT_TRUE(context->primitives().empty());
+}
+
+TEST_F(ParticleSystemTest, TheWorldBoxGrowsByTheSizeAroundEveryParticle) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlestartposition", "POINT 1 2 3")
+                                              .set("particlestartsize", "CONSTANT 2")
+                                              .set("particleendsize", "CONSTANT 2")
+                                              .set("gravity", "0"));
+  system->setPosition(math::float3(10, 0, 0));
+  system->update(0.f);
+  // Nothing emitted yet: the box is empty, its minimum above its maximum.
+  EXPECT_TRUE(system->boundBoxIsWorld());
+  EXPECT_GT(system->boundBoxMin().x, system->boundBoxMax().x);
+  system->update(1.f);
+  EXPECT_EQ(math::float3(9, 0, 1), system->boundBoxMin());
+  EXPECT_EQ(math::float3(13, 4, 5), system->boundBoxMax());
+}
+
+TEST_F(ParticleSystemTest, ParticlesMoveByTheirVelocityWindGravityAndTheParentsVelocity) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("systemrate", "CONSTANT 2")
+                                              .set("emissionrate", "CONSTANT 2")
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlestartvelocity", "POINT 1 0 0")
+                                              .set("wind", "0 0 2")
+                                              .set("gravity", "-10"));
+  system->setParentVelocity(math::float3(0, 0, 1));
+  system->update(0.5f);
+  const Particle& p = onlyParticle(*system);
+  EXPECT_EQ(math::float3(1, -5, 3), p.velocity);
+  EXPECT_EQ(math::float3(0.5f, -2.5f, 1.5f), p.position);
+}
+
+TEST_F(ParticleSystemTest, ACopyStartsAfreshWithTheSameDescriptionDelayAndNormal) {
+  lang::Ptr<ParticleSystem> system = load(steadyText());
+  system->setDelay(0.5f);
+  system->setParentVelocity(math::float3(1, 2, 3));
+  system->setUserNormal(math::float3(0, 0, 1));
+  run(*system, 3, 1.f);
+  ASSERT_EQ(1, system->emissions().size());
+  lang::Ptr<ParticleSystem> copy = static_cast<ParticleSystem*>(system->clone());
+  EXPECT_EQ(system->description(), copy->description());
+  EXPECT_EQ(0, copy->emissions().size());
+  EXPECT_EQ(0.f, copy->age());
+  EXPECT_FLOAT_EQ(0.5f, copy->delay());
+  EXPECT_EQ(math::float3(1, 2, 3), copy->parentVelocity());
+  EXPECT_EQ(math::float3(0, 0, 1), copy->userNormalBasis().getColumn(2));
+  EXPECT_STREQ(system->name().c_str(), copy->name().c_str());
+}
+
+TEST_F(ParticleSystemTest, Log2iCountsHalvings) {
+  const int cases[][2] = {{-5, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {1023, 9}, {1024, 10}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c[1], ParticleSystem::log2i(c[0])) << c[0];
+  }
+}
+
+TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies) {
+  vxtest::makeDirectory(folder / "other");
+  folder.write("other/spark.tga", tgaFile());
+  const std::string first = file(steadyText(), "fx/smoke.prs");
+  const std::string second = file(steadyText().set("systemmaxemissions", "3"), "other/smoke.prs");
+  ParticleSystem* cached = manager->getParticleSystem(first.c_str(), "", "");
+  ASSERT_NE(nullptr, cached);
+  // Held by the cache alone.
+  EXPECT_EQ(1, cached->referenceCount());
+  lang::Ptr<ParticleSystem> copy = manager->getParticleSystem(first.c_str(), "", "");
+  EXPECT_NE(cached, copy.ptr());
+  EXPECT_EQ(cached->description(), copy->description());
+  // The same base name in another folder shares the entry: a copy of the first file's.
+  lang::Ptr<ParticleSystem> other = manager->getParticleSystem(second.c_str(), "", "");
+  EXPECT_EQ(cached->description(), other->description());
+  EXPECT_EQ(1, other->description()->systemMaxEmissions);
+  EXPECT_EQ(1u, context->callsStartingWith("createShader(particles").size());
+}
+
+// The quads a system draws, through a context that reports the platform it draws on.
+class ParticleQuadTest : public ParticleSystemTest {
+ protected:
+  explicit ParticleQuadTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GLES2)
+      : ParticleSystemTest(platform) {
+    camera->setHorizontalFov(1.5f);
+    camera->setFront(1.f);
+    camera->setBack(100.f);
+    context->setViewport(gr::Rect(320, 240));
+  }
+
+  // The camera at the origin looking along +Z draws the system, which is updated by dt
+  // first.
+  void draw(ParticleSystem& system, float dt) {
+    system.linkTo(camera);
+    system.update(dt);
+    context->clearRecords();
+    camera->render(context.ptr());
+  }
+
+  lang::Ptr<hgr::Camera> camera = new hgr::Camera;
+};
+
+TEST_F(ParticleQuadTest, AParticleIsASquareInPixelsAroundItsProjectedCentre) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlestartposition", "POINT 0 0 10")
+                                              .set("particlestartsize", "CONSTANT 2")
+                                              .set("particleendsize", "CONSTANT 2")
+                                              .set("particlestartcolor", "POINT 1 0.5 0")
+                                              .set("particleendcolor", "POINT 1 0.5 0")
+                                              .set("particlestartalpha", "CONSTANT 0.25")
+                                              .set("particleendalpha", "CONSTANT 0.25")
+                                              .set("textureframes", "4"));
+  draw(*system, 1.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  EXPECT_EQ(gr::Primitive::PRIM_TRI, drawn.type);
+  EXPECT_EQ("particles", drawn.shader);
+  ASSERT_EQ(6u, drawn.positions.size());
+
+  const math::float4x4& projection = context->projectionTransform();
+  const math::float4 centre = projection.transform(math::float4(0, 0, 10, 1));
+  const float w = centre.w;
+  const float halfX = projection(0, 0) * 1.f / w;
+  const float halfY = halfX * 160.f / 120.f;
+  // A (top left), B, C, A, C, D (bottom left).
+  const math::float2 corners[6] = {{-halfX, halfY}, {halfX, halfY},  {halfX, -halfY},
+                                   {-halfX, halfY}, {halfX, -halfY}, {-halfX, -halfY}};
+  const math::float2 uv[6] = {{0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {0.5f, 0.5f}, {0, 0.5f}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(corners[i].x, drawn.positions[i].x, 1e-5f);
+    EXPECT_NEAR(corners[i].y, drawn.positions[i].y, 1e-5f);
+    EXPECT_NEAR(centre.z / w, drawn.positions[i].z, 1e-6f);
+    EXPECT_NEAR(1.f / w, drawn.positions[i].w, 1e-7f);
+    EXPECT_FLOAT_EQ(uv[i].x, drawn.uv[i].x);
+    EXPECT_FLOAT_EQ(uv[i].y, drawn.uv[i].y);
+    // Red, green, blue and alpha as bytes.
+    EXPECT_EQ(math::float4(255, 127, 0, 63), drawn.colours[i]);
+  }
+  // Square in pixels: the width and the height times their half viewport sizes agree.
+  EXPECT_NEAR((drawn.positions[1].x - drawn.positions[0].x) * 160.f,
+              (drawn.positions[0].y - drawn.positions[2].y) * 120.f, 1e-3f);
+  // Drawn with an identity projection: the positions are already projected.
+  const auto* shader = static_cast<vxtest::RecordingShader*>(system->description()->shader.ptr());
+  ASSERT_TRUE(shader->hasMatrix(gr::Shader::PROJTM));
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(row == column ? 1.f : 0.f, shader->matrix(gr::Shader::PROJTM)(row, column));
+    }
+  }
+  EXPECT_EQ(0.f, system->timeSinceRender());
+}
+
+TEST_F(ParticleQuadTest, ParticlesBehindTheFrontDistanceAreSkipped) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("systemmaxemissions", "2")
+                                              .set("emissionmaxparticles", "1")
+                                              .set("emissionposition", "POINT 0 0 0.5"));
+  draw(*system, 1.f);
+  EXPECT_TRUE(context->primitives().empty());
+  EXPECT_EQ(0.f, system->timeSinceRender());
+}
+
+TEST_F(ParticleQuadTest, AnElasticParticleStretchesAlongItsVelocity) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlestartposition", "POINT 0 0 10")
+                                              .set("particlestartvelocity", "POINT 4 0 0")
+                                              .set("particlespriteelasticity", "CONSTANT 0.5")
+                                              .set("particlestartsize", "CONSTANT 2")
+                                              .set("particleendsize", "CONSTANT 2"));
+  // One second later the particle is at (4, 0, 10).
+  draw(*system, 1.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(6u, drawn.positions.size());
+  // The long half-axis is 2 units along X, the short one 1 unit along Y, at depth 10.
+  const math::float4x4& projection = context->projectionTransform();
+  const float left = projection(0, 0) * 2.f / 10.f;
+  const float right = projection(0, 0) * 6.f / 10.f;
+  const float y = projection(1, 1) * 1.f / 10.f;
+  const math::float2 corners[6] = {{left, y}, {right, y},  {right, -y},
+                                   {left, y}, {right, -y}, {left, -y}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(corners[i].x, drawn.positions[i].x, 1e-5f);
+    EXPECT_NEAR(corners[i].y, drawn.positions[i].y, 1e-5f);
+  }
+}
+
+// The same particle in pixels of the viewport, on a dx context.
+class ParticleScreenQuadTest : public ParticleQuadTest {
+ protected:
+  ParticleScreenQuadTest() : ParticleQuadTest(gr::Context::PLATFORM_DX) {}
+};
+
+vxtest::ParticleText centredSquare() {
+  return steadyText()
+      .set("emissionmaxparticles", "1")
+      .set("particlestartposition", "POINT 0 0 10")
+      .set("particlestartsize", "CONSTANT 2")
+      .set("particleendsize", "CONSTANT 2")
+      .set("textureframes", "4");
+}
+
+TEST_F(ParticleScreenQuadTest, ADxContextGetsTheQuadInPixels) {
+  lang::Ptr<ParticleSystem> system = load(centredSquare());
+  draw(*system, 1.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(6u, drawn.positions.size());
+  EXPECT_EQ(1u, context->callsStartingWith("createPrimitive(3,").size());
+  const float s = context->projectionTransform()(0, 0) / 10.f * 160.f;
+  // A (top left in pixels, y down), B, C, A, C, D.
+  const math::float2 corners[6] = {{160 - s, 120 - s}, {160 + s, 120 - s}, {160 + s, 120 + s},
+                                   {160 - s, 120 - s}, {160 + s, 120 + s}, {160 - s, 120 + s}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(corners[i].x, drawn.positions[i].x, 1e-3f);
+    EXPECT_NEAR(corners[i].y, drawn.positions[i].y, 1e-3f);
+  }
+  // The projection is left as the camera set it.
+  const auto* shader = static_cast<vxtest::RecordingShader*>(system->description()->shader.ptr());
+  EXPECT_FALSE(shader->hasMatrix(gr::Shader::PROJTM));
+}
+
+// Indexed quads of 16-bit numbers, on an n3d context.
+class ParticleIndexedQuadTest : public ParticleQuadTest {
+ protected:
+  ParticleIndexedQuadTest() : ParticleQuadTest(gr::Context::PLATFORM_N3D) {}
+};
+
+TEST_F(ParticleIndexedQuadTest, AnN3dContextGetsFourVerticesAndSixIndicesAParticle) {
+  lang::Ptr<ParticleSystem> system = load(centredSquare().set("systemmaxemissions", "2"));
+  draw(*system, 1.f);
+  system->update(1.f);
+  context->clearRecords();
+  camera->render(context.ptr());
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(8u, drawn.positions.size());
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), drawn.indices);
+  EXPECT_TRUE(drawn.colours.empty());
+  const float s = std::round(context->projectionTransform()(0, 0) / 10.f * 160.f);
+  EXPECT_NEAR(160 - s, drawn.positions[0].x, 1.f);
+  EXPECT_NEAR(120 - s, drawn.positions[0].y, 1.f);
+  EXPECT_NEAR(160 + s, drawn.positions[2].x, 1.f);
+  EXPECT_NEAR(120 + s, drawn.positions[2].y, 1.f);
+  // Texture coordinates in 4096ths of the texture: frame 0 of a 2 x 2 grid.
+  EXPECT_EQ(math::float4(0, 0, 0, 0), drawn.uv[0]);
+  EXPECT_EQ(math::float4(2048, 2048, 0, 0), drawn.uv[2]);
+}
+
+}  // namespace
