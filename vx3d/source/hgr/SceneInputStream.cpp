@@ -297,11 +297,11 @@ void SceneInputStream::readQuantised(float* destination, int count, int dimensio
 }
 
 void SceneInputStream::readFloat4Array16(math::float4* destination, int count) {
-  readQuantised(&destination->x, count, 4);
+  readQuantised(reinterpret_cast<float*>(destination), count, 4);
 }
 
 void SceneInputStream::readFloat3Array16(math::float3* destination, int count) {
-  readQuantised(&destination->x, count, 3);
+  readQuantised(reinterpret_cast<float*>(destination), count, 3);
 }
 
 lang::Ptr<KeyframeSequence> SceneInputStream::readKeyframeSequence() {
@@ -377,6 +377,15 @@ bool ascending(const TransformAnimation::Float3Anim& curve) {
 
 }  // namespace
 
+lang::Ptr<TransformAnimation::Float3Anim> SceneInputStream::readCurve(const char* channel) {
+  lang::Ptr<TransformAnimation::Float3Anim> curve = readFloat3Anim();
+  checkChannel(channel, curve->keys.size(), 1);
+  if (!ascending(*curve)) {
+    fail("Failed to load scene \"{0}\". Transform animation curve keys are not in time order.");
+  }
+  return curve;
+}
+
 lang::Ptr<TransformAnimation> SceneInputStream::readTransformAnimation() {
   const int positionRate = readByte();
   const int rotationRate = readByte();
@@ -389,20 +398,15 @@ lang::Ptr<TransformAnimation> SceneInputStream::readTransformAnimation() {
   const TransformAnimation::BehaviourType behaviour =
       TransformAnimation::BehaviourType(endBehaviour);
   if (m_version >= 192 && readBoolean()) {
-    lang::Ptr<TransformAnimation::Float3Anim> position = readFloat3Anim();
+    lang::Ptr<TransformAnimation::Float3Anim> position = readCurve("position");
     lang::Ptr<KeyframeSequence> rotation = readKeyframeSequence();
-    lang::Ptr<TransformAnimation::Float3Anim> scale = readFloat3Anim();
+    checkChannel("rotation", rotation->keys(), rotationRate);
+    lang::Ptr<TransformAnimation::Float3Anim> scale = readCurve("scale");
     float endTime = 0.f;
     if (m_version >= 193) {
       endTime = readFloat();
     } else if (rotationRate > 0) {
       endTime = float(rotation->keys()) / float(rotationRate);
-    }
-    checkChannel("position", position->keys.size(), 1);
-    checkChannel("rotation", rotation->keys(), rotationRate);
-    checkChannel("scale", scale->keys.size(), 1);
-    if (!ascending(*position) || !ascending(*scale)) {
-      fail("Failed to load scene \"{0}\". Transform animation curve keys are not in time order.");
     }
     if (!(endTime >= 0.f) || !std::isfinite(endTime)) {
       fail("Failed to load scene \"{0}\". Invalid transform animation end time ({1}).", endTime);

@@ -87,6 +87,8 @@ class SceneInputStream : public io::DataInputStream {
   void readIndices(gr::Primitive* primitive, int vertices, int indices);
   void readQuantised(float* destination, int count, int dimension);
   void checkChannel(const char* channel, int keys, int rate);
+  // A sampled channel's curve: keys in time order, at least one.
+  lang::Ptr<TransformAnimation::Float3Anim> readCurve(const char* channel);
 
   int m_version;
   int m_headerValue;

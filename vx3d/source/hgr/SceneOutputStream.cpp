@@ -336,11 +336,11 @@ void SceneOutputStream::writeQuantised(const float* source, int count, int dimen
 }
 
 void SceneOutputStream::writeFloat4Array16(const math::float4* source, int count) {
-  writeQuantised(&source->x, count, 4);
+  writeQuantised(reinterpret_cast<const float*>(source), count, 4);
 }
 
 void SceneOutputStream::writeFloat3Array16(const math::float3* source, int count) {
-  writeQuantised(&source->x, count, 3);
+  writeQuantised(reinterpret_cast<const float*>(source), count, 3);
 }
 
 void SceneOutputStream::writeFloat3Anim(const TransformAnimation::Float3Anim* curve) {
