@@ -352,6 +352,16 @@ TEST(SceneTest, AcceptsTheLastValueOfEachLimit) {
   }
 }
 
+// The fog type is a byte of the file; one that names no fog type is kept and draws none.
+TEST(SceneTest, UnknownFogTypeIsKept) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  s.fogType = 255;
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  EXPECT_EQ(scene->fog().type(), 255);
+  EXPECT_EQ(scene->fog().shaderRange().z, 0.f);
+}
+
 TEST(SceneTest, NegativeParentLinksUnderTheScene) {
   vxtest::SceneFiles files;
   scenewriter::Scene s = sampleScene();

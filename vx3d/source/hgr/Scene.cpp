@@ -464,7 +464,7 @@ Scene::Scene(gr::Context* context, const lang::String& fileName, ResourceManager
   const float fogStart = in.readFloat();
   const float fogEnd = in.readFloat();
   const math::float3 fogColour = in.readFloat3();
-  setFog(FogType(fogType), fogStart, fogEnd, fogColour);
+  setFog(fogType, fogStart, fogEnd, fogColour);
 
   int id = FIRST_CHECK_ID;
   readId(&in, id);
@@ -519,7 +519,7 @@ void Scene::printHierarchy() const {
   }
 }
 
-void Scene::setFog(FogType type, float start, float end, const math::float3& colour) {
+void Scene::setFog(int type, float start, float end, const math::float3& colour) {
   m_fog = Fog(type, start, end, colour);
 }
 

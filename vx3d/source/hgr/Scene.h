@@ -62,7 +62,8 @@ class Scene : public Node {
   // The hierarchy, then each node's property text.
   void printHierarchy() const override;
 
-  void setFog(FogType type, float start, float end, const math::float3& colour);
+  // Any type is kept; only the types hgr::Fog knows draw fog (files carry a byte).
+  void setFog(int type, float start, float end, const math::float3& colour);
   const Fog& fog() const { return m_fog; }
 
   // The first camera in pre-order; without one, a new camera linked under the scene.
