@@ -225,6 +225,16 @@ TEST_F(MeshTest, BoneMatricesOfTheUsedBonesInTheSkinningLayout) {
     expectNear(expected, lit->matrixArray[size_t(j)]);
   }
   EXPECT_EQ(3, camera->boneMatrices().size());
+
+  // Asked for more matrices than the mesh has bones, it fills one per bone.
+  math::float4x4 out[5];
+  for (math::float4x4& m : out) {
+    m = math::float4x4(7.0f);
+  }
+  mesh->getBoneMatrix4x3Array(camera, out, 5);
+  EXPECT_EQ(0.0f, out[2].m[3][3]);
+  EXPECT_EQ(7.0f, out[3].m[3][3]);
+  EXPECT_EQ(7.0f, out[4].m[0][0]);
 }
 
 TEST_F(MeshTest, SkinnedPrimitivesMustUseBonesTheMeshHas) {
@@ -350,6 +360,44 @@ TEST_F(MeshTest, ShadersInPrimitiveOrderWithDuplicates) {
   EXPECT_EQ(a, found[0]);
   EXPECT_EQ(b, found[1]);
   EXPECT_EQ(a, found[2]);
+}
+
+TEST_F(MeshTest, AnOwnLightOutsideTheCamerasTreeIsPlacedFromItsOwnTree) {
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  lang::Ptr<hgr::Node> elsewhere = new hgr::Node();
+  elsewhere->setPosition(math::float3(0, 100, 0));
+  lang::Ptr<hgr::Light> own = new hgr::Light();
+  own->setPosition(math::float3(3, 0, 0));
+  own->linkTo(elsewhere);
+  own->setCachedTransformIndex(1000);
+  mesh->addLight(own);
+  draw();
+  expectNear(math::float4(3, 100, 0, 1), lit->vectors[Shader::LIGHTP0]);
+}
+
+TEST_F(MeshTest, AMeshTheCameraDidNotPrepareIsPlacedFromItsTree) {
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  mesh->render(context, camera, 0);
+  expectNear(math::float4x4(mesh->worldTransform()), lit->matrix(Shader::WORLDTM));
+}
+
+TEST_F(MeshTest, OnTheN3dPlatformTheCameraTransformsAreLeftAloneAndBillboardsMirrorX) {
+  lang::Ptr<vxtest::RecordingContext> n3d = new vxtest::RecordingContext(
+      640, 480, gr::Context::ORIENTATION_NONE, gr::Context::PLATFORM_N3D);
+  context = n3d;
+  setup = new hgr::PipeSetup(context);
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  mesh->setBillBoard(true);
+  draw();
+  for (const char* name : {"CAMERAP", "TOTALTM", "VIEWTMINV", "VIEWPROJTM"}) {
+    EXPECT_FALSE(lit->wasSet(name)) << name;
+  }
+  EXPECT_TRUE(lit->wasSet("WORLDTM"));
+  EXPECT_EQ(-1.0f, lit->matrix(Shader::WORLDTM).m[0][0]);
+  EXPECT_EQ(1.0f, lit->matrix(Shader::WORLDTM).m[1][1]);
 }
 
 }  // namespace

@@ -357,6 +357,11 @@ TEST(NodeTest, LookAtADegenerateTargetLeavesTheTransform) {
   node.setPosition(math::float3(1, 2, 3));
   node.lookAt(math::float3(1 + 1.1e-5f, 2, 3), math::float3(0, 1, 0));
   expectNear(math::float3(1, 0, 0), node.transform().getColumn(2), 1e-3f);
+  // A target straight along the up hint still gives a finite, orthonormal frame.
+  node.lookAt(math::float3(1, 10, 3), math::float3(0, 1, 0));
+  EXPECT_TRUE(node.transform().finite());
+  expectNear(math::float3(0, 1, 0), node.transform().getColumn(2), 1e-5f);
+  EXPECT_NEAR(0.f, math::dot(node.transform().getColumn(0), node.transform().getColumn(2)), 1e-5f);
   // A null target node is refused.
   EXPECT_EQ("Node \"\" cannot look at a null target",
             vxtest::thrownBy([&] {

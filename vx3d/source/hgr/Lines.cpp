@@ -41,15 +41,17 @@ Node* Lines::clone() const {
 }
 
 void Lines::reserve(int lines, int paths) {
-  m_capacity = lines > 0 ? lines : 0;
+  const int capacity = lines > 0 ? lines : 0;
   m_lines.clear();
   m_paths.clear();
-  if (m_capacity > m_lines.capacity()) {
-    m_lines.setNewCapacity(m_capacity);
+  // Room first: when it cannot be had, the capacity stays as it was.
+  if (capacity > m_lines.capacity()) {
+    m_lines.setNewCapacity(capacity);
   }
   if (paths > m_paths.capacity()) {
     m_paths.setNewCapacity(paths);
   }
+  m_capacity = capacity;
 }
 
 void Lines::removeLines() {

@@ -14,13 +14,12 @@ namespace hgr {
 
 namespace {
 
-// A node's world transform from the camera's cache; a node the camera did not prepare
-// (no index, or one past the cache) has its transform computed from the tree instead of
-// reading outside the cache.
+// A node's world transform from the camera's cache; a node without a place in it (never
+// prepared, or an index past the cache) has its transform computed from the tree
+// instead of reading outside the cache.
 math::float3x4 cachedWorldTransform(const Camera* camera, const Node* node) {
   const int index = node->cachedTransformIndex();
-  if (index < 0 || index >= camera->worldTransforms().size() || camera->nodes().size() <= index ||
-      camera->nodes()[index] != node) {
+  if (index < 0 || index >= camera->worldTransforms().size()) {
     return node->worldTransform();
   }
   return camera->worldTransforms()[index];
@@ -100,6 +99,10 @@ void Mesh::removeLights() {
 }
 
 void Mesh::getBoneMatrix4x3Array(const Camera* camera, math::float4x4* out, int count) const {
+  // Only the mesh's own bones exist to be read.
+  if (count > m_bones.size()) {
+    count = m_bones.size();
+  }
   for (int i = 0; i < count; ++i) {
     const math::float3x4 m =
         cachedWorldTransform(camera, m_bones[i].node) * m_bones[i].inverseRestTransform;
@@ -152,7 +155,7 @@ void Mesh::setLights(gr::Shader* shader, const Camera* camera, const lang::Array
 
 void Mesh::render(gr::Context* context, Camera* camera, int priority) {
   const bool n3d = context->platform() == gr::Context::PLATFORM_N3D;
-  math::float3x4 world = camera->getCachedWorldTransform(this);
+  math::float3x4 world = cachedWorldTransform(camera, this);
   const math::float3x4& cameraWorld = camera->cachedWorldTransform();
   const math::float4x4 view(camera->cachedViewTransform());
 

@@ -65,9 +65,9 @@ class Mesh : public Visual {
   void setBillBoard(bool billboard) { m_billboard = billboard; }
   bool billboard() const { return m_billboard; }
 
-  // Fills count bone matrices: the bone's cached world transform times its inverse rest
-  // transform, with the 3x3 part in rows 0-2 and the translation in row 3 (element [3][3]
-  // is 0), as the skinning shaders read them.
+  // Fills count bone matrices (at most one per bone of the mesh): the bone's cached world
+  // transform times its inverse rest transform, with the 3x3 part in rows 0-2 and the
+  // translation in row 3 (element [3][3] is 0), as the skinning shaders read them.
   void getBoneMatrix4x3Array(const Camera* camera, math::float4x4* out, int count) const;
 
   // Throws gr::GraphicsException for a primitive of that priority that is skinned on a

@@ -89,12 +89,10 @@ Rgb rgb(unsigned colour) {
 }
 
 std::string demoShaderFolder() {
-  // This file is tests/vx3d/gr/gl/GLPixels.cpp of the source tree.
-  std::string path = __FILE__;
-  for (int up = 0; up < 5; ++up) {
-    path = path.substr(0, path.rfind('/'));
-  }
-  return path + "/data/shadersOSX";
+  // The test programs' source folder is absolute, where __FILE__ may be relative to the
+  // build folder (a compiler cache with a base folder rewrites it so) and so depend on
+  // the working folder.
+  return std::string(VX_TEST_SOURCE_DIR) + "/../data/shadersOSX";
 }
 
 }  // namespace vxtest

@@ -72,8 +72,8 @@ class PipesGLTest : public vxtest::GLContextTest {
     format.addPosition(gr::VertexFormat::V3_32).addNormal(gr::VertexFormat::V3_32);
     lang::Ptr<gr::Primitive> square =
         context().createPrimitive(gr::Primitive::PRIM_TRI, format, 6, 0, gr::Context::USAGE_STATIC);
-    const math::float4 corners[6] = {{-2, -2, 0, 1}, {2, -2, 0, 1}, {2, 2, 0, 1},
-                                     {-2, -2, 0, 1}, {2, 2, 0, 1},  {-2, 2, 0, 1}};
+    const math::float4 corners[6] = {{-2, -2, 0, 1}, {2, 2, 0, 1},  {2, -2, 0, 1},
+                                     {-2, -2, 0, 1}, {-2, 2, 0, 1}, {2, 2, 0, 1}};
     const math::float4 normals[6] = {{0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0},
                                      {0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}};
     {
