@@ -48,8 +48,10 @@ vxtest::ParticleText steadyText() {
 
 class ParticleSystemTest : public ::testing::Test {
  protected:
-  explicit ParticleSystemTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GL2)
-      : context(new vxtest::RecordingContext(320, 240, gr::Context::ORIENTATION_NONE, platform)),
+  explicit ParticleSystemTest(
+      gr::Context::PlatformType platform = gr::Context::PLATFORM_GL2,
+      gr::Context::OrientationType orientation = gr::Context::ORIENTATION_NONE)
+      : context(new vxtest::RecordingContext(320, 240, orientation, platform)),
         manager(new hgr::DefaultResourceManager(context.ptr())) {
     vxtest::makeDirectory(folder / "fx");
     folder.write("fx/spark.tga", tgaFile());
@@ -124,15 +126,27 @@ TEST_F(ParticleSystemTest, GivenFoldersAreUsedWholeOrRefused) {
                                                         manager.ptr(), textures.c_str(), "shaders");
   EXPECT_EQ(1u, context->callsStartingWith("createTexture(" + textures + "/spark.tga").size());
 
-  // A folder longer than a path may be is refused, not cut into another folder.
-  const std::string longFolder = folder / std::string(250 - folder.path().size() - 1, 'f');
-  ASSERT_EQ(250u, longFolder.size());
+  // A long folder is used whole; one longer than a path may be is refused, never cut
+  // into another folder.
+  const auto folderOf = [&](size_t length) {
+    return folder / std::string(length - folder.path().size() - 1, 'f');
+  };
+  const std::string longFolder = folderOf(200);
+  const vxtest::Thrown missing = vxtest::thrownBy([&] {
+    lang::Ptr<ParticleSystem>(new ParticleSystem(context.ptr(), file(steadyText()).c_str(),
+                                                 manager.ptr(), longFolder.c_str(), ""));
+  });
+  EXPECT_EQ("IOException", missing.kind);
+  // The load and the manager's base-name retry, both under the whole folder.
+  EXPECT_EQ(2u, context->callsStartingWith("createTexture(" + longFolder + "/spark.tga)").size());
+  const std::string tooLong = folderOf(250);
   const vxtest::Thrown thrown = vxtest::thrownBy([&] {
-    new ParticleSystem(context.ptr(), file(steadyText()).c_str(), manager.ptr(), longFolder.c_str(),
-                       "");
+    lang::Ptr<ParticleSystem>(new ParticleSystem(context.ptr(), file(steadyText()).c_str(),
+                                                 manager.ptr(), tooLong.c_str(), ""));
   });
   EXPECT_EQ("IOException", thrown.kind);
-  EXPECT_EQ(0u, context->callsStartingWith("createTexture(" + longFolder.substr(0, 249)).size());
+  EXPECT_EQ("Too long path name: \"" + tooLong + "\"", thrown.message);
+  EXPECT_EQ(0u, context->callsStartingWith("createTexture(" + tooLong.substr(0, 249)).size());
 }
 
 TEST_F(ParticleSystemTest, LoadFailuresPassToTheCaller) {
@@ -490,8 +504,10 @@ TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies
 // The quads a system draws, through a context that reports the platform it draws on.
 class ParticleQuadTest : public ParticleSystemTest {
  protected:
-  explicit ParticleQuadTest(gr::Context::PlatformType platform = gr::Context::PLATFORM_GLES2)
-      : ParticleSystemTest(platform) {
+  explicit ParticleQuadTest(
+      gr::Context::PlatformType platform = gr::Context::PLATFORM_GLES2,
+      gr::Context::OrientationType orientation = gr::Context::ORIENTATION_NONE)
+      : ParticleSystemTest(platform, orientation) {
     camera->setHorizontalFov(1.5f);
     camera->setFront(1.f);
     camera->setBack(100.f);
@@ -597,6 +613,66 @@ TEST_F(ParticleQuadTest, AnElasticParticleStretchesAlongItsVelocity) {
     EXPECT_NEAR(corners[i].x, drawn.positions[i].x, 1e-5f);
     EXPECT_NEAR(corners[i].y, drawn.positions[i].y, 1e-5f);
   }
+}
+
+TEST_F(ParticleQuadTest, WorldUpSpritesKeepWorldUpWhenTheCameraRolls) {
+  // The camera turned a quarter about its view axis: world up is on the right of the
+  // screen.
+  camera->setRotation(math::float3x3(math::float3(0, 0, 1), 1.5707964f));
+  struct Case {
+    const char* view;
+    // Where corner A (the frame's top left) lands, in half sizes of the quad.
+    math::float2 a;
+  };
+  const Case cases[] = {
+      {"CAMERAUP", math::float2(-1, 1)},
+      // The frame's top points right, so its top left corner is up on the right.
+      {"WORLDUP", math::float2(1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    lang::Ptr<ParticleSystem> system = load(steadyText()
+                                                .set("emissionmaxparticles", "1")
+                                                .set("particlestartposition", "POINT 0 0 10")
+                                                .set("particlestartsize", "CONSTANT 2")
+                                                .set("particleendsize", "CONSTANT 2")
+                                                .set("textureview", c.view));
+    draw(*system, 1.f);
+    ASSERT_EQ(1u, context->primitives().size());
+    const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+    const float halfX = context->projectionTransform()(0, 0) / 10.f;
+    const float halfY = halfX * 160.f / 120.f;
+    EXPECT_NEAR(c.a.x * halfX, drawn.positions[0].x, 1e-5f);
+    EXPECT_NEAR(c.a.y * halfY, drawn.positions[0].y, 1e-5f);
+    system->unlink();
+  }
+}
+
+// A context turned a quarter: its viewport is 240 x 320 and the halves change places.
+class ParticleRotatedQuadTest : public ParticleQuadTest {
+ protected:
+  ParticleRotatedQuadTest()
+      : ParticleQuadTest(gr::Context::PLATFORM_GLES2, gr::Context::ORIENTATION_ROT90) {
+    context->setViewport(gr::Rect(240, 320));
+  }
+};
+
+TEST_F(ParticleRotatedQuadTest, ARotatedContextExchangesTheHalvesOfItsViewport) {
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("emissionmaxparticles", "1")
+                                              .set("particlestartposition", "POINT 0 0 10")
+                                              .set("particlestartsize", "CONSTANT 2")
+                                              .set("particleendsize", "CONSTANT 2"));
+  draw(*system, 1.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  // The half extent comes from the (turned) projection's x, in halves of 160 pixels
+  // across and 120 up, as on an unturned 320 x 240 viewport.
+  const math::float4 extent = context->projectionTransform().transform(math::float4(1, 1, 10, 1));
+  const float halfX = extent.x / extent.w;
+  ASSERT_GT(halfX, 0.01f);
+  EXPECT_NEAR(-halfX, drawn.positions[0].x, 1e-5f);
+  EXPECT_NEAR(halfX * 160.f / 120.f, drawn.positions[0].y, 1e-5f);
 }
 
 // The same particle in pixels of the viewport, on a dx context.

@@ -73,6 +73,12 @@ uint8_t colourByte(float value) {
   return scaled >= 255.f ? 255 : uint8_t(scaled);
 }
 
+// The nearest 16-bit integer: a particle far off screen stays off screen rather than
+// wrapping around.
+float toInt16(float value) {
+  return std::max(-32768.f, std::min(32767.f, std::round(value)));
+}
+
 // The folder a resource name is looked up in: the given one, or the description
 // file's own.
 lang::String folderOf(const lang::String& given, const lang::String& filename) {
@@ -428,7 +434,9 @@ ParticleSystem::View ParticleSystem::makeView(gr::Context* context, Camera* came
       up = y;
     }
     view.roll = std::acos(std::max(-1.f, std::min(1.f, math::dot(up, y))));
-    if (math::dot(up, x) < 0) {
+    // Quads turn counterclockwise in device coordinates (y up): world up on the right
+    // of the screen takes a clockwise turn.
+    if (math::dot(up, x) > 0) {
       view.roll = -view.roll;
     }
   }
@@ -619,8 +627,8 @@ void ParticleSystem::renderN3D(gr::Context* context, Camera* camera) {
       frameCorners(p.frame, cornerUV);
       for (int i = 0; i < 4; ++i) {
         const math::float2 at = view.toScreen(quad.corners[i]);
-        positions.add(math::float4(std::round(at.x), std::round(at.y),
-                                   std::round(quad.depth * N3D_DEPTH_STEPS), 0));
+        positions.add(
+            math::float4(toInt16(at.x), toInt16(at.y), toInt16(quad.depth * N3D_DEPTH_STEPS), 0));
         uv.add(math::float4(std::round(cornerUV[i].x * N3D_UV_STEPS),
                             std::round(cornerUV[i].y * N3D_UV_STEPS), 0, 0));
       }

@@ -36,8 +36,9 @@ class ParticleSystem : public Visual {
  public:
   class Description;
 
-  // Fixed underlying types: a value set in code may lie outside the names, and the
-  // description's check refuses it.
+  // The enumerations have fixed underlying types: a value set in code may lie outside
+  // the names, and the description's check refuses it.
+
   // What a full list does with a new element.
   enum KillType : int { KILL_NONE = 0, KILL_OLDEST = 1, KILL_RANDOM = 2, KILL_COUNT = 3 };
   // Which way is up for the sprites.
@@ -77,7 +78,7 @@ class ParticleSystem : public Visual {
     math::float3 velocity = math::float3(0, 0, 0);
     math::float3 position = math::float3(0, 0, 0);
     // The system's user-normal basis when the particle was emitted.
-    math::float3x3 orientation = math::float3x3(1.f);
+    math::float3x3 orientation = math::float3x3(0.f);
   };
 
   struct Emission {
@@ -183,8 +184,8 @@ class ParticleSystem : public Visual {
   void nextFrame(Particle& particle, float dt, float framePeriod) const;
   View makeView(gr::Context* context, Camera* camera) const;
   bool project(const Particle& particle, const View& view, Quad* quad) const;
-  // Writes the quads of every visible particle through write(quad, particle, index) and
-  // returns how many were written.
+  // Hands the quad of every visible particle to write(quad, particle, index) and
+  // returns the number of quads.
   template <class Write>
   int forEachQuad(const View& view, Write write) const;
   void draw(gr::Primitive* primitive) const;
