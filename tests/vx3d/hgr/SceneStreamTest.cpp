@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "SceneFiles.h"
+#include "gr/ContextObject.h"
 #include "hgr/Camera.h"
 #include "hgr/Light.h"
 #include "hgr/Lines.h"
@@ -318,6 +320,101 @@ TEST(SceneStreamTest, AnimationRoundTrip) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(read->getPositionKey(i).y, float(i * i), 16.f / 65535.f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole file written with the output stream, as a writer of scene files would write
+// it, loads back through the scene loader.
+TEST(SceneStreamTest, FileWrittenWithTheOutputStreamLoads) {
+  vxtest::SceneFiles files;
+  lang::Ptr<gr::Shader> shader = files.context->createShader("plain", 0);
+  shader->setName("plain");
+  gr::VertexFormat format;
+  format.addPosition(gr::VertexFormat::V3_32);
+  lang::Ptr<gr::Primitive> triangle = files.context->createPrimitive(
+      gr::Primitive::PRIM_TRI, format, 3, 3, gr::Context::USAGE_STATIC);
+  {
+    gr::ContextObject::Lock lock(triangle, gr::ContextObject::LOCK_WRITE);
+    const math::float4 corners[3] = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 0, 1}};
+    triangle->setVertexPositions(0, corners, 3);
+    const int indices[3] = {0, 2, 1};
+    triangle->setIndices(0, indices, 3);
+  }
+  triangle->setShader(shader);
+  lang::Ptr<hgr::Mesh> mesh = new hgr::Mesh;
+  mesh->setName("mesh");
+  mesh->addPrimitive(triangle);
+  lang::Ptr<hgr::Camera> camera = new hgr::Camera;
+  camera->setName("camera");
+  camera->setFront(0.5f);
+  camera->linkTo(mesh);
+
+  lang::Array<gr::Shader*> shaders;
+  shaders.add(shader);
+  lang::Array<gr::Primitive*> primitives;
+  primitives.add(triangle);
+  lang::Array<hgr::Node*> nodes;
+  nodes.add(mesh);
+  nodes.add(camera);
+
+  lang::Array<unsigned char> bytes;
+  {
+    io::ByteArrayOutputStream target(&bytes);
+    hgr::SceneOutputStream out(&target, 0, gr::Context::PLATFORM_GL2, 0);
+    out.writeByte(0);
+    out.writeFloat(0.f);
+    out.writeFloat(1000.f);
+    out.writeFloat3(math::float3(1, 1, 1));
+    int id = 0x12345600;
+    out.writeInt(id++);
+    out.writeInt(0);  // textures
+    out.writeInt(1);  // materials
+    out.writeUTF("plain");
+    out.writeUTF("plain");
+    out.writeInt(0);
+    out.writeByte(0);
+    out.writeByte(0);
+    out.writeByte(0);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writePrimitive(triangle, shaders);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writeMesh(mesh, primitives, nodes);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writeCamera(camera, nodes);
+    for (int section = 4; section < 9; ++section) {
+      out.writeInt(id++);
+      out.writeInt(0);
+    }
+    out.writeInt(id++);
+    out.writeUserPropertySet(nullptr);
+  }
+  const std::string path =
+      files.write(scenewriter::Bytes(bytes.data(), bytes.data() + bytes.size()));
+  lang::Ptr<hgr::Scene> scene = files.loadFile(path);
+  hgr::Mesh* loaded = static_cast<hgr::Mesh*>(scene->getNodeByName("mesh"));
+  math::float4 corners[3];
+  loaded->getPrimitive(0)->getVertexPositions(0, corners, 3);
+  EXPECT_EQ(corners[2].y, 3.f);
+  int indices[3];
+  loaded->getPrimitive(0)->getIndices(0, indices, 3);
+  EXPECT_EQ(indices[1], 2);
+  EXPECT_EQ(scene->getNodeByName("camera")->parent(), loaded);
+  EXPECT_FLOAT_EQ(static_cast<hgr::Camera*>(scene->camera())->front(), 0.5f);
+
+  // A primitive whose shader is not in the list is refused.
+  lang::Array<gr::Shader*> none;
+  io::ByteArrayOutputStream other(16);
+  hgr::SceneOutputStream out(&other, 0, gr::Context::PLATFORM_GL2, 0);
+  EXPECT_EQ(vxtest::thrownBy([&] { out.writePrimitive(triangle, none); }).message,
+            "Shader which was used in primitive is not listed in global shader list of scene file "
+            "\"" +
+                std::string(out.toString().c_str()) + "\"");
 }
 
 }  // namespace
