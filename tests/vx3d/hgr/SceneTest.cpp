@@ -451,21 +451,41 @@ TEST(SceneTest, TruncatedFilesFailAtEveryLength) {
 TEST(SceneTest, CountsAreCheckedAgainstTheBytesLeft) {
   vxtest::SceneFiles files;
   const scenewriter::Bytes empty = scenewriter::write(scenewriter::Scene());
-  // Offsets of the counts in an empty version 193 scene: header 14 bytes, fog 21, then
-  // check id and texture count.
-  const size_t textureCount = 14 + 21 + 4;
-  for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 1000000u}) {
-    SCOPED_TRACE(count);
-    scenewriter::Bytes bytes = empty;
-    bytes[textureCount] = uint8_t(count >> 24);
-    bytes[textureCount + 1] = uint8_t(count >> 16);
-    bytes[textureCount + 2] = uint8_t(count >> 8);
-    bytes[textureCount + 3] = uint8_t(count);
-    const std::string path = files.write(bytes);
-    EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
-              "Failed to load scene \"" + path + "\". Invalid texture count (" +
-                  std::to_string(int32_t(count)) + ").");
+  // The counts of an empty version 193 scene: after the header (14 bytes) and the fog
+  // (21), each section's check id and count, the materials' count right after the
+  // textures'. The last is the user property set's size, which has its own message.
+  struct Count {
+    size_t offset;
+    const char* what;
+  };
+  const Count counts[] = {{39, "texture"},   {43, "material"},
+                          {51, "primitive"}, {59, "mesh"},
+                          {67, "camera"},    {75, "light"},
+                          {83, "dummy"},     {91, "line set"},
+                          {99, "node"},      {107, "transform animation"}};
+  for (const Count& c : counts) {
+    for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 1000000u}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(count));
+      scenewriter::Bytes bytes = empty;
+      for (int i = 0; i < 4; ++i) {
+        bytes[c.offset + size_t(i)] = uint8_t(count >> (24 - 8 * i));
+      }
+      const std::string path = files.write(bytes);
+      EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+                "Failed to load scene \"" + path + "\". Invalid " + c.what + " count (" +
+                    std::to_string(int32_t(count)) + ").");
+    }
   }
+  scenewriter::Bytes bytes = empty;
+  bytes[115] = 0x01;
+  std::string path = files.write(bytes);
+  EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+            "Failed to load scene \"" + path + "\". Invalid user property set size (16777216).");
+  bytes[115] = 0;
+  bytes[117] = 0x03;
+  path = files.write(bytes);
+  EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+            "Failed to load scene \"" + path + "\". Invalid user property count (768).");
 }
 
 TEST(SceneTest, WrongCheckIdNamesBothInHexadecimal) {

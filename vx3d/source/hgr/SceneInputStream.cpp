@@ -434,7 +434,7 @@ lang::Ptr<TransformAnimation> SceneInputStream::readTransformAnimation() {
 lang::Ptr<UserPropertySet> SceneInputStream::readUserPropertySet(Scene*) {
   const int count = readInt();
   if (unsigned(count) > unsigned(MAX_USER_PROPERTIES)) {
-    fail("Failed to load scene \"{0}\". Invalid user property set size ({1}).", count);
+    fail("Failed to load scene \"{0}\". Invalid user property set size ({1,d}).", count);
   }
   checkCount("user property", count, 4);
   if (count == 0) {
