@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "ParticleText.h"
 #include "SceneFiles.h"
 #include "hgr/Camera.h"
 #include "hgr/Dummy.h"
 #include "hgr/Light.h"
 #include "hgr/Lines.h"
 #include "hgr/Mesh.h"
+#include "hgr/ParticleSystem.h"
 #include "support/Failures.h"
 
 namespace {
@@ -512,6 +514,55 @@ TEST(SceneTest, ApplyAnimationsSetsAnimatedNodesAndUpdatesParticles) {
     scene->applyAnimations(t, 0.1f);
     EXPECT_NEAR(pivot->transform().translation().x, 10.f * t, 1e-3f);
   }
+}
+
+// A "particle" property attaches the named system under its node with the "time"
+// property as its delay; applyAnimations updates it, with or without animations.
+TEST(SceneTest, ParticlePropertyAttachesASystemThatAnimationsUpdate) {
+  vxtest::SceneFiles files;
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", vxtest::ParticleText()
+                                       .set("systemmaxemissions", "1")
+                                       .set("systemrate", "CONSTANT 1")
+                                       .set("particlelifetime", "CONSTANT -1")
+                                       .set("shadername", "plain")
+                                       .text());
+  scenewriter::Scene s = sampleScene();
+  s.properties.push_back({"pivot", "particle = sparks\ntime = 2"});
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  hgr::Node* pivot = scene->getNodeByName("pivot");
+  ASSERT_TRUE(pivot->firstChild());
+  ASSERT_EQ(pivot->firstChild()->classId(), hgr::Node::NODE_PARTICLESYSTEM);
+  hgr::ParticleSystem* sparks = static_cast<hgr::ParticleSystem*>(pivot->firstChild());
+  for (int frame = 0; frame < 15; ++frame) {
+    scene->applyAnimations(0.f, 0.1f);
+  }
+  EXPECT_EQ(sparks->particles(), 0);  // still within its delay of 2 seconds
+
+  // The same system in a scene without any animation set.
+  lang::Ptr<hgr::Scene> bare = new hgr::Scene;
+  sparks->linkTo(bare);
+  for (int frame = 0; frame < 30; ++frame) {
+    bare->applyAnimations(0.f, 0.1f);
+  }
+  EXPECT_GT(sparks->particles(), 0);
+}
+
+// A system is named after its description file; a property text under that name asking
+// for the same system again would attach systems without end if attached systems were
+// visited: they are not.
+TEST(SceneTest, AttachedParticleSystemsAreNotGivenProperties) {
+  vxtest::SceneFiles files;
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", vxtest::ParticleText().set("shadername", "plain").text());
+  scenewriter::Scene s = sampleScene();
+  s.properties.push_back({"pivot", "particle = sparks"});
+  s.properties.push_back({files.folder / "sparks.prs", "particle = sparks"});
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  hgr::Node* system = scene->getNodeByName("pivot")->firstChild();
+  ASSERT_TRUE(system);
+  EXPECT_EQ(system->name(), lang::String((files.folder / "sparks.prs").c_str()));
+  EXPECT_EQ(system->firstChild(), nullptr);
 }
 
 TEST(SceneTest, MergeMovesChildrenInReverseAndSharesAnimations) {
