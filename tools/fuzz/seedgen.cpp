@@ -13,6 +13,7 @@
 
 #include "lang/Array.h"
 #include "lang/Huffman16.h"
+#include "tools/scenewriter/SceneWriter.h"
 
 namespace {
 
@@ -404,6 +405,46 @@ void readerSeeds() {
   write("tabletext", std::string("\x01\x05\x03\x80\x11\x2a\x01\x00\x09", 9));
 }
 
+// Scene files of every kind of record, in the newest and a few older layouts, written by
+// our scene writer from a description and an OBJ mesh.
+void sceneSeeds() {
+  const std::string obj =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+      "f 1/1/1 2/2/1 3/3/1 4/4/1\n";
+  scenewriter::Scene scene = scenewriter::readDescription(
+      "texture wall.tga\n"
+      "material stone plain\nparam texture BASEMAP 0\nparam vector TINT 1 1 1 1\n"
+      "param float POWER 2\n"
+      "primitive 0 lines\nstream DT_POSITION V3_32 0 0 0 1 1 1 2 2 2\nindices 0 1 1 2\n"
+      "mesh body - 0\nposition 1 2 3\n"
+      "camera eye - 1 100 60\nlight lamp body spot 1 1 1 0 100 20 40\n"
+      "dummy marker - -1 -1 -1 1 1 1\nlines axes body\nline 0 0 0 1 0 0\npath 0 1\n"
+      "node pivot marker\nid 5\n"
+      "animation body stop 2 2 0\npkey 0 0 0\npkey 1 0 0\npkey 2 0 0\nrkey 0 0 0 1\n"
+      "rkey 0 0 0.7071 0.7071\nrkey 0 0 1 0\n"
+      "property body PerspectiveCorrection = 50\nproperty body billboard = 1\n",
+      "");
+  scene.primitives.push_back(scenewriter::readObj(obj, 0));
+  scene.nodes[0].primitives.push_back(1);
+  scene.nodes[0].bones.push_back({4, scenewriter::Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}});
+  for (int version : {193, 192, 191, 190, 185, 175}) {
+    scene.version = version;
+    write("scene", scenewriter::write(scene));
+  }
+  scene.version = 193;
+  scenewriter::Animation sampled;
+  sampled.node = "pivot";
+  sampled.sampled = true;
+  sampled.rotationRate = 4;
+  sampled.positionCurve = {{0, 0, 0, 0}, {1, 1, 1, 0.5f}, {2, 0, 0, 1}};
+  sampled.rotations = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+  sampled.scaleCurve = {{1, 1, 1, 0}};
+  sampled.endTime = 1.f;
+  scene.animations.push_back(sampled);
+  write("scene", scenewriter::write(scene));
+  write("scene", scenewriter::write(scenewriter::Scene()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -417,5 +458,6 @@ int main(int argc, char** argv) {
   textSeeds();
   ioSeeds();
   readerSeeds();
+  sceneSeeds();
   return 0;
 }

@@ -1,0 +1,179 @@
+// Loading generated scene files (1, 100 and 1,000 meshes; one primitive of 64k vertices;
+// an animation of 10,000 keys per channel) through hgr::Scene, against two peers on the
+// same bytes: a plain read of the file into memory, and that read plus a copy of the
+// vertex data into the context's vertex buffers, the least a loader must do.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gr/ContextObject.h"
+#include "hgr/ResourceManager.h"
+#include "hgr/Scene.h"
+#include "support/gr/RecordingContext.h"
+#include "tools/scenewriter/SceneWriter.h"
+
+namespace {
+
+// Shaders and textures made in memory, so the loader's own work is measured.
+class MemoryResources : public hgr::ResourceManager {
+ public:
+  explicit MemoryResources(gr::Context* context) : m_context(context) {}
+  gr::Shader* getShader(const lang::String& name, int flags) override {
+    return m_context->createShader(name, flags);
+  }
+  gr::Texture* getTexture(const lang::String&) override {
+    return m_context->createTexture(1, 1, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8),
+                                    nullptr, 0);
+  }
+  gr::CubeTexture* getCubeTexture(const lang::String& name) override {
+    return m_context->createCubeTexture(name);
+  }
+  hgr::ParticleSystem* getParticleSystem(const lang::String&, const lang::String&,
+                                         const lang::String&) override {
+    return nullptr;
+  }
+
+ private:
+  gr::Context* m_context;
+};
+
+scenewriter::Primitive grid(int vertices) {
+  scenewriter::Primitive p;
+  p.vertices = vertices;
+  scenewriter::Stream positions{"DT_POSITION", "V3_32", {}};
+  scenewriter::Stream normals{"DT_NORMAL", "V3_32", {}};
+  for (int i = 0; i < vertices; ++i) {
+    positions.values.insert(positions.values.end(), {float(i % 256), float(i / 256), 0.f});
+    normals.values.insert(normals.values.end(), {0.f, 0.f, -1.f});
+  }
+  p.streams = {positions, normals};
+  for (int i = 0; i + 2 < vertices; i += 3) {
+    p.indices.insert(p.indices.end(), {i, i + 1, i + 2});
+  }
+  return p;
+}
+
+// meshes meshes of one primitive of vertices vertices each; keys keys per channel on
+// the first mesh when keys is above 0.
+scenewriter::Scene generated(int meshes, int vertices, int keys) {
+  scenewriter::Scene s;
+  s.materials.push_back({"plain", "plain", 0, {}, {}, {}});
+  for (int m = 0; m < meshes; ++m) {
+    s.primitives.push_back(grid(vertices));
+    scenewriter::Node mesh;
+    mesh.kind = scenewriter::Kind::Mesh;
+    mesh.name = "mesh" + std::to_string(m);
+    mesh.position = {float(m), 0.f, 10.f};
+    mesh.primitives = {m};
+    s.nodes.push_back(mesh);
+  }
+  if (keys > 0) {
+    scenewriter::Animation a;
+    a.node = "mesh0";
+    a.positionRate = a.rotationRate = a.scaleRate = 30;
+    for (int k = 0; k < keys; ++k) {
+      const float t = float(k) / 30.f;
+      a.positions.push_back({t, t * t, -t});
+      a.rotations.push_back({0.f, std::sin(t), 0.f, std::cos(t)});
+      a.scales.push_back({1.f, 1.f + t / 100.f, 1.f});
+    }
+    s.animations.push_back(a);
+  }
+  return s;
+}
+
+class SceneFile {
+ public:
+  explicit SceneFile(const scenewriter::Scene& scene) {
+    char pattern[] = "/tmp/vx-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    path = folder + "/scene.hgr";
+    const scenewriter::Bytes bytes = scenewriter::write(scene);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    size = bytes.size();
+  }
+  ~SceneFile() { std::filesystem::remove_all(folder); }
+  std::string folder;
+  std::string path;
+  size_t size;
+};
+
+scenewriter::Scene sceneOf(const benchmark::State& state) {
+  return generated(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+  const scenewriter::Scene scene = sceneOf(state);
+  SceneFile file(scene);
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(64, 64);
+  context->setRecording(false);
+  lang::Ptr<MemoryResources> resources = new MemoryResources(context);
+  for (auto _ : state) {
+    lang::Ptr<hgr::Scene> loaded =
+        new hgr::Scene(context.ptr(), file.path.c_str(), resources, "", "", "");
+    benchmark::DoNotOptimize(loaded.ptr());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
+}
+
+std::vector<char> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Peer: the file's bytes into memory, nothing more.
+void BM_RawRead(benchmark::State& state) {
+  SceneFile file(sceneOf(state));
+  for (auto _ : state) {
+    std::vector<char> bytes = readAll(file.path);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
+}
+
+// Peer: the read plus the vertex data copied into the context's vertex buffers.
+void BM_RawReadAndVertexCopy(benchmark::State& state) {
+  const scenewriter::Scene scene = sceneOf(state);
+  SceneFile file(scene);
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(64, 64);
+  context->setRecording(false);
+  gr::VertexFormat format;
+  format.addPosition(gr::VertexFormat::V3_32).addNormal(gr::VertexFormat::V3_32);
+  for (auto _ : state) {
+    std::vector<char> bytes = readAll(file.path);
+    for (const scenewriter::Primitive& p : scene.primitives) {
+      lang::Ptr<gr::Primitive> primitive =
+          context->createPrimitive(gr::Primitive::PRIM_TRI, format, p.vertices,
+                                   int(p.indices.size()), gr::Context::USAGE_STATIC);
+      gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
+      for (const scenewriter::Stream& s : p.streams) {
+        primitive->setVertexData(gr::VertexFormat::toDataType(s.type.c_str()), 0, s.values.data(),
+                                 gr::VertexFormat::V3_32, p.vertices);
+      }
+      benchmark::DoNotOptimize(primitive.ptr());
+    }
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Args({1, 300, 0})->Args({100, 300, 0})->Args({1000, 300, 0});
+  b->Args({1, 65535, 0})->Args({1, 3, 10000});
+  b->ArgNames({"meshes", "vertices", "keys"})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_SceneLoad)->Apply(sizes);
+BENCHMARK(BM_RawRead)->Apply(sizes);
+BENCHMARK(BM_RawReadAndVertexCopy)->Apply(sizes);
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "SceneFiles.h"
+
+#include "support/ByteBuilder.h"
+
+namespace vxtest {
+
+namespace {
+
+std::vector<uint8_t> tgaFile(int width, int height) {
+  ByteBuilder tga;
+  tga.u8(0).u8(0).u8(2).zeros(5).u16le(0).u16le(0).u16le(unsigned(width)).u16le(unsigned(height));
+  tga.u8(32).u8(0x28);
+  for (int i = 0; i < width * height; ++i) {
+    tga.u32le(0xFF808080u);
+  }
+  return tga.bytes;
+}
+
+}  // namespace
+
+scenewriter::Scene sampleScene() {
+  scenewriter::Scene s;
+  s.textures.push_back({"wall.tga", 0});
+  scenewriter::Material stone;
+  stone.name = "stone";
+  stone.shader = "plain";
+  stone.textures.push_back({"BASEMAP", 0});
+  stone.vectors.push_back({"TINT", {1.f, 0.5f, 0.25f, 1.f}});
+  stone.floats.push_back({"SHININESS", 8.f});
+  s.materials.push_back(stone);
+  scenewriter::Primitive triangle;
+  triangle.vertices = 3;
+  triangle.streams.push_back({"DT_POSITION", "V3_32", {0, 0, 0, 1, 0, 0, 0, 1, 0}});
+  triangle.streams.push_back({"DT_TEX0", "V2_32", {0, 0, 1, 0, 0, 1}});
+  triangle.indices = {0, 1, 2};
+  s.primitives.push_back(triangle);
+
+  scenewriter::Node body;
+  body.kind = scenewriter::Kind::Mesh;
+  body.name = "body";
+  body.position = {1, 2, 3};
+  body.primitives = {0};
+  scenewriter::Node eye;
+  eye.kind = scenewriter::Kind::Camera;
+  eye.name = "eye";
+  eye.position = {0, 0, -10};
+  scenewriter::Node lamp;
+  lamp.kind = scenewriter::Kind::Light;
+  lamp.name = "lamp";
+  lamp.parent = "body";
+  lamp.position = {0, 5, 0};
+  scenewriter::Node marker;
+  marker.kind = scenewriter::Kind::Dummy;
+  marker.name = "marker";
+  marker.boxMin = {-1, -1, -1};
+  marker.boxMax = {1, 1, 1};
+  scenewriter::Node axes;
+  axes.kind = scenewriter::Kind::Lines;
+  axes.name = "axes";
+  axes.lines = {{0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}};
+  axes.paths = {{0, 2}};
+  scenewriter::Node pivot;
+  pivot.name = "pivot";
+  s.nodes = {body, eye, lamp, marker, axes, pivot};
+  return s;
+}
+
+scenewriter::Node* findNode(scenewriter::Scene& scene, const std::string& name) {
+  for (scenewriter::Node& n : scene.nodes) {
+    if (n.name == name) {
+      return &n;
+    }
+  }
+  return nullptr;
+}
+
+SceneFiles::SceneFiles(gr::Context::PlatformType platform)
+    : context(new RecordingContext(64, 64, gr::Context::ORIENTATION_NONE, platform)),
+      resources(new hgr::DefaultResourceManager(context.ptr())) {
+  folder.write("wall.tga", tgaFile(2, 2));
+}
+
+std::string SceneFiles::write(const scenewriter::Scene& scene, const std::string& name) {
+  return write(scenewriter::write(scene), name);
+}
+
+std::string SceneFiles::write(const scenewriter::Bytes& bytes, const std::string& name) {
+  return folder.write(name, bytes);
+}
+
+lang::Ptr<hgr::Scene> SceneFiles::load(const scenewriter::Scene& scene) {
+  return loadFile(write(scene));
+}
+
+lang::Ptr<hgr::Scene> SceneFiles::loadFile(const std::string& path) {
+  return new hgr::Scene(context.ptr(), path.c_str(), resources.ptr(), "", "", "");
+}
+
+}  // namespace vxtest

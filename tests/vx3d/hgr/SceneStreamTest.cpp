@@ -1,0 +1,420 @@
+// The scene file streams record by record: the header of every version, quantised
+// arrays, keyframe sequences and transform animations of each layout, node records,
+// and the writer's refusals (nothing written) and round trips through the reader.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "SceneFiles.h"
+#include "gr/ContextObject.h"
+#include "hgr/Camera.h"
+#include "hgr/Light.h"
+#include "hgr/Lines.h"
+#include "hgr/Mesh.h"
+#include "hgr/Node.h"
+#include "hgr/SceneInputStream.h"
+#include "hgr/SceneOutputStream.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
+#include "support/ByteBuilder.h"
+#include "support/Failures.h"
+
+namespace {
+
+vxtest::ByteBuilder header(int version) {
+  vxtest::ByteBuilder b;
+  b.text("hgrf").u16be(unsigned(version));
+  if (version >= 191) {
+    b.u32be(77);
+  }
+  b.u16be(0x8001);
+  if (version >= 180) {
+    b.u16be(7);
+  }
+  return b;
+}
+
+vxtest::ByteBuilder& f32(vxtest::ByteBuilder& b, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return b.u32be(bits);
+}
+
+// A reader over the bytes, which it keeps.
+struct Reader {
+  explicit Reader(const vxtest::ByteBuilder& b)
+      : memory(b.bytes.data(), int(b.bytes.size())), in(&memory) {}
+  io::ByteArrayInputStream memory;
+  hgr::SceneInputStream in;
+};
+
+TEST(SceneStreamTest, RefusesVersionsOutside170To193) {
+  for (int version : {169, 194}) {
+    const vxtest::ByteBuilder b = header(version);
+    io::ByteArrayInputStream memory(b.bytes.data(), int(b.bytes.size()));
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { hgr::SceneInputStream in(&memory); });
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Scene file \"" + std::string(memory.toString().c_str()) +
+                                  "\" is version 1." + std::to_string(version % 100) +
+                                  ", should be 1.93");
+  }
+  vxtest::ByteBuilder wrongTag = header(193);
+  wrongTag.patchU8(0, 'H');
+  EXPECT_EQ(vxtest::thrownBy([&] { Reader r(wrongTag); }).kind, "DataCorruptedException");
+}
+
+TEST(SceneStreamTest, HeaderFieldsOfEachVersion) {
+  {
+    Reader r(header(170));
+    EXPECT_EQ(r.in.version(), 170);
+    EXPECT_EQ(r.in.headerValue(), 133379);
+    EXPECT_EQ(r.in.platform(), 0);
+    EXPECT_TRUE(r.in.hasData(0x8000));
+    EXPECT_FALSE(r.in.hasData(0x10));
+  }
+  {
+    Reader r(header(190));
+    EXPECT_EQ(r.in.headerValue(), 133379);
+    EXPECT_EQ(r.in.platform(), gr::Context::PLATFORM_GL2);
+  }
+  {
+    Reader r(header(191));
+    EXPECT_EQ(r.in.headerValue(), 77);
+  }
+}
+
+TEST(SceneStreamTest, QuantisedArrays) {
+  io::ByteArrayOutputStream bytes(64);
+  {
+    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+    const math::float4 two[2] = {math::float4(1.1f, -2.2f, 3.3f, 1e6f),
+                                 math::float4(0.1f, 0.2f, 0.3f, 0.4f)};
+    out.writeFloat4Array16(two, 2);
+    const math::float3 same[3] = {math::float3(5.5f, 5.5f, 5.5f), math::float3(5.5f, 5.5f, 5.5f),
+                                  math::float3(5.5f, 5.5f, 5.5f)};
+    out.writeFloat3Array16(same, 3);
+    const math::float3 spread[4] = {math::float3(-3.f, 0.f, 100.f), math::float3(7.f, 1.f, 50.f),
+                                    math::float3(1.f, 0.5f, 0.f), math::float3(2.f, 0.25f, 25.f)};
+    out.writeFloat3Array16(spread, 4);
+  }
+  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
+  hgr::SceneInputStream in(&memory);
+  math::float4 two[2];
+  in.readFloat4Array16(two, 2);
+  EXPECT_EQ(two[0].w, 1e6f);
+  EXPECT_EQ(two[1].y, 0.2f);
+  math::float3 same[3];
+  in.readFloat3Array16(same, 3);
+  EXPECT_EQ(same[2].x, 5.5f);
+  math::float3 spread[4];
+  in.readFloat3Array16(spread, 4);
+  EXPECT_EQ(spread[0].x, -3.f);  // the minimum comes back exactly
+  EXPECT_EQ(spread[2].z, 0.f);
+  EXPECT_NEAR(spread[1].x, 7.f, 1e-5f);
+  EXPECT_NEAR(spread[3].z, 25.f, 100.f / 65535.f);
+}
+
+TEST(SceneStreamTest, KeyframeSequenceDimensionMustBe3Or4) {
+  vxtest::ByteBuilder b = header(192);
+  b.u32be(1).u32be(2);
+  Reader r(b);
+  EXPECT_EQ(
+      vxtest::thrownBy([&] { r.in.readKeyframeSequence(); }).message,
+      "Keyframe sequence in " + std::string(r.in.toString().c_str()) + " dimension invalid (2)");
+}
+
+TEST(SceneStreamTest, OlderSequencesAreRawKeysAndZeroKeysAreAbsent) {
+  vxtest::ByteBuilder b = header(191);
+  b.u32be(0).u16be(5).text("V3_32");
+  f32(b, 1.f);
+  b.zeros(16);
+  b.u32be(2).u16be(5).text("V3_32");
+  f32(b, 2.f);
+  f32(f32(f32(f32(b, 1.f), 0.f), 0.f), 0.f);
+  const float keys[6] = {1, 2, 3, 4, 5, 6};
+  b.raw(vxtest::Bytes(reinterpret_cast<const uint8_t*>(keys),
+                      reinterpret_cast<const uint8_t*>(keys) + sizeof(keys)));
+  Reader r(b);
+  EXPECT_FALSE(r.in.readKeyframeSequence());
+  lang::Ptr<hgr::KeyframeSequence> s = r.in.readKeyframeSequence();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->keys(), 2);
+  EXPECT_EQ(s->getKeyframe(1).x, 9.f);  // 4 x 2 + 1
+}
+
+TEST(SceneStreamTest, Version192SampledEndTimeIsRotationKeysOverRate) {
+  vxtest::ByteBuilder b = header(192);
+  b.u8(0).u8(15).u8(0).u8(0).u8(1);
+  b.u32be(1);
+  f32(f32(f32(f32(b, 1.f), 2.f), 3.f), 0.f);
+  b.u32be(30).u32be(4);
+  f32(f32(f32(f32(b, 0.f), 0.f), 0.f), 1.f);
+  f32(f32(f32(f32(b, 0.f), 0.f), 0.f), 1.f);
+  b.zeros(30 * 4 * 2);
+  b.u32be(1);
+  f32(f32(f32(f32(b, 1.f), 1.f), 1.f), 0.f);
+  Reader r(b);
+  lang::Ptr<hgr::TransformAnimation> a = r.in.readTransformAnimation();
+  EXPECT_EQ(a->endTime(), 2.f);
+  EXPECT_EQ(a->rotationKeys(), 30);
+  EXPECT_TRUE(a->positionCurve());
+}
+
+TEST(SceneStreamTest, RefusesAnimationsEvalCannotUse) {
+  struct Row {
+    const char* label;
+    vxtest::ByteBuilder bytes;
+    std::string message;
+  };
+  vxtest::ByteBuilder behaviour = header(193);
+  behaviour.u8(1).u8(1).u8(1).u8(4);
+  vxtest::ByteBuilder emptyCurve = header(193);
+  emptyCurve.u8(1).u8(1).u8(1).u8(0).u8(1).u32be(0);
+  vxtest::ByteBuilder rateZero = header(193);
+  rateZero.u8(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u32be(2)
+      .u32be(3)
+      .zeros(24)
+      .u32be(0)
+      .u32be(4)
+      .u32be(0)
+      .u32be(3);
+  const Row rows[] = {
+      {"end behaviour 4", behaviour, "Invalid transform animation end behaviour (4)."},
+      {"sampled position curve without keys", emptyCurve,
+       "Transform animation position channel has no keys."},
+      {"two position keys at rate 0", rateZero,
+       "Transform animation position key rate is 0 with 2 keys."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Reader r(row.bytes);
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { r.in.readTransformAnimation(); });
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                  "\". " + row.message);
+  }
+}
+
+TEST(SceneStreamTest, NodeKeepsItsOwnClassId) {
+  vxtest::ByteBuilder b = header(193);
+  b.u16be(4).text("lamp");
+  for (int i = 0; i < 12; ++i) {
+    f32(b, i % 5 == 0 ? 1.f : 0.00005f);
+  }
+  b.u32be(0xFFFF0000u | hgr::Node::NODE_MESH | 0x8 | 0x1).u32be(9).u32be(0xFFFFFFFBu);
+  Reader r(b);
+  lang::Ptr<hgr::Light> light = new hgr::Light;
+  int parent = 0;
+  r.in.readNode(light, &parent);
+  EXPECT_EQ(light->name(), lang::String("lamp"));
+  EXPECT_EQ(light->classId(), hgr::Node::NODE_LIGHT);
+  EXPECT_EQ(light->type(), hgr::Light::TYPE_OMNI);
+  EXPECT_EQ(light->id(), 9);
+  EXPECT_EQ(parent, -5);
+  // Values within 1e-4 of 0 snap to 0.
+  EXPECT_EQ(light->transform().m[0][1], 0.f);
+}
+
+TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
+  vxtest::ByteBuilder curve = header(193);
+  curve.u32be(0x10000000u).zeros(16);
+  Reader r(curve);
+  EXPECT_EQ(vxtest::thrownBy([&] { r.in.readFloat3Anim(); }).message,
+            "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                "\". Invalid curve key count (268435456).");
+  vxtest::ByteBuilder properties = header(193);
+  properties.u32be(0xFFFFFFFFu);
+  Reader p(properties);
+  EXPECT_EQ(vxtest::thrownBy([&] { p.in.readUserPropertySet(nullptr); }).message,
+            "Failed to load scene \"" + std::string(p.in.toString().c_str()) +
+                "\". Invalid user property set size (-1).");
+}
+
+// The writer refuses what the reader would refuse, before writing a byte.
+TEST(SceneStreamTest, WriterRefusesBeforeWritingAByte) {
+  io::ByteArrayOutputStream bytes(64);
+  hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+  const int headerSize = bytes.size();
+  lang::Array<hgr::Node*> nodes;
+
+  lang::Ptr<hgr::Light> ambient = new hgr::Light;
+  ambient->setType(hgr::Light::TYPE_AMBIENT);
+  lang::Ptr<hgr::Camera> close = new hgr::Camera;
+  close->setFront(5e-5f);
+  lang::Ptr<hgr::Camera> wide = new hgr::Camera;
+  wide->setHorizontalFov(3.13f);
+  lang::Ptr<hgr::Lines> many = new hgr::Lines(nullptr, "lines");
+  many->reserve(100001, 0);
+  for (int i = 0; i < 100001; ++i) {
+    many->addLine(math::float3(0, 0, 0), math::float3(1, 1, 1), math::float4(1, 1, 1, 1));
+  }
+  lang::Ptr<hgr::Node> longName = new hgr::Node;
+  longName->setName(lang::String(std::string(32768, 'n').c_str()));
+  lang::Ptr<hgr::Node> parent = new hgr::Node;
+  lang::Ptr<hgr::Node> orphan = new hgr::Node;
+  orphan->linkTo(parent);
+  const vxtest::FailureCase cases[] = {
+      {"light type 0", [&] { out.writeLight(ambient, nodes); }, "IOException",
+       "Light  of type (0) cannot be written to scene file \"" +
+           std::string(out.toString().c_str()) + "\""},
+      {"camera front 5e-5", [&] { out.writeCamera(close, nodes); }, "IOException", ""},
+      {"field of view 3.13", [&] { out.writeCamera(wide, nodes); }, "IOException", ""},
+      {"100001 lines", [&] { out.writeLines(many, nodes); }, "IOException", ""},
+      {"name of 32768 bytes", [&] { out.writeNode(longName, nodes); }, "IOException", ""},
+      {"parent not listed", [&] { out.writeNode(orphan, nodes); }, "IOException",
+       "Parent node of  not in global node list in scene file \"" +
+           std::string(out.toString().c_str()) + "\""},
+  };
+  for (const vxtest::FailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const vxtest::Thrown thrown = vxtest::thrownBy(c.run);
+    EXPECT_EQ(thrown.kind, c.kind);
+    if (!c.message.empty()) {
+      EXPECT_EQ(thrown.message, c.message);
+    }
+    EXPECT_EQ(bytes.size(), headerSize);
+  }
+}
+
+TEST(SceneStreamTest, SequencesAreWrittenAsTheyDecode) {
+  lang::Ptr<hgr::KeyframeSequence> packed = new hgr::KeyframeSequence(2, gr::VertexFormat::V3_32);
+  packed->setKeyframe(0, math::float4(1, 2, 3, 0));
+  packed->setKeyframe(1, math::float4(4, 5, 6, 0));
+  packed->setScale(2.f);
+  packed->setBias(math::float4(1, 1, 1, 0));
+  io::ByteArrayOutputStream bytes(64);
+  {
+    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+    out.writeKeyframeSequence(packed);
+  }
+  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
+  hgr::SceneInputStream in(&memory);
+  lang::Ptr<hgr::KeyframeSequence> read = in.readKeyframeSequence();
+  EXPECT_EQ(read->getKeyframe(0).x, 3.f);
+  EXPECT_EQ(read->getKeyframe(1).z, 13.f);
+  EXPECT_EQ(read->scale(), 1.f);
+}
+
+TEST(SceneStreamTest, AnimationRoundTrip) {
+  lang::Ptr<hgr::TransformAnimation> a =
+      new hgr::TransformAnimation(hgr::TransformAnimation::OSCILLATE, 5, 5, 5, 10, 10, 10);
+  for (int i = 0; i < 5; ++i) {
+    a->setPositionKey(i, math::float3(float(i), float(i * i), -float(i)));
+  }
+  io::ByteArrayOutputStream bytes(64);
+  {
+    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+    out.writeTransformAnimation(a);
+  }
+  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
+  hgr::SceneInputStream in(&memory);
+  lang::Ptr<hgr::TransformAnimation> read = in.readTransformAnimation();
+  EXPECT_EQ(read->endBehaviour(), hgr::TransformAnimation::OSCILLATE);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(read->getPositionKey(i).y, float(i * i), 16.f / 65535.f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole file written with the output stream, as a writer of scene files would write
+// it, loads back through the scene loader.
+TEST(SceneStreamTest, FileWrittenWithTheOutputStreamLoads) {
+  vxtest::SceneFiles files;
+  lang::Ptr<gr::Shader> shader = files.context->createShader("plain", 0);
+  shader->setName("plain");
+  gr::VertexFormat format;
+  format.addPosition(gr::VertexFormat::V3_32);
+  lang::Ptr<gr::Primitive> triangle = files.context->createPrimitive(
+      gr::Primitive::PRIM_TRI, format, 3, 3, gr::Context::USAGE_STATIC);
+  {
+    gr::ContextObject::Lock lock(triangle, gr::ContextObject::LOCK_WRITE);
+    const math::float4 corners[3] = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 0, 1}};
+    triangle->setVertexPositions(0, corners, 3);
+    const int indices[3] = {0, 2, 1};
+    triangle->setIndices(0, indices, 3);
+  }
+  triangle->setShader(shader);
+  lang::Ptr<hgr::Mesh> mesh = new hgr::Mesh;
+  mesh->setName("mesh");
+  mesh->addPrimitive(triangle);
+  lang::Ptr<hgr::Camera> camera = new hgr::Camera;
+  camera->setName("camera");
+  camera->setFront(0.5f);
+  camera->linkTo(mesh);
+
+  lang::Array<gr::Shader*> shaders;
+  shaders.add(shader);
+  lang::Array<gr::Primitive*> primitives;
+  primitives.add(triangle);
+  lang::Array<hgr::Node*> nodes;
+  nodes.add(mesh);
+  nodes.add(camera);
+
+  lang::Array<unsigned char> bytes;
+  {
+    io::ByteArrayOutputStream target(&bytes);
+    hgr::SceneOutputStream out(&target, 0, gr::Context::PLATFORM_GL2, 0);
+    out.writeByte(0);
+    out.writeFloat(0.f);
+    out.writeFloat(1000.f);
+    out.writeFloat3(math::float3(1, 1, 1));
+    int id = 0x12345600;
+    out.writeInt(id++);
+    out.writeInt(0);  // textures
+    out.writeInt(1);  // materials
+    out.writeUTF("plain");
+    out.writeUTF("plain");
+    out.writeInt(0);
+    out.writeByte(0);
+    out.writeByte(0);
+    out.writeByte(0);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writePrimitive(triangle, shaders);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writeMesh(mesh, primitives, nodes);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writeCamera(camera, nodes);
+    for (int section = 4; section < 9; ++section) {
+      out.writeInt(id++);
+      out.writeInt(0);
+    }
+    out.writeInt(id++);
+    out.writeUserPropertySet(nullptr);
+  }
+  const std::string path =
+      files.write(scenewriter::Bytes(bytes.data(), bytes.data() + bytes.size()));
+  lang::Ptr<hgr::Scene> scene = files.loadFile(path);
+  hgr::Mesh* loaded = static_cast<hgr::Mesh*>(scene->getNodeByName("mesh"));
+  math::float4 corners[3];
+  loaded->getPrimitive(0)->getVertexPositions(0, corners, 3);
+  EXPECT_EQ(corners[2].y, 3.f);
+  int indices[3];
+  loaded->getPrimitive(0)->getIndices(0, indices, 3);
+  EXPECT_EQ(indices[1], 2);
+  EXPECT_EQ(scene->getNodeByName("camera")->parent(), loaded);
+  EXPECT_FLOAT_EQ(static_cast<hgr::Camera*>(scene->camera())->front(), 0.5f);
+
+  // A primitive whose shader is not in the list is refused.
+  lang::Array<gr::Shader*> none;
+  io::ByteArrayOutputStream other(16);
+  hgr::SceneOutputStream out(&other, 0, gr::Context::PLATFORM_GL2, 0);
+  EXPECT_EQ(vxtest::thrownBy([&] { out.writePrimitive(triangle, none); }).message,
+            "Shader which was used in primitive is not listed in global shader list of scene file "
+            "\"" +
+                std::string(out.toString().c_str()) + "\"");
+}
+
+}  // namespace

@@ -1,0 +1,639 @@
+// Scene loading from files our scene writer makes (every version layout from 170 to
+// 193), the loader's limits on both sides of each edge, damaged files, and the scene
+// root's operations: animation, merging, removing lights and cameras, the bound box.
+
+#include "hgr/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ParticleText.h"
+#include "SceneFiles.h"
+#include "hgr/Camera.h"
+#include "hgr/Dummy.h"
+#include "hgr/Light.h"
+#include "hgr/Lines.h"
+#include "hgr/Mesh.h"
+#include "hgr/ParticleSystem.h"
+#include "support/Failures.h"
+
+namespace {
+
+using scenewriter::Kind;
+using vxtest::findNode;
+using vxtest::sampleScene;
+
+template <class T>
+T* nodeOf(hgr::Scene* scene, const char* name) {
+  return static_cast<T*>(scene->getNodeByName(name));
+}
+
+std::vector<std::string> childNames(const hgr::Node* node) {
+  std::vector<std::string> names;
+  for (const hgr::Node* c = node->firstChild(); c; c = c->nextSibling()) {
+    names.push_back(c->name().c_str());
+  }
+  return names;
+}
+
+TEST(SceneTest, LoadsEveryKindOfNodeIntoItsHierarchy) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  s.fogType = 1;
+  s.fogStart = 5;
+  s.fogEnd = 50;
+  s.fogColour = {0.5f, 0.25f, 1};
+  findNode(s, "lamp")->lightType = 3;
+  findNode(s, "lamp")->innerCone = 0.5f;
+  findNode(s, "lamp")->outerCone = 1.f;
+  findNode(s, "eye")->front = 0.5f;
+  findNode(s, "eye")->back = 500.f;
+  findNode(s, "eye")->fov = 1.25f;
+  findNode(s, "pivot")->id = 42;
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+
+  EXPECT_EQ(scene->classId(), hgr::Node::NODE_SCENE);
+  EXPECT_EQ(scene->fog().type(), 1);
+  EXPECT_FLOAT_EQ(scene->fog().end(), 50.f);
+  EXPECT_FLOAT_EQ(scene->fog().colour().y, 0.25f);
+  // Children of one parent end up in the reverse of their reading order.
+  EXPECT_EQ(childNames(scene),
+            (std::vector<std::string>{"pivot", "axes", "marker", "eye", "body"}));
+
+  hgr::Mesh* body = nodeOf<hgr::Mesh>(scene, "body");
+  ASSERT_EQ(body->classId(), hgr::Node::NODE_MESH);
+  EXPECT_EQ(body->transform().translation().z, 3.f);
+  ASSERT_EQ(body->primitives(), 1);
+  gr::Primitive* triangle = body->getPrimitive(0);
+  EXPECT_EQ(triangle->vertices(), 3);
+  EXPECT_EQ(triangle->indices(), 3);
+  EXPECT_EQ(triangle->shader()->name(), lang::String("stone"));
+  math::float4 positions[3];
+  triangle->getVertexPositions(0, positions, 3);
+  EXPECT_EQ(positions[1].x, 1.f);
+  EXPECT_EQ(triangle->boundMax().y, 1.f);
+  EXPECT_EQ(childNames(body), std::vector<std::string>{"lamp"});
+  // The nearest light goes to the mesh.
+  EXPECT_EQ(body->lights(), 1);
+
+  hgr::Camera* eye = nodeOf<hgr::Camera>(scene, "eye");
+  EXPECT_FLOAT_EQ(eye->front(), 0.5f);
+  EXPECT_FLOAT_EQ(eye->back(), 500.f);
+  EXPECT_FLOAT_EQ(eye->horizontalFov(), 1.25f);
+  EXPECT_EQ(scene->camera(), eye);
+
+  hgr::Light* lamp = nodeOf<hgr::Light>(scene, "lamp");
+  EXPECT_EQ(lamp->type(), hgr::Light::TYPE_SPOT);
+  EXPECT_FLOAT_EQ(lamp->outerCone(), 1.f);
+  hgr::Dummy* marker = nodeOf<hgr::Dummy>(scene, "marker");
+  EXPECT_EQ(marker->boxMax().z, 1.f);
+  hgr::Lines* axes = nodeOf<hgr::Lines>(scene, "axes");
+  EXPECT_EQ(axes->lines(), 2);
+  EXPECT_EQ(axes->paths(), 1);
+  EXPECT_EQ(axes->getPath(0).second, 2);
+  EXPECT_EQ(axes->getLine(1).end.y, 1.f);
+  EXPECT_EQ(scene->getNodeByName("pivot")->id(), 42);
+  EXPECT_EQ(scene->transformAnimations()->size(), 0);
+  EXPECT_FALSE(scene->userProperties());
+}
+
+// One file per version branch: the same scene, read back the same.
+TEST(SceneTest, ReadsEveryVersionLayout) {
+  for (int version : {170, 179, 180, 189, 190, 191, 192, 193}) {
+    SCOPED_TRACE(version);
+    vxtest::SceneFiles files(version < 180 ? gr::Context::PLATFORM_DX : gr::Context::PLATFORM_GL2);
+    scenewriter::Scene s = sampleScene();
+    s.version = version;
+    findNode(s, "pivot")->id = 42;
+    scenewriter::Animation a;
+    a.node = "body";
+    a.positionRate = 1;
+    a.rotationRate = 1;
+    a.positions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    a.rotations = {{0, 0, 0, 1}};
+    s.animations.push_back(a);
+    s.properties.push_back({"body", "billboard = 1"});
+    lang::Ptr<hgr::Scene> scene = files.load(s);
+
+    hgr::Mesh* body = nodeOf<hgr::Mesh>(scene, "body");
+    math::float4 positions[3];
+    body->getPrimitive(0)->getVertexPositions(0, positions, 3);
+    EXPECT_EQ(positions[2].y, 1.f);
+    EXPECT_TRUE(body->billboard());
+    EXPECT_EQ(scene->getNodeByName("pivot")->id(), version >= 191 ? 42 : 0);
+    ASSERT_EQ(scene->transformAnimations()->size(), 6);
+    scene->applyAnimations(1.f, 0.f);
+    EXPECT_NEAR(body->transform().translation().x, 4.f, 1e-3f);
+    // A node without an animation of its own holds still at its transform.
+    EXPECT_EQ(scene->getNodeByName("lamp")->transform().translation().y, 5.f);
+  }
+}
+
+TEST(SceneTest, VersionsBeforePlatformsLoadOnlyOnPlatformZero) {
+  scenewriter::Scene s = sampleScene();
+  s.version = 179;
+  vxtest::SceneFiles files;
+  const std::string path = files.write(s);
+  EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+            "Cannot load scene file " + path + ", invalid platform (file:dx, current:gl2)");
+}
+
+// Each row changes the sample scene in one way the loader must refuse.
+struct Refusal {
+  const char* label;
+  void (*change)(scenewriter::Scene&);
+  const char* kind;
+  std::string message;  // after "Failed to load scene \"<file>\". "
+};
+
+TEST(SceneTest, RefusesWhatBreaksTheFormat) {
+  const Refusal rows[] = {
+      {"texture index equal to the count",
+       [](scenewriter::Scene& s) { s.materials[0].textures[0].second = 1; },
+       "DataCorruptedException", "Invalid texture index (1) in material \"stone\""},
+      {"negative texture index",
+       [](scenewriter::Scene& s) { s.materials[0].textures[0].second = -1; },
+       "DataCorruptedException", "Invalid texture index (-1) in material \"stone\""},
+      {"texture type 2", [](scenewriter::Scene& s) { s.textures[0].type = 2; },
+       "DataCorruptedException", ""},
+      {"material index equal to the count",
+       [](scenewriter::Scene& s) { s.primitives[0].material = 1; }, "DataCorruptedException",
+       "Invalid material index (1), maximum is 1."},
+      {"primitive index equal to the count",
+       [](scenewriter::Scene& s) { findNode(s, "body")->primitives = {1}; },
+       "DataCorruptedException", "Invalid primitive index (1) in primitive 0."},
+      {"vertex count 65536",
+       [](scenewriter::Scene& s) {
+         s.primitives[0].vertices = 65536;
+         s.primitives[0].streams = {{"DT_POSITION", "V3_32", std::vector<float>(65536 * 3)}};
+       },
+       "DataCorruptedException", "Invalid vertex count (65536)."},
+      {"index equal to the vertex count",
+       [](scenewriter::Scene& s) {
+         s.primitives[0].indices = {0, 1, 3};
+       },
+       "DataCorruptedException", "Invalid face vertex index (face 2)."},
+      {"primitive type 7", [](scenewriter::Scene& s) { s.primitives[0].type = 7; },
+       "DataCorruptedException", "Primitive type (7) invalid"},
+      {"camera front below 1e-4",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->front = 9.9e-5f; }, "DataCorruptedException",
+       ""},
+      {"camera front above the back",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->front = 1001.f; }, "DataCorruptedException",
+       "Invalid front/back plane (1001/1000) in \"eye\"."},
+      {"camera back above 1e9", [](scenewriter::Scene& s) { findNode(s, "eye")->back = 1.1e9f; },
+       "DataCorruptedException", ""},
+      {"camera front not a number", [](scenewriter::Scene& s) { findNode(s, "eye")->front = NAN; },
+       "DataCorruptedException", ""},
+      {"field of view below 1.5 degrees",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->fov = 0.0261799f; },
+       "DataCorruptedException", ""},
+      {"field of view above 179 degrees",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->fov = 3.12414f; }, "DataCorruptedException",
+       ""},
+      {"light type 0", [](scenewriter::Scene& s) { findNode(s, "lamp")->lightType = 0; },
+       "DataCorruptedException", "Light type (0) invalid in object \"lamp\"."},
+      {"light type 4", [](scenewriter::Scene& s) { findNode(s, "lamp")->lightType = 4; },
+       "DataCorruptedException", "Light type (4) invalid in object \"lamp\"."},
+      {"inner cone 3.2", [](scenewriter::Scene& s) { findNode(s, "lamp")->innerCone = 3.2f; },
+       "DataCorruptedException", "Light inner cone (3.2) invalid in object \"lamp\"."},
+      {"outer cone below 0", [](scenewriter::Scene& s) { findNode(s, "lamp")->outerCone = -0.1f; },
+       "DataCorruptedException", "Light outer cone (-0.1) invalid in object \"lamp\"."},
+      {"3 lines and 4 paths",
+       [](scenewriter::Scene& s) {
+         scenewriter::Node& axes = *findNode(s, "axes");
+         axes.lines.resize(3);
+         axes.paths.resize(4);
+       },
+       "DataCorruptedException", "Invalid line/path count (3/4)"},
+      {"100001 lines", [](scenewriter::Scene& s) { findNode(s, "axes")->lines.resize(100001); },
+       "DataCorruptedException", "Invalid line/path count (100001/1)"},
+      {"parent equal to the node count",
+       [](scenewriter::Scene& s) {
+         findNode(s, "pivot")->rawParent = true;
+         findNode(s, "pivot")->parentIndex = 6;
+       },
+       "DataCorruptedException", "Invalid node parent index (6) in \"pivot\"."},
+      {"node its own parent", [](scenewriter::Scene& s) { findNode(s, "pivot")->parent = "pivot"; },
+       "DataCorruptedException", "Node \"pivot\" is its own ancestor."},
+      {"two nodes each other's parent",
+       [](scenewriter::Scene& s) {
+         findNode(s, "body")->parent = "lamp";
+         findNode(s, "marker")->parent = "body";
+       },
+       "DataCorruptedException", "Node \"body\" is its own ancestor."},
+      {"bone index equal to the node count",
+       [](scenewriter::Scene& s) {
+         findNode(s, "body")->bones.push_back({6, scenewriter::Matrix{}});
+       },
+       "DataCorruptedException", "Invalid bone index (6) in \"body\"."},
+      {"animation count above the node count",
+       [](scenewriter::Scene& s) {
+         s.rawAnimations = true;
+         s.animations.resize(7);
+       },
+       "DataCorruptedException", "Transform animation count (7) does not match node count (6)."},
+      {"animation name not the node's",
+       [](scenewriter::Scene& s) {
+         s.rawAnimations = true;
+         s.animations.resize(6);
+         for (scenewriter::Animation& a : s.animations) {
+           a.node = "body";
+         }
+       },
+       "DataCorruptedException", "Transform animation (body) does not match node name (eye)."},
+      {"end behaviour 4",
+       [](scenewriter::Scene& s) {
+         s.animations.push_back({});
+         s.animations[0].node = "pivot";
+         s.animations[0].endBehaviour = 4;
+       },
+       "DataCorruptedException", "Invalid transform animation end behaviour (4)."},
+      {"key rate 0 with two keys",
+       [](scenewriter::Scene& s) {
+         s.animations.push_back({});
+         s.animations[0].node = "pivot";
+         s.animations[0].positions = {{0, 0, 0}, {1, 1, 1}};
+       },
+       "DataCorruptedException", "Transform animation position key rate is 0 with 2 keys."},
+      {"PerspectiveCorrection 101",
+       [](scenewriter::Scene& s) {
+         s.properties.push_back({"body", "PerspectiveCorrection = 101"});
+       },
+       "DataCorruptedException", ""},
+      {"PerspectiveCorrection -1",
+       [](scenewriter::Scene& s) {
+         s.properties.push_back({"body", "PerspectiveCorrection = -1"});
+       },
+       "DataCorruptedException", ""},
+  };
+  for (const Refusal& row : rows) {
+    SCOPED_TRACE(row.label);
+    vxtest::SceneFiles files;
+    scenewriter::Scene s = sampleScene();
+    row.change(s);
+    const std::string path = files.write(s);
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { files.loadFile(path); });
+    EXPECT_EQ(thrown.kind, row.kind);
+    if (!row.message.empty()) {
+      EXPECT_EQ(thrown.message, "Failed to load scene \"" + path + "\". " + row.message);
+    }
+  }
+}
+
+TEST(SceneTest, PerspectiveCorrectionMessageNamesNodeAndScene) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  s.properties.push_back({"body", "PerspectiveCorrection = 101"});
+  const std::string path = files.write(s);
+  EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+            "Failed parse PerspectiveCorrection=<level 0-100> User Property field from object "
+            "\"body\" in scene \"" +
+                path + "\"");
+}
+
+// Each row changes the sample scene to the last value the loader accepts.
+TEST(SceneTest, AcceptsTheLastValueOfEachLimit) {
+  struct Acceptance {
+    const char* label;
+    void (*change)(scenewriter::Scene&);
+  };
+  const Acceptance rows[] = {
+      {"vertex count 65535",
+       [](scenewriter::Scene& s) {
+         s.primitives[0].vertices = 65535;
+         s.primitives[0].streams = {{"DT_POSITION", "V3_32", std::vector<float>(65535 * 3)}};
+         s.primitives[0].indices = {0, 1, 65534};
+       }},
+      {"camera front 1e-4", [](scenewriter::Scene& s) { findNode(s, "eye")->front = 1e-4f; }},
+      {"camera front equal to the back",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->front = 1000.f; }},
+      {"camera back 1e9", [](scenewriter::Scene& s) { findNode(s, "eye")->back = 1e9f; }},
+      {"field of view 1.5 degrees",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->fov = 0.02617994f; }},
+      {"field of view 179 degrees",
+       [](scenewriter::Scene& s) { findNode(s, "eye")->fov = 3.1241393f; }},
+      {"light types 1", [](scenewriter::Scene& s) { findNode(s, "lamp")->lightType = 1; }},
+      {"inner cone pi", [](scenewriter::Scene& s) { findNode(s, "lamp")->innerCone = 3.1415927f; }},
+      {"100000 lines and 0 paths",
+       [](scenewriter::Scene& s) {
+         findNode(s, "axes")->lines.resize(100000);
+         findNode(s, "axes")->paths.clear();
+       }},
+      {"3 lines and 3 paths",
+       [](scenewriter::Scene& s) {
+         findNode(s, "axes")->lines.resize(3);
+         findNode(s, "axes")->paths.resize(3);
+       }},
+      {"PerspectiveCorrection 100.9",
+       [](scenewriter::Scene& s) {
+         s.properties.push_back({"body", "PerspectiveCorrection = 100.9"});
+       }},
+      {"PerspectiveCorrection on a light",
+       [](scenewriter::Scene& s) {
+         s.properties.push_back({"lamp", "PerspectiveCorrection = 900"});
+       }},
+      {"no animations for a scene with nodes",
+       [](scenewriter::Scene& s) { s.rawAnimations = true; }},
+      {"user properties for a node that is not there",
+       [](scenewriter::Scene& s) {
+         s.properties.push_back({"nobody", "billboard = 1"});
+       }},
+  };
+  for (const Acceptance& row : rows) {
+    SCOPED_TRACE(row.label);
+    vxtest::SceneFiles files;
+    scenewriter::Scene s = sampleScene();
+    row.change(s);
+    const std::string path = files.write(s);
+    EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).kind, "none");
+  }
+}
+
+// The fog type is a byte of the file; one that names no fog type is kept and draws none.
+TEST(SceneTest, UnknownFogTypeIsKept) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  s.fogType = 255;
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  EXPECT_EQ(scene->fog().type(), 255);
+  EXPECT_EQ(scene->fog().shaderRange().z, 0.f);
+}
+
+TEST(SceneTest, NegativeParentLinksUnderTheScene) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  findNode(s, "lamp")->rawParent = true;
+  findNode(s, "lamp")->parentIndex = -7;
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  EXPECT_EQ(scene->getNodeByName("lamp")->parent(), scene.ptr());
+}
+
+TEST(SceneTest, AnimationsWithoutNodesKeepTheirNames) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s;
+  s.rawAnimations = true;
+  for (const char* name : {"walk", "run"}) {
+    scenewriter::Animation a;
+    a.node = name;
+    a.positions = {{1, 1, 1}};
+    s.animations.push_back(a);
+  }
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  EXPECT_TRUE(scene->transformAnimations()->get("walk"));
+  EXPECT_TRUE(scene->transformAnimations()->get("run"));
+}
+
+TEST(SceneTest, SceneWithoutLightsGivesMeshesNone) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  s.nodes.erase(s.nodes.begin() + 2);
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  EXPECT_EQ(nodeOf<hgr::Mesh>(scene, "body")->lights(), 0);
+}
+
+TEST(SceneTest, FoldersDefaultToTheFilesFolderAndOthersAreUsedWhole) {
+  vxtest::SceneFiles files;
+  vxtest::makeDirectory(files.folder / "textures");
+  files.folder.write("textures/wall.tga", vxtest::readFile(files.folder / "wall.tga"));
+  const std::string path = files.write(sampleScene());
+  lang::Ptr<hgr::Scene> scene =
+      new hgr::Scene(files.context.ptr(), path.c_str(), files.resources.ptr(), "", "", "");
+  EXPECT_TRUE(files.resources->isTextureCached((files.folder / "wall.tga").c_str()));
+
+  // A long folder is used whole: one of 200 characters loads from it, and one of 300 is
+  // refused by the path name, never cut to a shorter folder that might exist.
+  std::string longFolder = files.folder.path();
+  while (longFolder.size() < 200) {
+    longFolder += "/" + std::string(std::min<size_t>(40, 200 - longFolder.size() - 1), 'f');
+    vxtest::makeDirectory(longFolder);
+  }
+  ASSERT_EQ(longFolder.size(), 200u);
+  files.folder.write(longFolder.substr(files.folder.path().size() + 1) + "/wall.tga",
+                     vxtest::readFile(files.folder / "wall.tga"));
+  scene = new hgr::Scene(files.context.ptr(), path.c_str(), files.resources.ptr(),
+                         longFolder.c_str(), "", "");
+  EXPECT_TRUE(files.resources->isTextureCached((longFolder + "/wall.tga").c_str()));
+  while (longFolder.size() < 300) {
+    longFolder += "/.";
+  }
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] {
+    lang::Ptr<hgr::Scene> refused = new hgr::Scene(
+        files.context.ptr(), path.c_str(), files.resources.ptr(), longFolder.c_str(), "", "");
+  });
+  EXPECT_EQ(thrown.kind, "IOException");
+  EXPECT_EQ(thrown.message.rfind("Too long path name", 0), 0u);
+}
+
+// Cutting a file anywhere gives an exception of the engine's family, never more.
+TEST(SceneTest, TruncatedFilesFailAtEveryLength) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  scenewriter::Animation a;
+  a.node = "body";
+  a.positionRate = 2;
+  a.positions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  s.animations.push_back(a);
+  s.properties.push_back({"body", "billboard = 1"});
+  const scenewriter::Bytes whole = scenewriter::write(s);
+  for (size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string path =
+        files.write(scenewriter::Bytes(whole.begin(), whole.begin() + long(length)));
+    const std::string kind = vxtest::thrownBy([&] { files.loadFile(path); }).kind;
+    EXPECT_TRUE(kind == "IOException" || kind == "DataCorruptedException") << kind;
+  }
+}
+
+// A few bytes that claim huge or negative counts are refused before anything is sized.
+TEST(SceneTest, CountsAreCheckedAgainstTheBytesLeft) {
+  vxtest::SceneFiles files;
+  const scenewriter::Bytes empty = scenewriter::write(scenewriter::Scene());
+  // The counts of an empty version 193 scene: after the header (14 bytes) and the fog
+  // (21), each section's check id and count, the materials' count right after the
+  // textures'. The last is the user property set's size, which has its own message.
+  struct Count {
+    size_t offset;
+    const char* what;
+  };
+  const Count counts[] = {{39, "texture"},   {43, "material"},
+                          {51, "primitive"}, {59, "mesh"},
+                          {67, "camera"},    {75, "light"},
+                          {83, "dummy"},     {91, "line set"},
+                          {99, "node"},      {107, "transform animation"}};
+  for (const Count& c : counts) {
+    for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 1000000u}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(count));
+      scenewriter::Bytes bytes = empty;
+      for (int i = 0; i < 4; ++i) {
+        bytes[c.offset + size_t(i)] = uint8_t(count >> (24 - 8 * i));
+      }
+      const std::string path = files.write(bytes);
+      EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+                "Failed to load scene \"" + path + "\". Invalid " + c.what + " count (" +
+                    std::to_string(int32_t(count)) + ").");
+    }
+  }
+  scenewriter::Bytes bytes = empty;
+  bytes[115] = 0x01;
+  std::string path = files.write(bytes);
+  EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+            "Failed to load scene \"" + path + "\". Invalid user property set size (16777216).");
+  bytes[115] = 0;
+  bytes[117] = 0x03;
+  path = files.write(bytes);
+  EXPECT_EQ(vxtest::thrownBy([&] { files.loadFile(path); }).message,
+            "Failed to load scene \"" + path + "\". Invalid user property count (768).");
+}
+
+TEST(SceneTest, WrongCheckIdNamesBothInHexadecimal) {
+  vxtest::SceneFiles files;
+  scenewriter::Bytes bytes = scenewriter::write(scenewriter::Scene());
+  bytes[14 + 21 + 3] = 0x07;
+  const std::string path = files.write(bytes);
+  EXPECT_EQ(
+      vxtest::thrownBy([&] { files.loadFile(path); }).message,
+      "Failed to load scene file \"" + path + "\", check id was 12345607 but should be 12345600");
+}
+
+TEST(SceneTest, ApplyAnimationsSetsAnimatedNodesAndUpdatesParticles) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  scenewriter::Animation a;
+  a.node = "pivot";
+  a.positionRate = 1;
+  a.positions = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
+  s.animations.push_back(a);
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  hgr::Node* pivot = scene->getNodeByName("pivot");
+  for (float t : {0.f, 1.f, 2.f}) {
+    scene->applyAnimations(t, 0.1f);
+    EXPECT_NEAR(pivot->transform().translation().x, 10.f * t, 1e-3f);
+  }
+}
+
+// A "particle" property attaches the named system under its node with the "time"
+// property as its delay; applyAnimations updates it, with or without animations.
+TEST(SceneTest, ParticlePropertyAttachesASystemThatAnimationsUpdate) {
+  vxtest::SceneFiles files;
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", vxtest::ParticleText()
+                                       .set("systemmaxemissions", "1")
+                                       .set("systemrate", "CONSTANT 1")
+                                       .set("particlelifetime", "CONSTANT -1")
+                                       .set("shadername", "plain")
+                                       .text());
+  scenewriter::Scene s = sampleScene();
+  s.properties.push_back({"pivot", "particle = sparks\ntime = 2"});
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  hgr::Node* pivot = scene->getNodeByName("pivot");
+  ASSERT_TRUE(pivot->firstChild());
+  ASSERT_EQ(pivot->firstChild()->classId(), hgr::Node::NODE_PARTICLESYSTEM);
+  hgr::ParticleSystem* sparks = static_cast<hgr::ParticleSystem*>(pivot->firstChild());
+  for (int frame = 0; frame < 15; ++frame) {
+    scene->applyAnimations(0.f, 0.1f);
+  }
+  EXPECT_EQ(sparks->particles(), 0);  // still within its delay of 2 seconds
+
+  // The same system in a scene without any animation set.
+  lang::Ptr<hgr::Scene> bare = new hgr::Scene;
+  sparks->linkTo(bare);
+  for (int frame = 0; frame < 30; ++frame) {
+    bare->applyAnimations(0.f, 0.1f);
+  }
+  EXPECT_GT(sparks->particles(), 0);
+}
+
+// A system is named after its description file; a property text under that name asking
+// for the same system again would attach systems without end if attached systems were
+// visited: they are not.
+TEST(SceneTest, AttachedParticleSystemsAreNotGivenProperties) {
+  vxtest::SceneFiles files;
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", vxtest::ParticleText().set("shadername", "plain").text());
+  scenewriter::Scene s = sampleScene();
+  s.properties.push_back({"pivot", "particle = sparks"});
+  s.properties.push_back({files.folder / "sparks.prs", "particle = sparks"});
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  hgr::Node* system = scene->getNodeByName("pivot")->firstChild();
+  ASSERT_TRUE(system);
+  EXPECT_EQ(system->name(), lang::String((files.folder / "sparks.prs").c_str()));
+  EXPECT_EQ(system->firstChild(), nullptr);
+}
+
+TEST(SceneTest, MergeMovesChildrenInReverseAndSharesAnimations) {
+  lang::Ptr<hgr::Scene> a = new hgr::Scene;
+  lang::Ptr<hgr::Scene> b = new hgr::Scene;
+  for (const char* name : {"a1"}) {
+    hgr::Node* n = new hgr::Node;
+    n->setName(name);
+    n->linkTo(a);
+  }
+  for (const char* name : {"b1", "b2"}) {
+    hgr::Node* n = new hgr::Node;
+    n->setName(name);
+    n->linkTo(b);
+  }
+  lang::Ptr<hgr::TransformAnimationSet> set = new hgr::TransformAnimationSet(4);
+  b->setTransformAnimations(set);
+  a->merge(b);
+  EXPECT_EQ(childNames(a), (std::vector<std::string>{"b1", "b2", "a1"}));
+  EXPECT_EQ(b->firstChild(), nullptr);
+  EXPECT_EQ(a->transformAnimations(), set.ptr());
+  a->merge(a);
+  EXPECT_EQ(childNames(a), (std::vector<std::string>{"b1", "b2", "a1"}));
+}
+
+TEST(SceneTest, RemoveLightsAndCamerasKeepsThoseWithChildren) {
+  lang::Ptr<hgr::Scene> scene = new hgr::Scene;
+  hgr::Light* keeper = new hgr::Light;
+  keeper->setName("keeper");
+  keeper->linkTo(scene);
+  hgr::Node* child = new hgr::Node;
+  child->linkTo(keeper);
+  for (const char* name : {"l1", "l2"}) {
+    hgr::Light* light = new hgr::Light;
+    light->setName(name);
+    light->linkTo(scene);
+  }
+  scene->camera();
+  scene->removeLightsAndCameras();
+  EXPECT_EQ(childNames(scene), std::vector<std::string>{"keeper"});
+}
+
+TEST(SceneTest, CameraIsMadeOnceWhenThereIsNone) {
+  lang::Ptr<hgr::Scene> scene = new hgr::Scene;
+  hgr::Camera* camera = scene->camera();
+  EXPECT_EQ(camera->parent(), scene.ptr());
+  EXPECT_EQ(scene->camera(), camera);
+}
+
+TEST(SceneTest, BoundBoxCoversVisualsOnly) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sampleScene();
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  math::float3 low;
+  math::float3 high;
+  scene->getBoundBox(&low, &high);
+  // The triangle at (1, 2, 3); the line set keeps the unbounded radius of a new visual.
+  EXPECT_EQ(low.x, 1.f);
+  EXPECT_EQ(low.y, 2.f);
+  EXPECT_EQ(high.x, 2.f);
+  EXPECT_EQ(high.y, 3.f);
+  EXPECT_EQ(high.z, 3.f);
+
+  lang::Ptr<hgr::Scene> empty = new hgr::Scene;
+  hgr::Dummy* dummy = new hgr::Dummy;
+  dummy->setBox(math::float3(-5, -5, -5), math::float3(5, 5, 5));
+  dummy->linkTo(empty);
+  (new hgr::Light)->linkTo(empty);
+  empty->getBoundBox(&low, &high);
+  EXPECT_EQ(low.x, 0.f);
+  EXPECT_EQ(high.x, 0.f);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// hgr::Scene loading a scene file of arbitrary bytes (a file in memory, memfd, through
+// its /proc/self/fd path) on a recording context, with a resource manager that makes
+// every texture and shader in memory, then animating and measuring what loaded. Bad
+// files must give an exception of the engine's family: no overread, no huge allocation
+// from a small count, no hang on a parent cycle.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "gr/GraphicsException.h"
+#include "hgr/ResourceManager.h"
+#include "hgr/Scene.h"
+#include "io/FileNotFoundException.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+#include "support/gr/RecordingContext.h"
+
+namespace {
+
+class MemoryResources : public hgr::ResourceManager {
+ public:
+  explicit MemoryResources(gr::Context* context) : m_context(context) {}
+  gr::Shader* getShader(const lang::String& name, int flags) override {
+    return m_context->createShader(name, flags);
+  }
+  gr::Texture* getTexture(const lang::String&) override {
+    return m_context->createTexture(1, 1, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8),
+                                    nullptr, 0);
+  }
+  gr::CubeTexture* getCubeTexture(const lang::String& name) override {
+    return m_context->createCubeTexture(name);
+  }
+  hgr::ParticleSystem* getParticleSystem(const lang::String& name, const lang::String&,
+                                         const lang::String&) override {
+    lang::throwError(io::FileNotFoundException(lang::Format("No particle file {0}", name)));
+  }
+
+ private:
+  gr::Context* m_context;
+};
+
+int g_file = -1;
+std::string g_path;
+vxtest::RecordingContext* g_context = nullptr;
+MemoryResources* g_resources = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_file = memfd_create("vx-fuzz-scene", 0);
+  if (g_file < 0) {
+    std::abort();
+  }
+  g_path = "/proc/self/fd/" + std::to_string(g_file);
+  g_context = new vxtest::RecordingContext(64, 64);
+  g_context->setRecording(false);
+  g_resources = new MemoryResources(g_context);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (ftruncate(g_file, 0) != 0 ||
+      (size > 0 && pwrite(g_file, data, size, 0) != static_cast<ssize_t>(size))) {
+    std::abort();
+  }
+  vxfuzz::expectEngineErrorsOnly([&] {
+    lang::Ptr<hgr::Scene> scene =
+        new hgr::Scene(g_context, g_path.c_str(), g_resources, "t", "s", "p");
+    scene->applyAnimations(0.75f, 0.1f);
+    math::float3 low;
+    math::float3 high;
+    scene->getBoundBox(&low, &high);
+  });
+  return 0;
+}
