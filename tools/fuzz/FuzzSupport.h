@@ -4,8 +4,13 @@
 // input and are swallowed; anything else (a crash, a sanitizer report, a foreign
 // exception, a hang) is left for libFuzzer to report.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lang/Throwable.h"
@@ -25,6 +30,34 @@ void expectEngineErrorsOnly(Body body) {
 
 inline std::string text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// A folder of this process's own for the files a harness hands to readers that take file
+// names, in memory (/dev/shm) where there is one; made on first use. Its files are left
+// for the system's cleaning of temporary files: libFuzzer ends a campaign with _exit.
+inline const std::string& privateFolder() {
+  static const std::string folder = [] {
+    struct stat info;
+    std::string pattern =
+        std::string(stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp") + "/vx-fuzz-XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+      std::abort();
+    }
+    return pattern;
+  }();
+  return folder;
+}
+
+inline void writeFile(const std::string& path, const void* bytes, size_t size) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file || (size > 0 && std::fwrite(bytes, 1, size, file) != size)) {
+    std::abort();
+  }
+  std::fclose(file);
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  writeFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace vxfuzz
