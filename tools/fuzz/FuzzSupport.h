@@ -4,6 +4,7 @@
 // input and are swallowed; anything else (a crash, a sanitizer report, a foreign
 // exception, a hang) is left for libFuzzer to report.
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +33,13 @@ inline std::string text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
+inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return std::remove(path);
+}
+
 // A folder of this process's own for the files a harness hands to readers that take file
-// names, in memory (/dev/shm) where there is one; made on first use. Its files are left
-// for the system's cleaning of temporary files: libFuzzer ends a campaign with _exit.
+// names, in memory (/dev/shm) where there is one; made on first use and removed with its
+// contents when the process exits normally (a crash leaves it behind).
 inline const std::string& privateFolder() {
   static const std::string folder = [] {
     struct stat info;
@@ -43,6 +48,10 @@ inline const std::string& privateFolder() {
     if (!mkdtemp(&pattern[0])) {
       std::abort();
     }
+    // The handler outlives the string, which exit destroys first.
+    static char made[64];
+    std::snprintf(made, sizeof(made), "%s", pattern.c_str());
+    std::atexit([] { nftw(made, removeEntry, 16, FTW_DEPTH | FTW_PHYS); });
     return pattern;
   }();
   return folder;

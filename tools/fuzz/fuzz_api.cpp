@@ -117,7 +117,36 @@ std::string value(FuzzedDataProvider& in, bool inCallback) {
   return kValues[pick];
 }
 
+// A well-formed call that builds up the world, so that the hostile calls meet bodies
+// that exist, touch and collide: bodies of one to three units close together, physics
+// on, velocities towards each other.
+std::string wellFormed(FuzzedDataProvider& in) {
+  const std::string name = "\"o" + std::to_string(in.ConsumeIntegralInRange<int>(1, 3)) + "\"";
+  const std::string x = std::to_string(in.ConsumeIntegralInRange<int>(0, 6));
+  const std::string y = std::to_string(in.ConsumeIntegralInRange<int>(0, 6));
+  const std::string size = std::to_string(in.ConsumeIntegralInRange<int>(1, 3));
+  const char* flag = in.ConsumeBool() ? "true" : "false";
+  switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+    case 0:
+      return "_G.pcall(createBox, " + name + ", \"\", " + x + ", " + y + ", " + size + ", " + size +
+             ", 1, 0.5, 0.2, true, " + flag + ", 0)";
+    case 1:
+      return "_G.pcall(createCircle, " + name + ", \"\", " + x + ", " + y + ", " + size +
+             ", 1, 0.5, 0.2, true, " + flag + ", 0)";
+    case 2:
+      return "_G.pcall(setPhysicsEnabled, true)";
+    case 3:
+      return "_G.pcall(setVelocity, " + name + ", " + std::to_string(10 - 5 * (x[0] - '0')) + ", " +
+             std::to_string(10 - 5 * (y[0] - '0')) + ")";
+    default:
+      return "_G.pcall(setSleeping, " + name + ", " + flag + ")";
+  }
+}
+
 std::string call(FuzzedDataProvider& in, bool inCallback) {
+  if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+    return wellFormed(in);
+  }
   const Api& names = api();
   const bool ofRes = in.ConsumeIntegralInRange<int>(0, 4) == 0;
   const std::vector<std::string>& list = ofRes ? names.res : names.game;
