@@ -132,6 +132,20 @@ std::vector<unsigned short> longText() {
   return units;
 }
 
+// One word of 100,000 letters: every line is a cut.
+std::vector<unsigned short> longWord() {
+  std::vector<unsigned short> units;
+  for (int i = 0; i < 100000; ++i) {
+    units.push_back((unsigned short)('a' + i % 26));
+  }
+  return units;
+}
+
+// Argument 0: the text of words; 1: the long word.
+std::vector<unsigned short> benchText(const benchmark::State& st) {
+  return st.range(0) ? longWord() : longText();
+}
+
 int charWidth(unsigned short unit) {
   return unit == ' ' ? 5 : unit == '\n' ? 0 : 6 + unit % 5;
 }
@@ -139,20 +153,18 @@ int charWidth(unsigned short unit) {
 const float kWidth = 300;
 
 void BM_WrapRules(benchmark::State& st) {
-  const std::vector<unsigned short> text = longText();
+  const std::vector<unsigned short> text = benchText(st);
   int64_t lookups = 0;
   size_t lines = 0;
   for (auto _ : st) {
     lookups = 0;
-    const textwrap::Result result =
-        textwrap::wrap(text.data(), int(text.size()), kWidth, [&](int first, int count) {
+    const textwrap::Result result = textwrap::wrap(
+        text.data(), int(text.size()), kWidth,
+        [&](int i) {
           ++lookups;
-          int w = 0;
-          for (int i = first; i < first + count; ++i) {
-            w += charWidth(text[size_t(i)]);
-          }
-          return w;
-        });
+          return charWidth(text[size_t(i)]);
+        },
+        0);
     lines = result.lines.size();
     benchmark::DoNotOptimize(result.widest);
   }
@@ -161,9 +173,10 @@ void BM_WrapRules(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * int64_t(text.size()));
 }
 
-// Greedy wrap at spaces with one width look-up per character.
+// Greedy wrap at spaces with one width look-up per character; a word wider than the line
+// is cut before the character that overflows.
 void BM_GreedyWrap(benchmark::State& st) {
-  const std::vector<unsigned short> text = longText();
+  const std::vector<unsigned short> text = benchText(st);
   int64_t lookups = 0;
   size_t lines = 0;
   for (auto _ : st) {
@@ -188,6 +201,10 @@ void BM_GreedyWrap(benchmark::State& st) {
         lineWidth -= widthAtSpace + charWidth(' ');
         lineStart = lastSpace + 1;
         lastSpace = -1;
+      } else if (float(lineWidth) >= kWidth && lastSpace < lineStart && i > lineStart) {
+        result.push_back({lineStart, i - lineStart, lineWidth - w});
+        lineStart = i;
+        lineWidth = w;
       }
     }
     result.push_back({lineStart, int(text.size()) - lineStart, lineWidth});
@@ -221,7 +238,7 @@ void BM_ClipText(benchmark::State& st) {
   b.resources->setPath(b.folder.c_str());
   b.resources->createBitmapFont("font.fnt", false);
   b.resources->useFont("font");
-  const std::vector<unsigned short> units = longText();
+  const std::vector<unsigned short> units = benchText(st);
   std::string text;
   for (unsigned short u : units) {
     text += u == '\n' ? "\\n" : std::string(1, char(u));
@@ -243,6 +260,7 @@ void BM_ClipText(benchmark::State& st) {
 BENCHMARK(BM_ParticlesUpdate)->Arg(225)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopUpdate)->Arg(225)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticlesDraw)->Arg(225)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WrapRules)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GreedyWrap)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClipText)->Unit(benchmark::kMicrosecond);
+// Argument 0: 10 kB of words; 1: one word of 100,000 letters.
+BENCHMARK(BM_WrapRules)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GreedyWrap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClipText)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -142,17 +142,107 @@ const char* checkPolygon(const b2Vec2* points, int count) {
   return nullptr;
 }
 
+namespace {
+
+// The sums b2Body::ResetMassData makes over the fixtures with a density.
+struct MassSum {
+  float mass = 0;
+  b2Vec2 center = b2Vec2_zero;  // weighted by mass
+  float inertia = 0;
+  int parts = 0;
+
+  void add(const b2Shape& shape, float density) {
+    if (density == 0) {
+      return;
+    }
+    b2MassData data;
+    shape.ComputeMass(&data, density);
+    mass += data.mass;
+    center += data.mass * data.center;
+    inertia += data.I;
+    ++parts;
+  }
+
+  // The engine's own steps with their checks: the inverse mass, the centre, the inertia
+  // about the centre and its inverse must all be finite and the inertia positive.
+  bool valid() const {
+    if (parts == 0) {
+      return true;  // the engine gives such a dynamic body a unit mass and no inertia
+    }
+    if (!(mass > 0) || !isFinite(mass) || !isFinite(1.0f / mass)) {
+      return false;
+    }
+    const b2Vec2 local = (1.0f / mass) * center;
+    if (!isFinite(local.x) || !isFinite(local.y) || !isFinite(inertia)) {
+      return false;
+    }
+    const float centred = inertia - mass * b2Dot(local, local);
+    return centred > 0 && isFinite(centred) && isFinite(1.0f / centred);
+  }
+};
+
+}  // namespace
+
 bool hasValidMass(const b2Shape& shape, float density) {
-  if (density <= 0) {
-    return true;  // the engine gives such a dynamic body a unit mass and no inertia
+  MassSum sum;
+  sum.add(shape, density);
+  return sum.valid();
+}
+
+bool hasValidMass(const b2Body& body, const b2Shape& shape, float density) {
+  MassSum sum;
+  for (const b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+    sum.add(*fixture->GetShape(), fixture->GetDensity());
   }
-  b2MassData mass;
-  shape.ComputeMass(&mass, density);
-  if (!(mass.mass > 0) || !isFinite(mass.I)) {
-    return false;
+  sum.add(shape, density);
+  return sum.valid();
+}
+
+bool isWorldCoordinate(float value) {
+  return value >= -kMaxCoordinate && value <= kMaxCoordinate;
+}
+
+bool isBodySize(float value) {
+  return value >= -kMaxSize && value <= kMaxSize;
+}
+
+const char* checkShapeRange(const b2Shape& shape) {
+  const auto pointInRange = [](const b2Vec2& p) { return isBodySize(p.x) && isBodySize(p.y); };
+  switch (shape.GetType()) {
+    case b2Shape::e_circle: {
+      const b2CircleShape& circle = static_cast<const b2CircleShape&>(shape);
+      if (!isBodySize(circle.m_radius)) {
+        return "a radius beyond the size range";
+      }
+      return pointInRange(circle.m_p) ? nullptr : "a centre beyond the size range";
+    }
+    case b2Shape::e_edge: {
+      const b2EdgeShape& edge = static_cast<const b2EdgeShape&>(shape);
+      return pointInRange(edge.m_vertex1) && pointInRange(edge.m_vertex2)
+                 ? nullptr
+                 : "a vertex beyond the size range";
+    }
+    case b2Shape::e_polygon: {
+      const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
+      for (int i = 0; i < polygon.m_count; ++i) {
+        if (!pointInRange(polygon.m_vertices[i])) {
+          return "a vertex beyond the size range";
+        }
+      }
+      return nullptr;
+    }
+    case b2Shape::e_chain: {
+      const b2ChainShape& chain = static_cast<const b2ChainShape&>(shape);
+      for (int i = 0; i < chain.m_count; ++i) {
+        if (!pointInRange(chain.m_vertices[i])) {
+          return "a vertex beyond the size range";
+        }
+      }
+      return nullptr;
+    }
+    default:
+      return "a shape of an unknown kind";
   }
-  const float centred = mass.I - mass.mass * b2Dot(mass.center, mass.center);
-  return centred > 0 && isFinite(centred);
 }
 
 b2World* createWorld(const b2Vec2& gravity, bool allowSleep) {

@@ -13,6 +13,25 @@ namespace physics {
 // False for NaN and the infinities.
 bool isFinite(float value);
 
+// --- The range of the game's worlds ---
+//
+// Box2D is tuned for bodies of 0.1 to 10 units in a world of a few hundred; far beyond
+// that its products overflow and it aborts (a box side of 1e20 in its time of impact).
+// Our worlds therefore keep every body's position within kMaxCoordinate of the origin
+// (a float there still resolves a tenth of the engine's linear slop) and every shape
+// within kMaxSize of its body's origin: no width, height or radius above it, no vertex
+// or offset coordinate beyond it. A real level stays well inside (tens of units).
+const float kMaxCoordinate = 10000;
+const float kMaxSize = 1000;
+
+// -kMaxCoordinate <= value <= kMaxCoordinate (false for NaN).
+bool isWorldCoordinate(float value);
+// -kMaxSize <= value <= kMaxSize (false for NaN): a size or a coordinate on a body.
+bool isBodySize(float value);
+// Null when every point of the shape lies within kMaxSize (per coordinate) of its body's
+// origin, else what is out of range.
+const char* checkShapeRange(const b2Shape& shape);
+
 // --- User data: the game keeps one pointer on each body and fixture ---
 
 void setUserData(b2Body* body, void* data);
@@ -41,9 +60,13 @@ void setTwoSidedEdge(b2EdgeShape* edge, const b2Vec2& a, const b2Vec2& b);
 // reaches one of its assertions; the hull of a non-convex list is accepted.
 const char* checkPolygon(const b2Vec2* points, int count);
 
-// True when a dynamic body made of this shape alone at this density gets a positive
-// rotational inertia about its centre of mass (the engine aborts otherwise).
+// True when a dynamic body made of this shape alone at this density gets a mass whose
+// inverse is finite and a positive rotational inertia about a finite centre of mass (the
+// engine aborts or computes with NaN otherwise; a denormal density is one such case).
 bool hasValidMass(const b2Shape& shape, float density);
+// The same for the body's own fixtures together with one more of this shape and density,
+// as the engine sums them when the fixture is added.
+bool hasValidMass(const b2Body& body, const b2Shape& shape, float density);
 
 // --- Worlds ---
 

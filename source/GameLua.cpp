@@ -95,7 +95,11 @@ GameLua::~GameLua() {
   const char* const saves[][2] = {{"settings.lua", "settings"}, {"highscores.lua", "highscores"}};
   for (const auto& save : saves) {
     try {
-      savePersistentLuaFile(save[0], save[1]);
+      const lua::LuaTable leftOut = savePersistentLuaFile(save[0], save[1]);
+      if (leftOut.state()) {
+        std::fprintf(stderr, "Saving %s left out the entries under %s: they cannot be saved\n",
+                     save[0], describeKeys(leftOut).c_str());
+      }
     } catch (const lang::Throwable& e) {
       std::fprintf(stderr, "Saving %s failed: %s\n", save[0], e.getMessage().format().c_str());
     } catch (...) {

@@ -151,8 +151,11 @@ class GameLua : public lua::LuaObject,
   int setGameParameters(lua::LuaState*);
 
   // --- Settings and high scores (GameLua_saves.cpp)
-  void saveLuaFile(const lang::String&, const lang::String&, bool);
-  void savePersistentLuaFile(const lang::String&, const lang::String&);
+  // The persistent savers write every entry of the table that can be written and return
+  // nil, or, when some could not (a top-level key that is not a Lua name, a value without
+  // a text form that reads back), a list of those entries' keys; the rest is saved.
+  lua::LuaTable saveLuaFile(const lang::String&, const lang::String&, bool);
+  lua::LuaTable savePersistentLuaFile(const lang::String&, const lang::String&);
   void storePersistentData();
 
   // --- Object records (GameLua_objects.cpp)
@@ -437,9 +440,16 @@ class GameLua : public lua::LuaObject,
   // The message queue for the scripts.
   const lang::Array<lang::String>& messages() const { return m_messages; }
   // A save file's table: empty when the file is missing (and "File Created:<name>"
-  // queued) or cannot be read or deciphered (then a copy is kept as <name>.bak, so the
-  // next save cannot destroy it, and "File Unreadable:<name>" is queued).
+  // queued) or cannot be read or deciphered or its text goes beyond the read bounds (then
+  // a copy is kept as <name>.bak, so the next save cannot destroy it, and
+  // "File Unreadable:<name>" is queued).
   lua::LuaTable loadPersistentFile(const lang::String& name);
+  // A new table with the entries of table that can be written as save text on their own;
+  // the keys of the others are appended to the list leftOut.
+  lua::LuaTable writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut);
+  // The keys of a list as a message shows them: strings quoted, numbers as numbers, other
+  // keys by their type.
+  static lang::String describeKeys(const lua::LuaTable& keys);
   // The script functions in the order they were registered; raw ones read their
   // arguments from the Lua stack themselves, the others through the typed dispatcher.
   struct ApiEntry {
@@ -516,8 +526,15 @@ class GameLua : public lua::LuaObject,
   RenderObjectData* getObjectRecord(const lang::String& name, const char* function) const;
   // Every function that changes the physics world calls this first: while Box2D steps
   // (inside a contact callback) it raises the script error
-  // "<function>: the physics world is locked during a physics step".
+  // "<function>: the physics world is locked during a physics step", and while Box2D
+  // destroys or disables a body (inside the callbacks that causes)
+  // "<function>: the physics world is locked while a body is removed or disabled".
   void checkWorldUnlocked(const char* function) const;
+  // Raises "<function>: object '<name>': <what> is <value>, outside the range -<limit> to
+  // <limit>" (the world's ranges: physics::kMaxCoordinate, physics::kMaxSize); the value
+  // is written with the digits that tell it from the limit.
+  static void checkInRange(const char* function, const lang::String& name, const char* what,
+                           float value, float limit);
   // The named object's body; for an unknown name a diagnostic line and null.
   b2Body* getBody(const lang::String& name) const;
   // The name of the first record whose body is the given one, or an empty string.
@@ -539,6 +556,8 @@ class GameLua : public lua::LuaObject,
                           float value);
   // The checks every creator makes before it touches the world; returns objects.world.
   lua::LuaTable checkCreation(const CreationArgs& args);
+  // Every finite vertex of the polygon list within the size range of a body (B2Adapter.h).
+  void checkVertexRange(const CreationArgs& args) const;
   // The body builders of the four shapes (their values are checked already).
   // A body as every object of the game starts: awake, angular damping 1, no linear damping.
   b2Body* createBody(float x, float y, float angle, bool isStatic);
@@ -604,6 +623,12 @@ class GameLua : public lua::LuaObject,
   // Raises a failure kept from a callback, if any. Box2D also calls back outside a step
   // (EndContact while a body is destroyed or disabled): callers of those raise it after.
   void raiseCallbackError();
+  // Box2D calls back (EndContact, SayGoodbye) while it destroys or disables a body, not
+  // only while it steps. These make such a call with the world counted as locked until it
+  // returns, so a callback cannot change what Box2D is walking; the caller raises a kept
+  // failure (raiseCallbackError) once its own work is done.
+  void destroyBodyLocked(b2Body* body);
+  void setBodyActiveLocked(b2Body* body, bool active);
   // Adds one gravity field's force on one object for the coming physics step.
   void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
   // Whether any live joint has the named object at one of its ends.
@@ -634,6 +659,8 @@ class GameLua : public lua::LuaObject,
   void linkLevelGoal(const lang::String& goal, const lang::String& other);
 
   std::exception_ptr m_callbackError;
+  // How many Box2D calls that may call back are running (see destroyBodyLocked).
+  int m_callsThatCallBack = 0;
   // The contact tests set the tables and flags that level loading sets in the game.
   friend struct ContactsTestAccess;
   // trails/compound:

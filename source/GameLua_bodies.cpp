@@ -111,6 +111,16 @@ void GameLua::setAsSensor(const lang::String& name, bool on) {
   for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
     fixture->SetSensor(on);
   }
+  // A contact keeps what its last update found until Box2D collides it again, which it
+  // does only while one of its bodies is awake: a sensor's contact touches without
+  // points, and turned solid it would reach the solver that way (Box2D aborts) once the
+  // island that holds it wakes, or in the same step when a callback makes the change.
+  // Disabled, the solver passes it over until its next update; woken, its other body
+  // brings that update in the next step.
+  for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
+    edge->contact->SetEnabled(false);
+    edge->other->SetAwake(true);
+  }
 }
 
 // --- Pose ---
@@ -119,6 +129,8 @@ void GameLua::setPosition(const lang::String& name, float x, float y) {
   RenderObjectData* record = getObjectRecord(name, "setPosition");
   checkFinite("setPosition", name, "x", x);
   checkFinite("setPosition", name, "y", y);
+  checkInRange("setPosition", name, "x", x, physics::kMaxCoordinate);
+  checkInRange("setPosition", name, "y", y, physics::kMaxCoordinate);
   checkWorldUnlocked("setPosition");
   if (record->body) {
     record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
@@ -165,22 +177,24 @@ void GameLua::setSleeping(const lang::String& name, bool on) {
 }
 
 void GameLua::setActive(const lang::String& name, bool on) {
-  RenderObjectData* record = getObjectRecord(name, "setActive");
   checkWorldUnlocked("setActive");
+  RenderObjectData* record = getObjectRecord(name, "setActive");
   if (record->body) {
-    physics::setActive(record->body, on);
+    setBodyActiveLocked(record->body, on);
   }
+  raiseCallbackError();
 }
 
 void GameLua::setCollisionEnabled(const lang::String& name, bool on) {
-  RenderObjectData* record = getObjectRecord(name, "setCollisionEnabled");
   checkWorldUnlocked("setCollisionEnabled");
+  RenderObjectData* record = getObjectRecord(name, "setCollisionEnabled");
   if (record->body) {
     // Off and on again: the contacts go and the broad phase asks the filter anew.
-    physics::setActive(record->body, false);
-    physics::setActive(record->body, true);
+    setBodyActiveLocked(record->body, false);
+    setBodyActiveLocked(record->body, true);
   }
   record->collisionEnabled = on;
+  raiseCallbackError();
 }
 
 // --- Simulation switches ---
@@ -279,7 +293,7 @@ void GameLua::removeObject(const lang::String& name) {
     m_objects.remove(name);
     if (b2Body* body = record->body) {
       record->body = nullptr;
-      m_world->DestroyBody(body);
+      destroyBodyLocked(body);
     }
     destroyObjectRecord(record);
 
@@ -309,6 +323,7 @@ void GameLua::removeObject(const lang::String& name) {
     }
   }
   removeJointRecordsOf(name);
+  raiseCallbackError();
 }
 
 void GameLua::resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep) {

@@ -42,6 +42,12 @@ void requireFinite(const lang::String& name, const lang::String& what, float val
   }
 }
 
+// A finite value within -limit .. limit (the world's ranges, B2Adapter.h).
+void requireInRange(const lang::String& name, const lang::String& what, float value, float limit) {
+  requireFinite(name, what, value);
+  GameLua::checkInRange(kFunction, name, what.c_str(), value, limit);
+}
+
 // The values of a table that are tables, in the table's iteration order.
 std::vector<lua::LuaTable> tableValues(lua::LuaState* state, const lua::LuaTable& table) {
   lua::LuaStackRestore restore(state);
@@ -74,9 +80,15 @@ std::vector<b2Vec2> verticesOf(lua::LuaState* state, const lua::LuaTable& list,
   int i = 0;
   for (const lua::LuaTable& entry : tableValues(state, list)) {
     const b2Vec2 v = vertexOf(entry);
-    requireFinite(name, lang::Format("{0} vertex {1} x", what, i + 1).format(), v.x);
-    requireFinite(name, lang::Format("{0} vertex {1} y", what, i + 1).format(), v.y);
+    requireInRange(name, lang::Format("{0} vertex {1} x", what, i + 1).format(), v.x,
+                   physics::kMaxSize);
+    requireInRange(name, lang::Format("{0} vertex {1} y", what, i + 1).format(), v.y,
+                   physics::kMaxSize);
     vertices[i++] = v + offset;
+    requireInRange(name, lang::Format("{0} vertex {1} x on the body", what, i).format(),
+                   vertices[i - 1].x, physics::kMaxSize);
+    requireInRange(name, lang::Format("{0} vertex {1} y on the body", what, i).format(),
+                   vertices[i - 1].y, physics::kMaxSize);
   }
   return vertices;
 }
@@ -166,8 +178,8 @@ int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
   if (m_objects.containsKey(name)) {
     refuse(name, "an object of that name exists already");
   }
-  requireFinite(name, "x", x);
-  requireFinite(name, "y", y);
+  requireInRange(name, "x", x, physics::kMaxCoordinate);
+  requireInRange(name, "y", y, physics::kMaxCoordinate);
   requireFinite(name, "angle", angle);
   requireFinite(name, "density", density);
   requireFinite(name, "friction", friction);
@@ -263,8 +275,8 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
     const lang::String sprite = blockData.getString("sprite");
     const lang::String type = blockData.getString("type");
     const lang::String part = lang::Format("child {0}", i + 1).format();
-    requireFinite(name, part + " x", childX);
-    requireFinite(name, part + " y", childY);
+    requireInRange(name, part + " x", childX, physics::kMaxSize);
+    requireInRange(name, part + " y", childY, physics::kMaxSize);
     requireFinite(name, part + " angle", childAngle);
     const b2Vec2 offset(childX, childY);
     record->partOffsets[i] = offset;
@@ -304,14 +316,17 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
     } else if (type == "box") {
       const float width = blockData.getNumber("width");
       const float height = blockData.getNumber("height");
-      requireFinite(name, part + " width", width);
-      requireFinite(name, part + " height", height);
+      requireInRange(name, part + " width", width, physics::kMaxSize);
+      requireInRange(name, part + " height", height, physics::kMaxSize);
       b2PolygonShape box;
       box.SetAsBox(width / 2, height / 2, offset, childAngle);
       const char* problem = width > 0 && height > 0
                                 ? physics::checkPolygon(box.m_vertices, box.m_count)
                                 : "the size is not positive";
-      if (!problem && isDynamic && !physics::hasValidMass(box, density)) {
+      if (!problem) {
+        problem = physics::checkShapeRange(box);
+      }
+      if (!problem && isDynamic && !physics::hasValidMass(*body, box, density)) {
         problem = "the box is too small or too large to have a mass";
       }
       if (problem) {
@@ -321,7 +336,7 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
       body->CreateFixture(&def);
     } else if (type == "circle") {
       const float radius = blockData.getNumber("radius");
-      requireFinite(name, part + " radius", radius);
+      requireInRange(name, part + " radius", radius, physics::kMaxSize);
       if (!(radius > 0)) {
         refuse(
             name,
@@ -330,6 +345,9 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
       b2CircleShape circle;
       circle.m_p = offset;
       circle.m_radius = radius;
+      if (isDynamic && !physics::hasValidMass(*body, circle, density)) {
+        refuse(name, part + ": the circle is too small or too large to have a mass");
+      }
       def.shape = &circle;
       body->CreateFixture(&def);
     }
@@ -369,6 +387,13 @@ b2Body* GameLua::createCompoundBody(float x, float y, float angle, float density
   if (density < 0) {
     throw lua::LuaException(
         lang::Format("{0}: the density {1} is negative", function, numberText(density)));
+  }
+  for (float value : {x, y}) {
+    if (!physics::isWorldCoordinate(value)) {
+      throw lua::LuaException(lang::Format("{0}: the position {1} is outside the range -{2} to {2}",
+                                           function, numberText(value),
+                                           numberText(physics::kMaxCoordinate)));
+    }
   }
   const bool isDynamic = density != 0;
   // Every shape is checked before the body exists, so a refused one leaves no body.
@@ -427,10 +452,13 @@ const char* GameLua::compoundShapeProblem(const b2Shape& shape, float density) {
           !(b2DistanceSquared(edge.m_vertex1, edge.m_vertex2) > b2_linearSlop * b2_linearSlop)) {
         return "the edge is shorter than the engine's slop or not finite";
       }
-      return nullptr;  // edges have no mass
+      return physics::checkShapeRange(shape);  // edges have no mass
     }
     default:
       return "the shape is of a kind the compound list never holds";
+  }
+  if (const char* problem = physics::checkShapeRange(shape)) {
+    return problem;
   }
   return physics::hasValidMass(shape, density)
              ? nullptr

@@ -76,6 +76,32 @@ void GameLua::stepWorld(float step) {
   raiseCallbackError();
 }
 
+namespace {
+
+// Counts one running Box2D call that may call back, for the whole call.
+class CallThatCallsBack {
+ public:
+  explicit CallThatCallsBack(int& count) : m_count(count) { ++m_count; }
+  ~CallThatCallsBack() { --m_count; }
+  CallThatCallsBack(const CallThatCallsBack&) = delete;
+  CallThatCallsBack& operator=(const CallThatCallsBack&) = delete;
+
+ private:
+  int& m_count;
+};
+
+}  // namespace
+
+void GameLua::destroyBodyLocked(b2Body* body) {
+  CallThatCallsBack call(m_callsThatCallBack);
+  m_world->DestroyBody(body);
+}
+
+void GameLua::setBodyActiveLocked(b2Body* body, bool active) {
+  CallThatCallsBack call(m_callsThatCallBack);
+  physics::setActive(body, active);
+}
+
 void GameLua::raiseCallbackError() {
   if (!m_callbackError) {
     return;

@@ -3,6 +3,7 @@
 // checked before it reaches Box2D, whose assertions would end the process.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "GameLua.h"
 #include "GameLuaRecords.h"
@@ -39,9 +40,31 @@ lang::String numberText(float value) {
   return lang::String(text);
 }
 
+// The shortest text that reads back as the same float, so a value just past a limit does
+// not print as the limit itself.
+lang::String exactText(float value) {
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+    if (std::strtof(text, nullptr) == value) {
+      break;
+    }
+  }
+  return lang::String(text);
+}
+
 [[noreturn]] void refuse(const char* function, const lang::String& name, const lang::String& why) {
   throw lua::LuaException(
       lang::Format("{0}: object '{1}': {2}", lang::String(function), name, why));
+}
+
+// Box2D would divide by the mass or the inertia of the body and end with NaN or abort.
+lang::String noMass(const char* shape, float density) {
+  return lang::Format(
+             "the {0} has no usable mass at density {1}: it is too small, too large "
+             "or too far off its body",
+             lang::String(shape), exactText(density))
+      .format();
 }
 
 b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, float restitution,
@@ -70,6 +93,16 @@ void GameLua::checkFinite(const char* function, const lang::String& name, const 
   }
 }
 
+void GameLua::checkInRange(const char* function, const lang::String& name, const char* what,
+                           float value, float limit) {
+  if (!(value >= -limit && value <= limit)) {
+    refuse(function, name,
+           lang::Format("{0} is {1}, outside the range -{2} to {2}", lang::String(what),
+                        exactText(value), numberText(limit))
+               .format());
+  }
+}
+
 lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
   checkWorldUnlocked(a.function);
   if (m_objects.containsKey(a.name)) {
@@ -84,6 +117,8 @@ lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
   checkFinite(a.function, a.name, "friction", a.friction);
   checkFinite(a.function, a.name, "restitution", a.restitution);
   checkFinite(a.function, a.name, "depth", a.zOrder);
+  checkInRange(a.function, a.name, "x", a.x, physics::kMaxCoordinate);
+  checkInRange(a.function, a.name, "y", a.y, physics::kMaxCoordinate);
   if (a.density < 0) {
     refuse(a.function, a.name,
            lang::Format("the density {0} is negative", numberText(a.density)).format());
@@ -98,6 +133,20 @@ lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
     m_objectsTable.setTable("world", world);
   }
   return m_objectsTable.getTable("world");
+}
+
+void GameLua::checkVertexRange(const CreationArgs& a) const {
+  for (int i = 0; i < m_polygonVertices.size(); ++i) {
+    const math::float2& p = m_polygonVertices[i];
+    // A value that is not a number at all is the shape checks' to report.
+    const bool finite = physics::isFinite(p.x) && physics::isFinite(p.y);
+    if (finite && (!physics::isBodySize(p.x) || !physics::isBodySize(p.y))) {
+      refuse(a.function, a.name,
+             lang::Format("vertex {0} is ({1}, {2}), outside the range -{3} to {3}", i + 1,
+                          exactText(p.x), exactText(p.y), numberText(physics::kMaxSize))
+                 .format());
+    }
+  }
 }
 
 b2Body* GameLua::createBody(float x, float y, float angle, bool isStatic) {
@@ -122,7 +171,7 @@ b2Body* GameLua::createBox(const CreationArgs& a) {
   shape.m_radius = kSkin;
   const bool isStatic = a.density == 0 || a.density == kStaticBoxDensity;
   if (!isStatic && !physics::hasValidMass(shape, a.density)) {
-    refuse(a.function, a.name, "the box is too small or too large to have a mass");
+    refuse(a.function, a.name, noMass("box", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
   const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
@@ -135,7 +184,7 @@ b2Body* GameLua::createCircle(const CreationArgs& a) {
   shape.m_radius = a.radius;
   const bool isStatic = a.density == 0;
   if (!isStatic && !physics::hasValidMass(shape, a.density)) {
-    refuse(a.function, a.name, "the circle is too small or too large to have a mass");
+    refuse(a.function, a.name, noMass("circle", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
   const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
@@ -145,6 +194,7 @@ b2Body* GameLua::createCircle(const CreationArgs& a) {
 
 b2Body* GameLua::createPolygon(const CreationArgs& a) {
   const int count = m_polygonVertices.size();
+  checkVertexRange(a);
   b2Vec2 points[b2_maxPolygonVertices];
   for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i) {
     points[i].Set(m_polygonVertices[i].x, m_polygonVertices[i].y);
@@ -157,7 +207,7 @@ b2Body* GameLua::createPolygon(const CreationArgs& a) {
   shape.Set(points, count);
   const bool isStatic = a.density == 0;
   if (!isStatic && !physics::hasValidMass(shape, a.density)) {
-    refuse(a.function, a.name, "the polygon is too small or too far off its body to have a mass");
+    refuse(a.function, a.name, noMass("polygon", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
   const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
@@ -167,6 +217,7 @@ b2Body* GameLua::createPolygon(const CreationArgs& a) {
 
 b2Body* GameLua::createLineShape(const CreationArgs& a) {
   const int count = m_polygonVertices.size();
+  checkVertexRange(a);
   for (int i = 0; i < count; ++i) {
     const math::float2& p = m_polygonVertices[i];
     if (!physics::isFinite(p.x) || !physics::isFinite(p.y)) {
@@ -291,6 +342,8 @@ void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite,
            lang::Format("the size {0} x {1} is not positive", numberText(width), numberText(height))
                .format());
   }
+  checkInRange(a.function, name, "the width", width, physics::kMaxSize);
+  checkInRange(a.function, name, "the height", height, physics::kMaxSize);
   // Box2D needs an area above its epsilon for the box's centroid and mass.
   if (!(width * height > 4 * b2_epsilon)) {
     refuse(a.function, name, "the box has no area");
@@ -309,6 +362,7 @@ void GameLua::createCircleLua(const lang::String& name, const lang::String& spri
     refuse(a.function, name,
            lang::Format("the radius {0} is not positive", numberText(radius)).format());
   }
+  checkInRange(a.function, name, "the radius", radius, physics::kMaxSize);
   enterObject(a, createCircle(a), world);
 }
 

@@ -15,6 +15,7 @@
 #include "lua/LuaFunctor.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
+#include "lua/LuaTableSourceText.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ lang::Array<char> GameLua::readDataFile(const lang::String& path) {
 void GameLua::runDataText(const lang::Array<char>& text, const lang::String& name,
                           lua::LuaTable* target) {
   io::ByteArrayInputStream in(text.data(), text.size());
-  state()->compile(&in, text.size(), name, target);
+  // Levels and data tables come from files, as saves do, and run within the same bounds
+  // (50 million instructions, 256 MB; a real level or block file needs a small fraction):
+  // a broken or hostile one fails to load instead of hanging or exhausting the game.
+  state()->compile(&in, text.size(), name, target, lua::LuaTableSourceText::kReadBounds);
 }
 
 void GameLua::loadLuaFile(const lang::String& name, const lang::String& tableName,

@@ -143,7 +143,7 @@ void GameLua::removeAllObjects() {
   m_depthBuckets.clear();
   for (RenderObjectData* record : records) {
     if (record->body) {
-      m_world->DestroyBody(record->body);
+      destroyBodyLocked(record->body);
       record->body = nullptr;
     }
     destroyObjectRecord(record);
@@ -157,6 +157,7 @@ void GameLua::removeAllObjects() {
 }
 
 bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
+  checkWorldUnlocked("loadLevel");
   LoadingScope loading(m_loading);
   if (name != m_levelName) {
     m_startingCamera = false;
@@ -192,10 +193,13 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
     remove("loadedObjects");
   }
   applyWorldAttributes(multiplierFromLevel);
+  // A callback that failed while the old objects went is reported once the load is done.
+  raiseCallbackError();
   return loaded;
 }
 
 void GameLua::loadPreviousLevel(const lang::String&) {
+  checkWorldUnlocked("loadPreviousLevel");
   LoadingScope loading(m_loading);
   m_startingCamera = false;
   clearWorld();
@@ -210,6 +214,7 @@ void GameLua::loadPreviousLevel(const lang::String&) {
     }
   }
   applyWorldAttributes(multiplierFromLevel);
+  raiseCallbackError();
 }
 
 void GameLua::applyWorldAttributes(bool multiplierFromLevel) {

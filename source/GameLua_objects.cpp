@@ -52,6 +52,11 @@ void GameLua::checkWorldUnlocked(const char* function) const {
     throw lua::LuaException(lang::Format("{0}: the physics world is locked during a physics step",
                                          lang::String(function)));
   }
+  if (m_callsThatCallBack > 0) {
+    throw lua::LuaException(
+        lang::Format("{0}: the physics world is locked while a body is removed or disabled",
+                     lang::String(function)));
+  }
 }
 
 b2Body* GameLua::getBody(const lang::String& name) const {

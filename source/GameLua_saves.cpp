@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <lua.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "FileCipher.h"
@@ -21,6 +24,8 @@
 #include "io/IOException.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
+#include "lua/LuaStackRestore.h"
+#include "lua/LuaState.h"
 
 namespace {
 
@@ -72,33 +77,37 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& name) {
     m_messages.add("File Unreadable:" + name);
     return table;
   }
-  if (!readable) {
+  if (readable) {
     try {
-      writeUserFile(name + ".bak", stored);
-      m_messages.add("File Unreadable:" + name + " (kept as " + name + ".bak)");
+      io::ByteArrayInputStream in(plain.data(), plain.size());
+      table.read(&in);
+      return table;
+    } catch (const lua::LuaBoundsException&) {
+      // Text beyond the read bounds is no save we wrote: unreadable, like a damaged file,
+      // and nothing of it is kept in the table.
+      readable = false;
     } catch (const lang::Exception&) {
-      m_messages.add("File Unreadable:" + name + " (no copy could be kept)");
+      // A save that fails part way keeps what it assigned before the error.
+      return table;
     }
-    return table;
   }
   try {
-    io::ByteArrayInputStream in(plain.data(), plain.size());
-    table.read(&in);
+    writeUserFile(name + ".bak", stored);
+    m_messages.add("File Unreadable:" + name + " (kept as " + name + ".bak)");
   } catch (const lang::Exception&) {
-    // A save that fails part way keeps what it assigned before the error.
+    m_messages.add("File Unreadable:" + name + " (no copy could be kept)");
   }
-  return table;
+  return lua::LuaTable(state());
 }
 
-void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tableName,
-                          bool persistent) {
+lua::LuaTable GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tableName,
+                                   bool persistent) {
   if (persistent) {
-    savePersistentLuaFile(fileName, tableName);
-    return;
+    return savePersistentLuaFile(fileName, tableName);
   }
   const lang::String path = dataFilePath(fileName, "saveLuaFile");
   if (!isTable(tableName)) {
-    return;
+    return lua::LuaTable();
   }
   cipher::Bytes text;
   {
@@ -108,15 +117,25 @@ void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tabl
   io::AtomicFileOutputStream out(path);
   out.write(text.data(), text.size());
   out.close();
+  return lua::LuaTable();
 }
 
-void GameLua::savePersistentLuaFile(const lang::String& fileName, const lang::String& tableName) {
+lua::LuaTable GameLua::savePersistentLuaFile(const lang::String& fileName,
+                                             const lang::String& tableName) {
   checkUserFileName(fileName, "savePersistentLuaFile");
   lua::LuaTable table = getTable(tableName);
+  lua::LuaTable leftOut;
   cipher::Bytes text;
-  {
+  try {
     io::ByteArrayOutputStream buffer(&text);
     table.write(&buffer, 0, false);
+  } catch (const lua::LuaException&) {
+    // One entry the text cannot hold must not cost all the others.
+    leftOut = lua::LuaTable(state());
+    lua::LuaTable kept = writableEntries(table, leftOut);
+    text.clear();
+    io::ByteArrayOutputStream buffer(&text);
+    kept.write(&buffer, 0, false);
   }
   cipher::Bytes enciphered;
   if (!cipher::encrypt(m_saveFileKey, text, enciphered)) {
@@ -128,6 +147,74 @@ void GameLua::savePersistentLuaFile(const lang::String& fileName, const lang::St
                      fileName));
   }
   writeUserFile(fileName, enciphered);
+  return leftOut;
+}
+
+lua::LuaTable GameLua::writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut) {
+  lua::LuaState* luaState = state();
+  lua_State* lua = luaState->interpreter();
+  lua::LuaStackRestore restore(luaState);
+  lua::LuaTable kept(luaState);
+  lua::LuaState::pushTable(lua, &table);
+  const int source = lua_gettop(lua);
+  lua::LuaState::pushTable(lua, &kept);
+  const int target = lua_gettop(lua);
+  lua::LuaState::pushTable(lua, &leftOut);
+  const int refused = lua_gettop(lua);
+  lua_pushnil(lua);
+  while (lua_next(lua, source)) {
+    // The entry alone, written as the whole table would write it.
+    lua_newtable(lua);
+    lua_pushvalue(lua, -3);
+    lua_pushvalue(lua, -3);
+    lua_rawset(lua, -3);
+    bool writable = true;
+    try {
+      lua::LuaTable single = luaState->toTable(-1);
+      cipher::Bytes scratch;
+      io::ByteArrayOutputStream buffer(&scratch);
+      single.write(&buffer, 0, false);
+    } catch (const lua::LuaException&) {
+      writable = false;
+    }
+    lua_pop(lua, 1);
+    lua_pushvalue(lua, -2);
+    if (writable) {
+      lua_pushvalue(lua, -2);
+      lua_rawset(lua, target);
+    } else {
+      lua_rawseti(lua, refused, int(lua_objlen(lua, refused)) + 1);
+    }
+    lua_pop(lua, 1);
+  }
+  return kept;
 }
 
 void GameLua::storePersistentData() {}
+
+lang::String GameLua::describeKeys(const lua::LuaTable& keys) {
+  lua::LuaState* luaState = keys.state();
+  lua_State* lua = luaState->interpreter();
+  lua::LuaStackRestore restore(luaState);
+  lua::LuaState::pushTable(lua, &keys);
+  lang::String text;
+  const int count = keys.size();
+  for (int i = 1; i <= count; ++i) {
+    lua_rawgeti(lua, -1, i);
+    if (i > 1) {
+      text = text + ", ";
+    }
+    const int type = lua_type(lua, -1);
+    if (type == LUA_TSTRING) {
+      text = text + "'" + lang::String(lua_tostring(lua, -1)) + "'";
+    } else if (type == LUA_TNUMBER) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%g", double(lua_tonumber(lua, -1)));
+      text = text + number;
+    } else {
+      text = text + lua_typename(lua, type);
+    }
+    lua_pop(lua, 1);
+  }
+  return text;
+}

@@ -2,6 +2,7 @@
 // "clippedText", and boxes framed by up to nine sprites.
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "GameDrawing.h"
@@ -110,12 +111,23 @@ void GameLua::clipText(const lang::String& group, const lang::String& id, float 
   const int length = text.getUTF16(raw.data(), int(raw.size()));
   const std::vector<unsigned short> units(raw.begin(), raw.begin() + length);
   std::vector<short> buffer;
-  // Each width is measured on the range alone: the font's measure converts the whole
-  // string it is given, which would make a long text quadratic.
-  const textwrap::Result wrapped =
-      textwrap::wrap(units.data(), length, width, [&](int first, int count) {
-        return m_resources->getStringWidth(unitsToString(units, first, count, buffer), 0, count);
-      });
+  // The font measures each distinct unit once; its tracking spaces the units. The first
+  // measure comes before the tracking, so a missing font is reported as measuring fails.
+  std::unordered_map<unsigned short, int> unitWidths;
+  auto unitWidth = [&](int i) {
+    const auto known = unitWidths.find(units[size_t(i)]);
+    if (known != unitWidths.end()) {
+      return known->second;
+    }
+    const int w = m_resources->getStringWidth(unitsToString(units, i, 1, buffer), 0, 1);
+    unitWidths.emplace(units[size_t(i)], w);
+    return w;
+  };
+  if (length > 0) {
+    unitWidth(0);
+  }
+  const int tracking = length > 0 ? m_resources->getFontTracking() : 0;
+  const textwrap::Result wrapped = textwrap::wrap(units.data(), length, width, unitWidth, tracking);
   lua::LuaTable lines(state());
   for (size_t i = 0; i < wrapped.lines.size(); ++i) {
     const textwrap::Line& line = wrapped.lines[i];

@@ -7,9 +7,14 @@
 // the wrap ends even when a single character is wider than the width or the width is 0
 // or less.
 //
-// measure(first, count) is the pixel width of count units from first; the wrap never
-// asks for the width of an empty range (it is 0).
+// Widths add up as a bitmap font's do: unitWidth(i) is the pixel width of unit i alone and
+// spacing the pixels between two neighbouring units (the font's tracking), so a range is
+// as wide as its units plus one spacing between each two (0 when empty), clamped to the
+// int range as the font clamps it. Each unit is measured once and the wrap only moves
+// forward, so it takes time linear in the text's length, however long a word is.
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace textwrap {
@@ -34,9 +39,36 @@ inline bool isBreak(unsigned short unit) {
   return unit == LINE_FEED || unit == SPACE || unit == HYPHEN || unit == ZERO_WIDTH_SPACE;
 }
 
-template <class Measure>
-Result wrap(const unsigned short* units, int length, float width, Measure&& measure) {
-  auto widthOf = [&](int first, int end) { return end > first ? measure(first, end - first) : 0; };
+template <class UnitWidth>
+Result wrap(const unsigned short* units, int length, float width, UnitWidth&& unitWidth,
+            int spacing) {
+  // sums[i]: the units before i, each with one spacing.
+  std::vector<int64_t> sums(size_t(length > 0 ? length : 0) + 1, 0);
+  for (int i = 0; i < length; ++i) {
+    sums[size_t(i) + 1] = sums[size_t(i)] + unitWidth(i) + spacing;
+  }
+  auto widthOf = [&](int first, int end) {
+    if (end <= first) {
+      return 0;
+    }
+    const int64_t w = sums[size_t(end)] - sums[size_t(first)] - spacing;
+    return int(w < INT_MIN ? INT_MIN : w > INT_MAX ? INT_MAX : w);
+  };
+  // The end of the word that starts at or runs through pos, found once per word: a word
+  // cut over many lines is not scanned again for each of them.
+  int scannedFrom = -1;
+  int scannedEnd = -1;
+  auto wordEnd = [&](int pos) {
+    if (pos < scannedFrom || pos >= scannedEnd) {
+      int e = pos;
+      while (e < length && !isBreak(units[e])) {
+        ++e;
+      }
+      scannedFrom = pos;
+      scannedEnd = e;
+    }
+    return scannedEnd;
+  };
   Result result;
   int pos = 0;
   while (pos < length) {
@@ -47,10 +79,7 @@ Result wrap(const unsigned short* units, int length, float width, Measure&& meas
       if (pos >= length) {
         break;
       }
-      int e = pos;
-      while (e < length && !isBreak(units[e])) {
-        ++e;
-      }
+      int e = wordEnd(pos);
       if (e < length && units[e] == HYPHEN) {
         ++e;  // the hyphen stays with its word
       }

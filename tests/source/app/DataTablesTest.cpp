@@ -168,6 +168,23 @@ TEST_F(DataTables, AFailedLoadIsPrintedAndTheCallReturns) {
   EXPECT_EQ(3, number("y"));
 }
 
+TEST_F(DataTables, DataTextThatRunsAwayFailsToLoad) {
+  m_fixture.putDataFile("scripts/endless.lua", "x = 1\nwhile true do end");
+  m_fixture.putDataFile("scripts/greedy.lua", "s = 'x'\nfor i = 1, 40 do s = s .. s end");
+  const char* const calls[] = {
+      "loadLuaFile('scripts/endless.lua', 'p', false, false)",
+      "loadLuaFile('scripts/greedy.lua', 'p', false, false)",
+      "loadLuaFileToObject('scripts/endless.lua', target, 'p')",
+      "loadLuaFileToObject('scripts/greedy.lua', target, 'p')",
+  };
+  run("target = {}");
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_THAT(printedBy([&] { run(call); }), HasSubstr("exceeded the"));
+    EXPECT_FALSE(boolean("p ~= nil or target.p ~= nil"));
+  }
+}
+
 TEST_F(DataTables, LoadLuaFileToObject) {
   m_fixture.putDataFile("scripts/menu.lua", "title = 'Play'\nowner = gamelua");
   run("target = {}\nloadLuaFileToObject('scripts/menu.lua', target, 'menu')");

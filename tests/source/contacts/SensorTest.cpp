@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ContactSupport.h"
@@ -220,6 +221,130 @@ TEST(SensorTest, ScriptErrorsInCallbacksAreRaisedAfterTheStep) {
   }
 }
 
+// A level load from a callback would destroy bodies inside Box2D's step.
+TEST(SensorTest, LevelLoadsFromCallbacksAreRefusedWhileTheWorldSteps) {
+  const char* const calls[] = {"loadLevel('x', false)", "loadPreviousLevel('x')"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    ContactWorld w;
+    w.sensor("field", 0, 0, 2, 2);
+    w.circle("ball", 0.5f, 0, 0.5f, 1);
+    w.run(std::string("function enterCollision() ") + call + " end");
+    vxtest::Thrown thrown = vxtest::thrownBy([&] { w.step(); });
+    const std::string name = std::string(call).substr(0, std::string(call).find('('));
+    EXPECT_NE(std::string::npos,
+              thrown.message.find(name + ": the physics world is locked during a physics step"))
+        << thrown.message;
+    EXPECT_EQ(2, ContactsTestAccess::world(w.game())->GetBodyCount());
+    w.run("function enterCollision() end");
+    w.step();
+  }
+}
+
+// Box2D ends contacts (and calls exitCollision) while it destroys or disables a body, in
+// the middle of walking that body's contacts: a change to the world from there is
+// refused, and the error comes out of the call that made Box2D call back, once it is done.
+TEST(SensorTest, WorldChangesFromCallbacksOutsideTheStepAreRefusedAfterTheCall) {
+  const char* const changes[] = {
+      "removeObject('field')",
+      "setActive('field', false)",
+      "setCollisionEnabled('field', false)",
+      "loadLevel('x', false)",
+      "loadPreviousLevel('x')",
+      "createBox('new', '', 5, 5, 1, 1, 1, 0, 0, true, false, 1)",
+  };
+  struct Trigger {
+    const char* call;
+    int bodiesAfter;
+  } triggers[] = {
+      {"removeObject('ball')", 1},
+      {"setActive('ball', false)", 2},
+      {"setCollisionEnabled('ball', true)", 2},
+      {"loadLevel('none', false)", 0},
+      {"loadPreviousLevel('none')", 0},
+  };
+  for (const char* change : changes) {
+    for (const Trigger& trigger : triggers) {
+      SCOPED_TRACE(std::string(change) + " from " + trigger.call);
+      ContactWorld w;
+      Record* field = w.sensor("field", 0, 0, 2, 2);
+      Record* ball = w.circle("ball", 0.5f, 0, 0.5f, 1);
+      w.run(
+          "blockTable.blocks.plain = {} objects.world.field.definition = 'plain'"
+          " objects.world.ball.definition = 'plain' worldAttributes = {}");
+      w.step();
+      ASSERT_TRUE(lists(ball, field));
+      w.run(std::string("function exitCollision(a, b) record('exit', a, b); ") + change + " end");
+      vxtest::Thrown thrown = vxtest::thrownBy([&] { w.run(trigger.call); });
+      const std::string name = std::string(change).substr(0, std::string(change).find('('));
+      EXPECT_NE(std::string::npos,
+                thrown.message.find(
+                    name + ": the physics world is locked while a body is removed or disabled"))
+          << thrown.message;
+      EXPECT_EQ(1, w.calls("exit"));
+      b2World* physics = ContactsTestAccess::world(w.game());
+      EXPECT_EQ(trigger.bodiesAfter, physics->GetBodyCount());
+      if (Record* left = w.game().findObject("ball")) {
+        EXPECT_EQ(0, left->gravitySensors.size());
+      }
+      // Raised once: the world goes on.
+      w.run("function exitCollision() end");
+      w.step();
+      w.run("removeObject('field'); removeObject('ball')");
+      EXPECT_EQ(0, physics->GetBodyCount());
+    }
+  }
+}
+
+// A sensor contact touches without points; Box2D collides a contact again only while one
+// of its bodies is awake. Turned solid over a sleeping body (or inside the step that
+// found the overlap), the contact must not reach the solver as a solid one without points.
+TEST(SensorTest, ASensorTurnedSolidOverASleepingBodyStepsSafely) {
+  struct Case {
+    const char* label;
+    float sensorDensity;
+    bool fromCallback;
+  } cases[] = {
+      {"a static sensor, between steps", 0, false},
+      {"a dynamic sensor, between steps", 1, false},
+      {"a static sensor, from enterCollision", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ContactWorld w;
+    w.circle("field", 0, 0, 2, c.sensorDensity);
+    w.run("setAsSensor('field', true)");
+    w.box("crate", 0.5f, 0, 1, 1, 1);
+    w.box("pusher", 5, 0, 1, 1, 1);
+    if (c.fromCallback) {
+      w.run("function enterCollision(a, b) setAsSensor('field', false) end");
+    }
+    w.step();
+    if (!c.fromCallback) {
+      ASSERT_EQ(1, w.calls("enter"));
+    }
+    w.run("setSleeping('crate', true)");
+    if (c.sensorDensity > 0) {
+      w.run("setSleeping('field', true)");
+    }
+    if (!c.fromCallback) {
+      w.run("setAsSensor('field', false)");
+    }
+    for (int i = 0; i < 3; ++i) {
+      w.step();
+    }
+    // Something solid wakes the crate through the island: still no contact without points.
+    w.setVelocity("pusher", -20, 0);
+    for (int i = 0; i < 20; ++i) {
+      w.step();
+    }
+    EXPECT_FALSE(w.game().findObject("field")->body->GetFixtureList()->IsSensor());
+    // The field is solid now: the crate was pushed out of it.
+    const b2Vec2 crate = w.body("crate")->GetPosition();
+    EXPECT_TRUE(std::isfinite(crate.x) && std::isfinite(crate.y));
+  }
+}
+
 TEST(SensorTest, TheFirstOfSeveralCallbackErrorsIsTheOneRaised) {
   ContactWorld w;
   w.sensor("field1", 0, 0, 2, 2);
@@ -288,13 +413,13 @@ TEST(SensorTest, RemovingAFieldTakesItOutOfTheListsOfWhatWasInside) {
   w.step();
   ASSERT_EQ(1, ball->gravitySensors.size());
   w.run("function exitCollision(a, b) record('exit', a, b); _G.error('exit trouble') end");
-  w.run("removeObject('field')");
+  // The script's failure while Box2D destroys the body is raised once the removal is done.
+  vxtest::Thrown thrown = vxtest::thrownBy([&] { w.run("removeObject('field')"); });
+  EXPECT_NE(std::string::npos, thrown.message.find("exit trouble")) << thrown.message;
+  EXPECT_EQ(nullptr, w.game().findObject("field"));
   EXPECT_EQ(0, ball->gravitySensors.size());
   EXPECT_TRUE(w.boolean("objects.world.ball.insideGravity == false"));
   EXPECT_EQ(1, w.calls("exit"));
-  // The script's failure outside a step is kept for whoever raises it, here the next step.
-  vxtest::Thrown thrown = vxtest::thrownBy([&] { w.step(); });
-  EXPECT_NE(std::string::npos, thrown.message.find("exit trouble")) << thrown.message;
   w.step();
 }
 

@@ -110,7 +110,6 @@ TEST(Saves, TextThatFailsKeepsWhatItAssignedBeforeTheError) {
       {"run-time error", "a = 1\nb = 'two'\nc = nothing.field\nd = 4\n",
        "ok = settings.a == 1 and settings.b == 'two' and settings.d == nil"},
       {"syntax error", "a = 1\nb = = 2\n", "ok = _G.next(settings) == nil"},
-      {"endless loop", "a = 1\nwhile true do end\n", "ok = settings.a == 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -122,6 +121,67 @@ TEST(Saves, TextThatFailsKeepsWhatItAssignedBeforeTheError) {
     EXPECT_TRUE(fixture.game().getBoolean("ok"));
     EXPECT_FALSE(vxtest::exists(fixture.userPath("settings.lua.bak")));
   }
+}
+
+// Text that goes beyond the read bounds is no save the game wrote: it is unreadable,
+// kept as "<name>.bak" and reported, and nothing it assigned is kept.
+TEST(Saves, TextBeyondTheReadBoundsIsAnUnreadableSave) {
+  struct Case {
+    const char* label;
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"endless loop", "settings.lua", "a = 1\nwhile true do end\n"},
+      {"too large", "highscores.lua", "a = 1\ns = 'x'\nfor i = 1, 40 do s = s .. s end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameFixture fixture(GameFixture::Construct::LATER);
+    fixture.putUserFile("settings.lua", "b = 2\n");
+    fixture.putUserFile("highscores.lua", "b = 2\n");
+    const std::string stored = fixture.putUserFile(c.file, c.text);
+    const std::string storedBytes = vxtest::readFile(stored);
+    fixture.construct();
+    const std::string name = c.file;
+    EXPECT_EQ(std::vector<std::string>{"File Unreadable:" + name + " (kept as " + name + ".bak)"},
+              messages(fixture));
+    const std::string table = name.substr(0, name.find('.'));
+    fixture.run("ok = _G.next(" + table + ") == nil");
+    EXPECT_TRUE(fixture.game().getBoolean("ok"));
+    fixture.destroy();
+    EXPECT_EQ(storedBytes, vxtest::readFile(fixture.userPath(name + ".bak")));
+  }
+}
+
+// One entry the save text cannot hold (a top-level key that is not a name, a table that
+// contains itself) no longer costs the whole save: the others are written, and the
+// scripts get the keys left out (nil when nothing was), or standard error at exit.
+TEST(Saves, EntriesThatCannotBeSavedAreLeftOutAndNamed) {
+  GameFixture fixture;
+  fixture.run(
+      "highscores.level1 = 100 highscores['level-1'] = 3 highscores[1] = 7"
+      " highscores.loop = {} highscores.loop.me = highscores.loop highscores.level2 = 200"
+      " left = savePersistentLuaFile('highscores.lua', 'highscores')"
+      " n = #left named = {} for _, key in _G.ipairs(left) do named[key] = true end"
+      " ok = named['level-1'] and named[1] and named.loop");
+  EXPECT_EQ(3, fixture.game().getNumber("n"));
+  EXPECT_TRUE(fixture.game().getBoolean("ok"));
+  const std::string saved = GameFixture::readUserFile(fixture.userPath("highscores.lua"));
+  EXPECT_NE(std::string::npos, saved.find("level1 = 100")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("level2 = 200")) << saved;
+  EXPECT_EQ(std::string::npos, saved.find("level-1")) << saved;
+
+  fixture.run("settings.volume = 2 whole = savePersistentLuaFile('settings.lua', 'settings')");
+  EXPECT_TRUE(fixture.game().isNil("whole"));
+  fixture.run("highscores.loop = nil highscores[1] = nil");
+  ::testing::internal::CaptureStderr();
+  fixture.destroy();
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ("Saving highscores.lua left out the entries under 'level-1': they cannot be saved\n",
+            printed);
+  const std::string atExit = GameFixture::readUserFile(fixture.userPath("highscores.lua"));
+  EXPECT_NE(std::string::npos, atExit.find("level2 = 200")) << atExit;
+  EXPECT_EQ("volume = 2\n", GameFixture::readUserFile(fixture.userPath("settings.lua")));
 }
 
 TEST(Saves, ScriptSaversWriteCipherTextPerUserAndPlainTextUnderTheData) {

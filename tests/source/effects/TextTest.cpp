@@ -77,17 +77,8 @@ TEST(TextWrap, BreaksAsTheRulesSay) {
   };
   for (const WrapCase& c : cases) {
     const std::vector<unsigned short> units = unitsOf(c.text);
-    int lookups = 0;
-    const textwrap::Result result =
-        textwrap::wrap(units.data(), int(units.size()), c.width, [&](int first, int count) {
-          ++lookups;
-          EXPECT_GT(count, 0) << c.label;
-          int w = 0;
-          for (int i = first; i < first + count; ++i) {
-            w += unitWidth(units[i]);
-          }
-          return w;
-        });
+    const textwrap::Result result = textwrap::wrap(
+        units.data(), int(units.size()), c.width, [&](int i) { return unitWidth(units[i]); }, 0);
     std::vector<std::string> lines;
     int widest = 0;
     for (const textwrap::Line& line : result.lines) {
@@ -96,6 +87,51 @@ TEST(TextWrap, BreaksAsTheRulesSay) {
     }
     EXPECT_EQ(lines, c.lines) << c.label;
     EXPECT_EQ(result.widest, widest) << c.label;
+  }
+}
+
+// The font's tracking spaces neighbouring units: a range is as wide as its units plus one
+// spacing between each two, as the bitmap font measures it.
+TEST(TextWrap, TrackingSpacesTheUnitsOfALine) {
+  const std::vector<unsigned short> units = unitsOf(u"ab cd");
+  // "ab" is 10 + 2 + 10 = 22 wide; "ab cd" 10 + 2 + 10 + 2 + 5 + 2 + 10 + 2 + 10 = 53.
+  const struct {
+    float width;
+    std::vector<std::string> lines;
+    int widest;
+  } cases[] = {{53.01f, {"ab cd"}, 53}, {53, {"ab", "cd"}, 22}};
+  for (const auto& c : cases) {
+    const textwrap::Result result = textwrap::wrap(
+        units.data(), int(units.size()), c.width, [&](int i) { return unitWidth(units[i]); }, 2);
+    std::vector<std::string> lines;
+    for (const textwrap::Line& line : result.lines) {
+      lines.push_back(narrow(units, line.first, line.count));
+    }
+    EXPECT_EQ(c.lines, lines) << c.width;
+    EXPECT_EQ(c.widest, result.widest) << c.width;
+  }
+}
+
+// However long a word, each unit is measured once and each line is found from where the
+// last one ended: a 100,000-letter word cut into lines of one letter (width 0) or of a
+// few (width 255) takes one look-up per letter.
+TEST(TextWrap, AnUnbrokenWordIsMeasuredOncePerUnit) {
+  const std::vector<unsigned short> word(100000, 'a');
+  for (float width : {0.0f, 255.0f}) {
+    SCOPED_TRACE(width);
+    int lookups = 0;
+    const textwrap::Result result = textwrap::wrap(
+        word.data(), int(word.size()), width,
+        [&](int i) {
+          ++lookups;
+          return unitWidth(word[size_t(i)]);
+        },
+        0);
+    EXPECT_EQ(int(word.size()), lookups);
+    const int perLine = width > 0 ? 25 : 1;
+    ASSERT_EQ(word.size() / perLine, result.lines.size());
+    EXPECT_EQ(perLine, result.lines.back().count);
+    EXPECT_EQ(int(word.size()) - perLine, result.lines.back().first);
   }
 }
 

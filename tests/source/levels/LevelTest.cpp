@@ -82,6 +82,23 @@ TEST_F(LevelTest, AFailedLoadLeavesNoStaleLevelAndStillAppliesTheWorldAttributes
   }
 }
 
+// Level text runs within the bounds saves are read with: endless or greedy text is a
+// failed load, and the game goes on.
+TEST_F(LevelTest, LevelTextThatRunsAwayIsAFailedLoad) {
+  fixture.putDataFile("good.lua", "filename = 'good.lua'");
+  fixture.putDataFile("endless.lua", "filename = 'endless.lua'\nwhile true do end");
+  fixture.putDataFile("greedy.lua",
+                      "filename = 'greedy.lua'\ns = 'x'\nfor i = 1, 40 do s = s .. s end");
+  for (const char* name : {"endless", "greedy"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(load(name));
+    run("stale = loadedObjects ~= nil");
+    EXPECT_FALSE(fixture.game().getBoolean("stale"));
+    EXPECT_FALSE(fixture.game().loading());
+    EXPECT_TRUE(load("good"));
+  }
+}
+
 TEST_F(LevelTest, TheGravityMultiplierComesFromTheLevelThenTheDefault) {
   fixture.putDataFile("own.lua", "filename = 'own.lua'\ngravityForceMultiplier = 2.5");
   fixture.putDataFile("none.lua", "filename = 'none.lua'");

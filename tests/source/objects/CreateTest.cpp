@@ -269,7 +269,7 @@ TEST_F(CreateTest, QuibsStartInactive) {
   // The inactive quib overlaps the box and the circle, yet touches nothing until it is
   // activated.
   for (int i = 0; i < 3; ++i) {
-    game().getPhysicsWorld()->Step(1 / 60.0f, 8, 3);
+    ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
   }
   const auto touching = [this](const char* name) {
     for (b2ContactEdge* e = record(name)->body->GetContactList(); e; e = e->next) {
@@ -281,7 +281,7 @@ TEST_F(CreateTest, QuibsStartInactive) {
   };
   EXPECT_FALSE(touching("q"));
   run("setActive('q', true)");
-  game().getPhysicsWorld()->Step(1 / 60.0f, 8, 3);
+  ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
   EXPECT_TRUE(touching("q"));
 }
 
@@ -316,7 +316,7 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
       {nullptr, "createBox('o', '', 0, 0, 1, 1, 1, -0.5, 0, true, false, 0)",
        "createBox: object 'o': the friction -0.5 is negative"},
       {nullptr, "createBox('o', '', 0, 0, 1e30, 1e30, 1, 0, 0, true, false, 0)",
-       "createBox: object 'o': the box is too small or too large to have a mass"},
+       "createBox: object 'o': the width is 1e+30, outside the range -1000 to 1000"},
       {nullptr, "createCircle('o', '', 0, 0, 0, 1, 0, 0, true, false, 0)",
        "createCircle: object 'o': the radius 0 is not positive"},
       {nullptr, "createCircle('o', '', 0, 0, -1, 1, 0, 0, true, false, 0)",
@@ -324,7 +324,13 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
       {nullptr, "createCircle('o', '', 0, 0, 0/0, 1, 0, 0, true, false, 0)",
        "createCircle: object 'o': radius is -nan, not a finite number"},
       {nullptr, "createCircle('o', '', 0, 0, 1e20, 1, 0, 0, true, false, 0)",
-       "createCircle: object 'o': the circle is too small or too large to have a mass"},
+       "createCircle: object 'o': the radius is 1e+20, outside the range -1000 to 1000"},
+      {nullptr, "createCircle('o', '', 0, 0, 1, 1e-45, 0.5, 0.2, true, false, 1)",
+       "createCircle: object 'o': the circle has no usable mass at density 1.4013e-45: it is "
+       "too small, too large or too far off its body"},
+      {nullptr, "createBox('o', '', 0, 0, 1, 1, 1e-45, 0.5, 0.2, true, false, 1)",
+       "createBox: object 'o': the box has no usable mass at density 1.4013e-45: it is too "
+       "small, too large or too far off its body"},
       {"{0, 0}, {1, 0}", "createPolygon('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)",
        "createPolygon: object 'o': the vertex list (2 points) has fewer than 3 points"},
       {"", "createPolygon('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)",
@@ -348,8 +354,10 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
        "number"},
       {"{1000, 1000}, {1000.1, 1000}, {1000, 1000.1}",
        "createPolygon('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)",
-       "createPolygon: object 'o': the polygon is too small or too far off its body to have a "
-       "mass"},
+       "createPolygon: object 'o': vertex 2 is (1000.1, 1000), outside the range -1000 to 1000"},
+      {"{0, 0}, {1, 0}, {0, 1}", "createPolygon('o', '', 0, 0, 1, 1, 1e-45, 0, 0, true, false, 0)",
+       "createPolygon: object 'o': the polygon has no usable mass at density 1.4013e-45: it is too "
+       "small, too large or too far off its body"},
       {"{0, 0}, {1, 0}, {1, 0}", "createLineShape('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)",
        "createLineShape: object 'o': the segment from vertex 2 to 3 is shorter than 0.005"},
       {"{0, 0}, {1/0, 0}", "createLineShape('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)",
@@ -381,9 +389,92 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
   run("createBox('small', '', 0, 0, 0.01, 0.01, 1, 0, 0, true, false, 0)");
   run("createCircle('tiny', '', 0, 0, 0.001, 1, 0, 0, true, false, 0)");
   for (int i = 0; i < 10; ++i) {
-    game().getPhysicsWorld()->Step(1 / 60.0f, 8, 3);
+    ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
   }
   EXPECT_EQ(bodies + 5, game().getPhysicsWorld()->GetBodyCount());
+}
+
+// Bodies live within 10000 units of the origin and shapes within 1000 of their body's
+// origin, static ones too: the last value accepted on each side, and the first refused.
+TEST_F(CreateTest, PositionsAndSizesStayInTheWorldsRange) {
+  const int bodies = game().getPhysicsWorld()->GetBodyCount();
+  struct Case {
+    const char* vertexList;  // nullptr: not needed
+    const char* accepted;
+    const char* refused;
+    const char* message;
+  } cases[] = {
+      {nullptr, "createBox('o', '', 10000, 0, 1, 1, 1, 0, 0, true, false, 0)",
+       "createBox('o', '', 10000.001, 0, 1, 1, 1, 0, 0, true, false, 0)",
+       "createBox: object 'o': x is 10000.001, outside the range -10000 to 10000"},
+      {nullptr, "createBox('o', '', 0, -10000, 1, 1, 0, 0, 0, true, false, 0)",
+       "createBox('o', '', 0, -10000.001, 1, 1, 0, 0, 0, true, false, 0)",
+       "createBox: object 'o': y is -10000.001, outside the range -10000 to 10000"},
+      {nullptr, "createCircle('o', '', -10000, 10000, 1, 0, 0, 0, true, false, 0)",
+       "createCircle('o', '', -10000.001, 10000, 1, 0, 0, 0, true, false, 0)",
+       "createCircle: object 'o': x is -10000.001, outside the range -10000 to 10000"},
+      {nullptr, "createBox('o', '', 0, 0, 1000, 1, 0, 0, 0, true, false, 0)",
+       "createBox('o', '', 0, 0, 1000.0001, 1, 0, 0, 0, true, false, 0)",
+       "createBox: object 'o': the width is 1000.0001, outside the range -1000 to 1000"},
+      {nullptr, "createBox('o', '', 0, 0, 1, 1000, 100, 0, 0, true, false, 0)",
+       "createBox('o', '', 0, 0, 1, 1e20, 100, 0, 0, true, false, 0)",
+       "createBox: object 'o': the height is 1e+20, outside the range -1000 to 1000"},
+      {nullptr, "createCircle('o', '', 0, 0, 1000, 1, 0, 0, true, false, 0)",
+       "createCircle('o', '', 0, 0, 1000.0001, 0, 0, 0, true, false, 0)",
+       "createCircle: object 'o': the radius is 1000.0001, outside the range -1000 to 1000"},
+      {"{-1000, 0}, {1000, 0}, {0, 1000}",
+       "createPolygon('o', '', 0, 0, 1, 1, 0, 0, 0, true, false, 0)", nullptr,
+       "createPolygon: object 'o': vertex 2 is (1000.0001, 0), outside the range -1000 to 1000"},
+      {"{0, -1000}, {0, 1000}", "createLineShape('o', '', 0, 0, 1, 1, 0, 0, 0, true, false, 0)",
+       nullptr,
+       "createLineShape: object 'o': vertex 2 is (0, 1000.0001), outside the range -1000 to "
+       "1000"},
+      {nullptr, "createCircle('o', '', 0, 0, 1, 1e-37, 0, 0, true, false, 0)",
+       "createCircle('o', '', 0, 0, 1, 1e-45, 0, 0, true, false, 0)",
+       "createCircle: object 'o': the circle has no usable mass at density 1.4013e-45: it is "
+       "too small, too large or too far off its body"},
+  };
+  // The refused vertex lists: the accepted ones with one coordinate past the edge.
+  const char* const refusedVertices[] = {"{-1000, 0}, {1000.0001, 0}, {0, 1000}",
+                                         "{0, -1000}, {0, 1000.0001}"};
+  int vertexCase = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accepted);
+    if (c.vertexList) {
+      vertices(c.vertexList);
+    }
+    run(c.accepted);
+    ASSERT_NE(nullptr, record("o"));
+    // The engine steps the accepted body (next to a dynamic one) without complaint.
+    const b2Vec2 at = record("o")->body->GetPosition();
+    run("createCircle('ball', '', " + std::to_string(at.x) + ", " +
+        std::to_string(at.y > 0 ? at.y - 1.5f : at.y + 1.5f) + ", 0.5, 1, 0, 0, true, false, 0)");
+    for (int i = 0; i < 5; ++i) {
+      ObjectsTestAccess::stepBodiesOnly(game(), 1 / 35.0f, 10, 10);
+    }
+    run("blockTable.blocks.plain = {} objects.world.o.definition = 'plain'"
+        " objects.world.ball.definition = 'plain' removeObject('o') removeObject('ball')");
+    if (c.vertexList) {
+      vertices(refusedVertices[vertexCase++]);
+    }
+    const std::string refused = c.refused ? c.refused : c.accepted;
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { run(refused); });
+    EXPECT_EQ("LuaException", thrown.kind);
+    EXPECT_NE(std::string::npos, thrown.message.find(c.message)) << thrown.message;
+    EXPECT_EQ(nullptr, record("o"));
+  }
+  EXPECT_EQ(bodies, game().getPhysicsWorld()->GetBodyCount());
+
+  // Moving a body: the same range.
+  box("moved");
+  run("setPosition('moved', 10000, -10000)");
+  const vxtest::Thrown thrown =
+      vxtest::thrownBy([&] { run("setPosition('moved', 10000.001, 0)"); });
+  EXPECT_NE(std::string::npos,
+            thrown.message.find(
+                "setPosition: object 'moved': x is 10000.001, outside the range -10000 to 10000"))
+      << thrown.message;
+  EXPECT_EQ(10000, record("moved")->body->GetPosition().x);
 }
 
 }  // namespace
@@ -404,7 +495,7 @@ TEST_F(CreateTest, LinesCollideFromBothSides) {
     Record* ball = circle(name, 0, c.y);
     ball->body->SetLinearVelocity(b2Vec2(0, c.velocity));
     for (int i = 0; i < 60; ++i) {
-      game().getPhysicsWorld()->Step(1 / 60.0f, 8, 3);
+      ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
     }
     EXPECT_GT(ball->body->GetPosition().y * c.y, 0) << "the ball went through the line";
   }

@@ -28,6 +28,14 @@ struct ObjectsTestAccess {
   static lang::Array<GameLua::jointData>& brokenJoints(GameLua& g) { return g.m_brokenJoints; }
   static lua::LuaTable& blockTable(GameLua& g) { return g.m_blockTable; }
   static float physicsScale(GameLua& g) { return g.m_physicsScale; }
+  // One Box2D step without the game's contact rules (the creation tests look at bodies and
+  // shapes alone; the rules need the scripts' tables and would keep their failures).
+  static void stepBodiesOnly(GameLua& g, float dt, int velocityIterations, int positionIterations) {
+    b2ContactListener none;
+    g.m_world->SetContactListener(&none);
+    g.m_world->Step(dt, velocityIterations, positionIterations);
+    g.m_world->SetContactListener(static_cast<b2ContactListener*>(&g));
+  }
 };
 
 namespace objtest {

@@ -183,7 +183,9 @@ class ScriptsInGoodbyes : public b2DestructionListener {
   std::function<void()> m_call;
 };
 
-TEST_F(RemoveTest, CallbacksDuringRemovalFindNoHalfRemovedObject) {
+// While Box2D destroys a body it walks that body's contacts and joints: a removal called
+// back from there is refused, and the first removal finishes whole.
+TEST_F(RemoveTest, CallbacksDuringRemovalCannotRemoveObjects) {
   box("a");
   box("b", 1, 0);
   box("c", 2, 0);
@@ -196,12 +198,12 @@ TEST_F(RemoveTest, CallbacksDuringRemovalFindNoHalfRemovedObject) {
   world()->SetDestructionListener(nullptr);
   EXPECT_FALSE(errors.empty());
   for (const std::string& e : errors) {
-    EXPECT_EQ("", e);
+    EXPECT_EQ("removeObject: the physics world is locked while a body is removed or disabled", e);
   }
   EXPECT_EQ(nullptr, record("a"));
-  EXPECT_EQ(nullptr, record("c"));
+  EXPECT_NE(nullptr, record("c"));
   EXPECT_NE(nullptr, record("b"));
-  EXPECT_EQ(1, world()->GetBodyCount());
+  EXPECT_EQ(2, world()->GetBodyCount());
   EXPECT_EQ(0, ObjectsTestAccess::joints(game()).size());
 }
 

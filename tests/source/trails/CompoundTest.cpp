@@ -294,6 +294,72 @@ TEST_F(CompoundTest, BadDescriptionsAreScriptErrorsThatLeaveTheWorldAsItWas) {
                 .find("Tried to get value world from table"));
 }
 
+// The compound's position within 10000 units of the origin, its children's offsets,
+// sizes and vertices within 1000 of its own: the last value accepted and the first refused.
+TEST_F(CompoundTest, PositionsAndSizesStayInTheWorldsRange) {
+  struct Case {
+    const char* label;
+    const char* accepted;
+    const char* refused;
+    const char* message;
+  } cases[] = {
+      {"x", "x = 10000, children = {%s}", "x = 10000.001, children = {%s}",
+       "x is 10000.001, outside the range -10000 to 10000"},
+      {"y", "y = -10000, children = {%s}", "y = -10000.001, children = {%s}",
+       "y is -10000.001, outside the range -10000 to 10000"},
+      {"child offset",
+       "children = {{x = 999.5, y = 0, blockData = {type = 'box', width = 1, "
+       "height = 1}}}",
+       "children = {{x = 1000.0001, y = 0, blockData = {type = 'box', width = 1, height = 1}}}",
+       "child 1 x is 1000.0001, outside the range -1000 to 1000"},
+      {"box width", "children = {{blockData = {type = 'box', width = 1000, height = 1}}}",
+       "children = {{blockData = {type = 'box', width = 1e20, height = 1}}}",
+       "child 1 width is 1e+20, outside the range -1000 to 1000"},
+      {"circle radius", "children = {{blockData = {type = 'circle', radius = 1000}}}",
+       "children = {{blockData = {type = 'circle', radius = 1000.0001}}}",
+       "child 1 radius is 1000.0001, outside the range -1000 to 1000"},
+      {"polygon vertex",
+       "children = {{worldVertices = {{-1000, 0}, {1000, 0}, {0, 1000}}, "
+       "blockData = {type = 'polygon'}}}",
+       "children = {{worldVertices = {{-1000, 0}, {1000.0001, 0}, {0, 1000}}, "
+       "blockData = {type = 'polygon'}}}",
+       "child 1 vertex 2 x is 1000.0001, outside the range -1000 to 1000"},
+      {"line vertex on the body",
+       "children = {{x = 500, blockData = {type = 'line', vertices = {{0, 0}, {500, 0}}}}}",
+       "children = {{x = 500, blockData = {type = 'line', vertices = {{0, 0}, {500.0001, 0}}}}}",
+       "child 1 vertex 2 x on the body is 1000.0001, outside the range -1000 to 1000"},
+  };
+  const std::string box = "{blockData = {type = 'box', width = 1, height = 1}}";
+  const auto table = [&](const std::string& name, std::string fields) {
+    const size_t slot = fields.find("%s");
+    if (slot != std::string::npos) {
+      fields.replace(slot, 2, box);
+    }
+    return "createCompoundBodyFromTable({name = '" + name +
+           "', material = {density = 0, friction = 0, restitution = 0}, " + fields + "})";
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    run(table("ok" + std::to_string(made++), c.accepted));
+    const int bodies = bodyCount();
+    const std::string error = fixture.runError(table("c", c.refused));
+    EXPECT_NE(std::string::npos,
+              error.find(std::string("createCompoundBodyFromTable: object 'c': ") + c.message))
+        << error;
+    EXPECT_EQ(bodies, bodyCount());
+    EXPECT_EQ(nullptr, game().findObject("c"));
+  }
+  // A dynamic compound whose parts have no usable mass together: refused as well.
+  const std::string error = fixture.runError(
+      "createCompoundBodyFromTable({name = 'c', material = {density = 1e-45, friction = 0, "
+      "restitution = 0}, children = {{blockData = {type = 'circle', radius = 1}}}})");
+  EXPECT_NE(std::string::npos,
+            error.find("createCompoundBodyFromTable: object 'c': child 1: the circle is too small "
+                       "or too large to have a mass"))
+      << error;
+}
+
 TEST_F(CompoundTest, TheShapeListIsNeverABody) {
   run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(1, 1); addVertex(0, 1)");
   run("addBoxToCompoundList('b', 1, 2, 0.5, 2, 4)");

@@ -52,9 +52,12 @@ class TableTextBoundsTest : public testing::Test {
     EXPECT_EQ(top, state->top());
   }
 
+  // Text beyond the bounds fails with a lua::LuaBoundsException, other text with a plain
+  // lua::LuaException.
   std::string failureOf(const std::function<void()>& call) {
     const vxtest::Thrown thrown = vxtest::thrownBy(call);
-    EXPECT_EQ("LuaException", thrown.kind);
+    const bool beyondBounds = thrown.message.find(" exceeded the ") != std::string::npos;
+    EXPECT_EQ(beyondBounds ? "LuaBoundsException" : "LuaException", thrown.kind);
     return thrown.message;
   }
 
@@ -145,7 +148,7 @@ TEST_F(TableTextBoundsTest, MemoryLimitEdge) {
   }
   EXPECT_EQ("none", reads(high).kind);
   const vxtest::Thrown refused = reads(low);
-  EXPECT_EQ("LuaException", refused.kind);
+  EXPECT_EQ("LuaBoundsException", refused.kind);
   EXPECT_EQ("Lua text bounded exceeded the memory limit of " + std::to_string(low) + " bytes",
             refused.message);
   // Two strings of a thousand bytes and more fit only above 2000 bytes.

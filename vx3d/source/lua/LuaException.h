@@ -13,4 +13,11 @@ class LuaException : public lang::Exception {
   explicit LuaException(const lang::Format& message) : lang::Exception(message) {}
 };
 
+// Text run within bounds (LuaState::Bounds) went beyond them: its author cannot mend it by
+// a fix in one place, and callers that keep what text assigned treat it as unreadable.
+class LuaBoundsException : public LuaException {
+ public:
+  explicit LuaBoundsException(const lang::Format& message) : LuaException(message) {}
+};
+
 }  // namespace lua

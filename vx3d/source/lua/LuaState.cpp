@@ -501,11 +501,11 @@ void LuaState::compile(io::InputStream* in, int size, const lang::String& name, 
     char limit[32];
     if (memory) {
       std::snprintf(limit, sizeof(limit), "%zu", bounds.memory);
-      lang::throwError(LuaException(
+      lang::throwError(LuaBoundsException(
           lang::Format("Lua text {0} exceeded the memory limit of {1} bytes", name, limit)));
     }
     std::snprintf(limit, sizeof(limit), "%d", bounds.instructions);
-    lang::throwError(LuaException(
+    lang::throwError(LuaBoundsException(
         lang::Format("Lua text {0} exceeded the limit of {1} instructions", name, limit)));
   }
 }

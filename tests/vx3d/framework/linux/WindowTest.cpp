@@ -83,6 +83,36 @@ framework::App* makeFailingApp(framework::OSInterface* os, gr::Context*) {
   return g_app;
 }
 
+// An application whose activation fails as the game's gameResumed or gamePaused script
+// would, when frames start or when they stop; it quits after three frames.
+class FailingActivationApp : public RecordingApp {
+ public:
+  FailingActivationApp(framework::OSInterface* os, bool failOnStart)
+      : RecordingApp(os), m_failOnStart(failOnStart) {
+    quitAfter = 3;
+  }
+  void activate(bool active) override {
+    RecordingApp::activate(active);
+    if (active == m_failOnStart) {
+      lang::throwError(lang::Exception(
+          lang::Format("{0}: the script stopped", active ? "gameResumed" : "gamePaused")));
+    }
+  }
+
+ private:
+  bool m_failOnStart;
+};
+
+framework::App* makeAppFailingToResume(framework::OSInterface* os, gr::Context*) {
+  g_app = new FailingActivationApp(os, true);
+  return g_app;
+}
+
+framework::App* makeAppFailingToPause(framework::OSInterface* os, gr::Context*) {
+  g_app = new FailingActivationApp(os, false);
+  return g_app;
+}
+
 framework::App* makeQuittingApp(framework::OSInterface* os, gr::Context*) {
   g_app = new RecordingApp(os);
   g_app->quitAfter = 3;
@@ -394,6 +424,47 @@ TEST_F(WindowTest, AFrameThatThrowsEndsTheProgramAfterTheErrorAlert) {
   EXPECT_EQ(std::vector<std::string>{"The script stopped: boom"}, alerts.texts);
   EXPECT_EQ(1, RecordingApp::sm_destroyed);
   EXPECT_FALSE(framework::App::initialized());
+}
+
+// The game's scripts run when frames start (start-up, focus, restore) and stop (focus,
+// minimise, close, SIGTERM): a failure there is reported like a failed frame, the
+// teardown still runs (deleting the application, which saves) and the status is 1.
+TEST_F(WindowTest, AnActivationThatThrowsEndsTheProgramAfterTheErrorAlert) {
+  struct Case {
+    const char* label;
+    framework::App* (*make)(framework::OSInterface*, gr::Context*);
+    const char* text;
+  } cases[] = {
+      {"at start-up", makeAppFailingToResume, "gameResumed: the script stopped"},
+      {"at shutdown", makeAppFailingToPause, "gamePaused: the script stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    alerts.titles.clear();
+    alerts.texts.clear();
+    RecordingApp::sm_destroyed = 0;
+    AppDelegate delegate(settings(c.make));
+    EXPECT_EQ(1, delegate.run());
+    EXPECT_EQ(std::vector<std::string>{"Error!"}, alerts.titles);
+    EXPECT_EQ(std::vector<std::string>{c.text}, alerts.texts);
+    EXPECT_TRUE(delegate.shutdownDone());
+    EXPECT_EQ(1, RecordingApp::sm_destroyed);
+    EXPECT_FALSE(framework::App::initialized());
+  }
+}
+
+TEST_F(WindowTest, AFailedPauseOnFocusLossEndsTheProgramAfterTheErrorAlert) {
+  AppDelegate delegate(settings(makeAppFailingToPause));
+  ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+  delegate.applicationDidBecomeActive();
+  delegate.applicationWillResignActive();
+  EXPECT_TRUE(alerts.titles.empty()) << "reported by the event loop, on the window's thread";
+  EXPECT_TRUE(pumpUntil(delegate, [&] { return delegate.exitStatus() == 1; }));
+  EXPECT_EQ(std::vector<std::string>{"Error!"}, alerts.titles);
+  EXPECT_EQ(std::vector<std::string>{"gamePaused: the script stopped"}, alerts.texts);
+  delegate.applicationWillTerminate();
+  EXPECT_EQ(1, RecordingApp::sm_destroyed);
+  EXPECT_EQ(1u, alerts.titles.size()) << "a second failure goes to standard error only";
 }
 
 TEST_F(WindowTest, AResizeReachesTheContextAtTheNextFrameWithOneRedraw) {

@@ -172,6 +172,7 @@ AppDelegate::AppDelegate(const Settings& settings)
       m_terminateRequested(false),
       m_frameFailed(false),
       m_shutdownDone(false),
+      m_shuttingDown(false),
       m_exitStatus(0) {
   for (Renderer& renderer : m_renderers) {
     renderer = nullptr;
@@ -302,6 +303,7 @@ void AppDelegate::applicationWillTerminate() {
   if (m_shutdownDone) {
     return;
   }
+  m_shuttingDown = true;
   lang::Debug::printf("applicationWillTerminate\n");
   if (updatesAllowed() && !m_isMiniaturized) {
     stopUpdate();
@@ -327,10 +329,11 @@ void AppDelegate::deleteApplication() {
 }
 
 void AppDelegate::teardown() {
+  m_shuttingDown = true;
   if (m_view) {
     // The application's and the context's OpenGL objects go on this thread.
     if (m_view->isAnimating()) {
-      m_view->stopAnimation();
+      changeFrames(false);
     }
     std::lock_guard<std::mutex> openGL(m_view->openGLLock());
     try {
@@ -395,7 +398,7 @@ void AppDelegate::startUpdate() {
   lang::Debug::printf("startUpdate\n");
   m_oldtime = m_clock();
   if (m_view) {
-    m_view->startAnimation();
+    changeFrames(true);
   }
 }
 
@@ -411,7 +414,37 @@ void AppDelegate::stopUpdate() {
     postControl(CONTROL_STOP_UPDATE);
     return;
   }
-  m_view->stopAnimation();
+  changeFrames(false);
+}
+
+void AppDelegate::changeFrames(bool start) {
+  try {
+    if (start) {
+      m_view->startAnimation();
+    } else {
+      m_view->stopAnimation();
+    }
+  } catch (const lang::Throwable& e) {
+    reportActivationFailure(messageOf(e));
+  } catch (const std::exception& e) {
+    reportActivationFailure(lang::String(e.what()));
+  } catch (...) {
+    reportActivationFailure(lang::String());
+  }
+}
+
+void AppDelegate::reportActivationFailure(const lang::String& message) {
+  if (!m_shuttingDown) {
+    reportFrameFailure(message);
+    return;
+  }
+  // One alert per run: a failure already shown leaves this one to standard error.
+  if (m_exitStatus == 0) {
+    showError("Error!", message);
+  } else {
+    std::fprintf(stderr, "Error!: %s\n", message.c_str());
+  }
+  m_exitStatus = 1;
 }
 
 void AppDelegate::postControl(int code) {
@@ -578,7 +611,7 @@ bool AppDelegate::handleEvent(const SDL_Event& event) {
   if (event.type == controlEventType()) {
     if (event.user.code == CONTROL_STOP_UPDATE) {
       if (m_view) {
-        m_view->stopAnimation();
+        changeFrames(false);
       }
       return true;
     }

@@ -83,7 +83,7 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   void setRenderer(gr::Context::PlatformType type, Renderer renderer);
 
   // Start-up, the event loop until quit, shutdown; returns the exit status (0, or 1 after
-  // a failed start-up or a failed frame).
+  // a failed start-up, a failed frame or a failed activation).
   int run();
 
   // Start-up. False when it failed: the error was reported, nothing was left running
@@ -152,6 +152,12 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   void teardown();
   void deleteApplication();
   void reportFrameFailure(const lang::String& message);
+  // Starts or stops frames. Both call the application's activate, where the game runs its
+  // scripts: a failure there is reported as a failed frame is (the alert "Error!" and
+  // standard error, with its message) and ends the program with status 1; once shutdown
+  // has begun it is reported at once and the teardown goes on.
+  void changeFrames(bool start);
+  void reportActivationFailure(const lang::String& message);
   void showError(const char* title, const lang::String& message);
   bool updatesAllowed() const;
   void postControl(int code);
@@ -183,6 +189,8 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   lang::String m_frameFailure;
   std::mutex m_frameFailureLock;
   bool m_shutdownDone;
+  // Set when shutdown begins: the event loop no longer reads reports.
+  bool m_shuttingDown;
   int m_exitStatus;
 
   static std::atomic<AppDelegate*> sm_running;
