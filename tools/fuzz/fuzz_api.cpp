@@ -117,35 +117,58 @@ std::string value(FuzzedDataProvider& in, bool inCallback) {
   return kValues[pick];
 }
 
-// A well-formed call that builds up the world, so that the hostile calls meet bodies
-// that exist, touch and collide: bodies of one to three units close together, physics
-// on, velocities towards each other.
-std::string wellFormed(FuzzedDataProvider& in) {
+// A well-formed call that builds up or changes the world, so that the hostile calls meet
+// bodies that exist, touch and collide: bodies of one to three units close together,
+// physics on, velocities towards each other. Now and then one argument is swapped for a
+// hostile value, which reaches the checks behind the argument types.
+std::string wellFormed(FuzzedDataProvider& in, bool inCallback) {
   const std::string name = "\"o" + std::to_string(in.ConsumeIntegralInRange<int>(1, 3)) + "\"";
   const std::string x = std::to_string(in.ConsumeIntegralInRange<int>(0, 6));
   const std::string y = std::to_string(in.ConsumeIntegralInRange<int>(0, 6));
   const std::string size = std::to_string(in.ConsumeIntegralInRange<int>(1, 3));
-  const char* flag = in.ConsumeBool() ? "true" : "false";
-  switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+  const std::string flag = in.ConsumeBool() ? "true" : "false";
+  std::vector<std::string> arguments;
+  switch (in.ConsumeIntegralInRange<int>(0, 7)) {
     case 0:
-      return "_G.pcall(createBox, " + name + ", \"\", " + x + ", " + y + ", " + size + ", " + size +
-             ", 1, 0.5, 0.2, true, " + flag + ", 0)";
+      arguments = {"createBox", name,  "\"\"", x,      y,    size, size,
+                   "1",         "0.5", "0.2",  "true", flag, "0"};
+      break;
     case 1:
-      return "_G.pcall(createCircle, " + name + ", \"\", " + x + ", " + y + ", " + size +
-             ", 1, 0.5, 0.2, true, " + flag + ", 0)";
+      arguments = {"createCircle", name, "\"\"", x, y, size, "1", "0.5", "0.2", "true", flag, "0"};
+      break;
     case 2:
-      return "_G.pcall(setPhysicsEnabled, true)";
+      arguments = {"setPhysicsEnabled", "true"};
+      break;
     case 3:
-      return "_G.pcall(setVelocity, " + name + ", " + std::to_string(10 - 5 * (x[0] - '0')) + ", " +
-             std::to_string(10 - 5 * (y[0] - '0')) + ")";
+      arguments = {"setVelocity", name, std::to_string(10 - 5 * (x[0] - '0')),
+                   std::to_string(10 - 5 * (y[0] - '0'))};
+      break;
+    case 4:
+      arguments = {"setSleeping", name, flag};
+      break;
+    case 5:
+      arguments = {"setAsSensor", name, flag};
+      break;
+    case 6:
+      arguments = {"setActive", name, flag};
+      break;
     default:
-      return "_G.pcall(setSleeping, " + name + ", " + flag + ")";
+      arguments = {"removeObject", name};
+      break;
   }
+  if (in.ConsumeIntegralInRange<int>(0, 2) == 0) {
+    arguments[in.ConsumeIntegralInRange<size_t>(1, arguments.size() - 1)] = value(in, inCallback);
+  }
+  std::string line = "_G.pcall(" + arguments[0];
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    line += ", " + arguments[i];
+  }
+  return line + ")";
 }
 
 std::string call(FuzzedDataProvider& in, bool inCallback) {
-  if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
-    return wellFormed(in);
+  if (in.ConsumeIntegralInRange<int>(0, 2) == 0) {
+    return wellFormed(in, inCallback);
   }
   const Api& names = api();
   const bool ofRes = in.ConsumeIntegralInRange<int>(0, 4) == 0;
