@@ -14,6 +14,7 @@
 #include "lang/Array.h"
 #include "lang/Huffman16.h"
 #include "tools/scenewriter/SceneWriter.h"
+#include "tools/reswriter/ResWriter.h"
 
 namespace {
 
@@ -445,6 +446,143 @@ void sceneSeeds() {
   write("scene", scenewriter::write(scenewriter::Scene()));
 }
 
+// Sound files: byte 0 the kind (0 WAV, 1 MP3, 2 raw), byte 1 the raw format and the
+// order of reads, bytes 2-3 where and how often to read.
+Bytes wav(int channels, int bits, int rate, int frames, bool extraChunk) {
+  const int blockAlign = channels * bits / 8;
+  Builder data;
+  data.fill(size_t(frames * blockAlign), 0x30, 7);
+  Builder file;
+  file.text("RIFF").u32(unsigned(36 + data.bytes.size() + (extraChunk ? 13 : 0))).text("WAVE");
+  file.text("fmt ").u32(16).u16(1).u16(unsigned(channels)).u32(unsigned(rate));
+  file.u32(unsigned(rate * blockAlign)).u16(unsigned(blockAlign)).u16(unsigned(bits));
+  if (extraChunk) {
+    file.text("LIST").u32(5).text("INFOx").u8(0);  // odd size, one pad byte
+  }
+  file.text("data").u32(unsigned(data.bytes.size())).raw(data.bytes);
+  return file.bytes;
+}
+
+// MPEG-1 layer III frames of silence: 128 kbit/s at 44100 Hz, 417 bytes each.
+Bytes mp3(int frames, bool tag) {
+  Builder file;
+  if (tag) {
+    file.text("ID3").u8(3).u8(0).u8(0).u8(0).u8(0).u8(0).u8(10).fill(10, 0, 0);
+  }
+  for (int i = 0; i < frames; ++i) {
+    file.u8(0xFF).u8(0xFB).u8(0x90).u8(0x64).fill(413, 0, 0);
+  }
+  return file.bytes;
+}
+
+void audioSeeds() {
+  const Bytes sounds[][2] = {
+      {Bytes{0, 0x04, 0, 3}, wav(1, 16, 22050, 40, false)},
+      {Bytes{0, 0x39, 1, 2}, wav(2, 8, 11025, 33, true)},
+      {Bytes{0, 0xE5, 2, 4}, wav(2, 16, 44100, 5, false)},
+      {Bytes{1, 0x04, 0, 3}, mp3(3, false)},
+      {Bytes{1, 0x99, 1, 4}, mp3(2, true)},
+      {Bytes{2, 0x03, 0, 2}, Bytes(100, 0x41)},
+  };
+  for (const auto& sound : sounds) {
+    write("audio", Builder().raw(sound[0]).raw(sound[1]).bytes);
+  }
+}
+
+// Resource files: byte 0 the kind (0 sheet, 1 composite set, 2 font, 3 text set); the
+// image beside them is "img.png", the sheet of part names holds "a" to "d".
+void resourceSeeds() {
+  auto seed = [](int kind, const reswriter::Bytes& file) {
+    write("resources",
+          Builder().u8(unsigned(kind)).raw(Bytes(file.data.begin(), file.data.end())).bytes);
+  };
+  reswriter::Sheet sheet;
+  sheet.image = "img.png";
+  sheet.sprites = {{"one", 0, 0, 4, 4, 2, 2}, {"two", 2, 2, 6, 6, 0, 6}};
+  seed(0, reswriter::sheetFile(sheet));
+  seed(0, reswriter::olderSheetFile(sheet));
+  sheet.image = "bad.png";
+  seed(0, reswriter::sheetFile(sheet));
+
+  reswriter::CompositeSet set;
+  set.composites = {{"pair", {{"a", 0, 0}, {"b", 3, -2}}, {}}, {"lost", {{"zz", 1, 1}}, {}}};
+  seed(1, reswriter::compositeFile(set));
+  set.version = 2;
+  set.composites[0].extras = {{"hit", 1, 2}};
+  seed(1, reswriter::compositeFile(set));
+
+  reswriter::Font font;
+  font.image = "img.png";
+  font.leading = 2;
+  font.tracking = 1;
+  font.glyphs = {{'A', 0, 0, 4, 5, 4},
+                 {'g', 4, 0, 4, 8, 5},
+                 {0xE9, 0, 4, 3, 3, 3},
+                 {0x20AC, 3, 3, 5, 5, 4},
+                 {'?', 7, 7, 1, 1, 1}};
+  seed(2, reswriter::fontFile(font));
+  seed(2, reswriter::olderFontFile(font));
+
+  reswriter::TextSet texts;
+  texts.locales = {"en_EN", "de_DE"};
+  texts.ids = {"HELLO", "BYE", "EMPTY"};
+  texts.texts = {{"Hello", "Bye {0}", ""}, {"Hallo", "Tsch\xC3\xBCss", ""}};
+  seed(3, reswriter::textFile(texts));
+  seed(3, reswriter::olderTextFile(texts));
+}
+
+// Effect files: byte 0 the directive lines in front; files separated by lines "%%".
+void effectSeeds() {
+  for (const char* effect :
+       {"technique t\n{\n  pass p\n  {\n    VertexShader = a.glsl;\n    PixelShader = "
+        "b.glsl;\n    CullMode = NONE;\n  }\n}\n%%\nattribute vec4 p;\n#include "
+        "\"sub/c.glsl\"\nvoid main() {}\n%%\nvoid main() { gl_FragColor = vec4(1); }\n%%\n"
+        "uniform mat4 m;\n",
+        "#include \"a.glsl\"\ntechnique x { }\n%%\n#include \"b.glsl\"\n%%\n#include "
+        "\"a.glsl\"\n",
+        "#include \"../outside.glsl\"\n", "#include \"sub/c.glsl\n\"\n",
+        "#include \"missing.glsl\"\n%%\n%%\n%%\n#include \"../a.glsl\"\n"}) {
+    write("effect", std::string(1, '\x02') + effect);
+  }
+}
+
+// Data files: byte 0 the file (0 the first level, 1 and on the data tables; bit 7 for
+// bytes written as they stand), then the plain text.
+void dataFileSeeds() {
+  write("datafile", std::string(1, '\0') +
+                        "filename = \"level1.lua\"\ntheme = \"space\"\n"
+                        "quibStart = { x = 120, y = 340 }\n"
+                        "world = {\n  planet = { definition = \"PLANET_BIG\", x = 540, y = 340 },\n"
+                        "  box = { definition = \"WOOD_BOX\", x = 429, y = 340 },\n}\n");
+  write("datafile", std::string(1, '\0') +
+                        "filename = \"level1.lua\"\ntheme = \"none\"\nquibStart = {}\n"
+                        "gravityForceMultiplier = 0/0\n"
+                        "world = { a = { definition = \"NO_SUCH\", x = 1/0, y = -0 } }\n");
+  write("datafile", std::string(1, '\x01') +
+                        "wood = { density = 3, friction = -1, restitution = 2 }\n"
+                        "quib = { density = 1 }\n");
+  write("datafile", std::string(1, '\x0B') + "simulationIterations = 1e9\n");
+  write("datafile", std::string(1, '\x80') + std::string(31, 'x'));
+}
+
+// Script-function calls: scripts as they stand, the first line naming the world.
+void apiSeeds() {
+  write("api", std::string("-- world: bare\n"
+                           "_G.pcall(createBox, \"o1\", \"\", 1, 1, 1, 1, 1, 0.5, 0.5, true)\n"
+                           "_G.pcall(setVelocity, \"o1\", 0/0, 1/0)\n--frame\n"
+                           "_G.pcall(res.drawString, _G.string.rep(\"a\", 100000), 1, 2)\n"));
+  write("api",
+        std::string("-- world: demo\n"
+                    "do local old = blockCollision blockCollision = function(a, b, ...) "
+                    "_G.pcall(setPosition, a, -1e38, 1e38) if old then return old(a, b, ...) "
+                    "end end end\n"
+                    "_G.pcall(setVelocity, \"nearGlass\", 50, 0)\n--frame\n--frame\n"
+                    "_G.pcall(removeObject, \"planet\")\n--frame\n"));
+  // Generated: byte 0 the world, the rest the statements.
+  write("api", Builder().u8(0).fill(200, 3, 37).bytes);
+  write("api", Builder().u8(1).fill(300, 250, 13).bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -459,5 +597,10 @@ int main(int argc, char** argv) {
   ioSeeds();
   readerSeeds();
   sceneSeeds();
+  audioSeeds();
+  resourceSeeds();
+  effectSeeds();
+  dataFileSeeds();
+  apiSeeds();
   return 0;
 }
