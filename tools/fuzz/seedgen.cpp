@@ -13,8 +13,8 @@
 
 #include "lang/Array.h"
 #include "lang/Huffman16.h"
-#include "tools/scenewriter/SceneWriter.h"
 #include "tools/reswriter/ResWriter.h"
+#include "tools/scenewriter/SceneWriter.h"
 
 namespace {
 
