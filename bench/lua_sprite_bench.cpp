@@ -10,16 +10,13 @@
 #include <lua.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "framework/linux/OpenGLView.h"
+#include "SpriteScene.h"
 #include "game/LuaResources.h"
 #include "gr/gl/GL_Context.h"
 #include "lang/Ptr.h"
@@ -28,12 +25,7 @@
 
 namespace {
 
-const int kWidth = 800;
-const int kHeight = 600;
-const int kSprite = 32;
-const int kWarmFrames = 20;
-const int kMeasuredFrames = 100;
-const double kFrameBudgetMs = 1000.0 / 60.0;
+using namespace spritescene;
 
 const char* const kScript =
     "sprites = {}\n"
@@ -60,19 +52,7 @@ const char* const kScript =
     "end\n";
 
 gr::GL_Context& context() {
-  static framework::OpenGLView* const view =
-      new framework::OpenGLView("lua_sprite_bench", kWidth, kHeight, true);
-  static gr::GL_Context* const shared = [] {
-    view->makeCurrent();
-    gr::GL_Context* made = new gr::GL_Context(kWidth, kHeight, gr::Context::ORIENTATION_NONE,
-                                              &framework::OpenGLView::presentCurrent);
-    new lang::Ptr<gr::GL_Context>(made);
-    made->setShaderPath(VX_SOURCE_DIR "/data/shadersOSX");
-    made->reset(kWidth, kHeight);
-    made->setViewport(gr::Rect(kWidth, kHeight));
-    return made;
-  }();
-  return *shared;
+  return spritescene::context("lua_sprite_bench");
 }
 
 // The soft disc of sprite_bench with premultiplied alpha, as an uncompressed 32-bit TGA
@@ -86,10 +66,7 @@ std::string discTga() {
   tga[17] = 0x28;
   for (int y = 0; y < kSprite; ++y) {
     for (int x = 0; x < kSprite; ++x) {
-      const double dx = x + 0.5 - kSprite / 2.0;
-      const double dy = y + 0.5 - kSprite / 2.0;
-      const double d = std::sqrt(dx * dx + dy * dy) / (kSprite / 2.0);
-      const double a = std::clamp(1.2 - d, 0.0, 1.0);
+      const double a = discAlpha(x, y);
       tga += char(std::lround(a * 40));
       tga += char(std::lround(a * 160));
       tga += char(std::lround(a * 255));
@@ -139,33 +116,18 @@ Scene& scene() {
 }
 
 // The sprites of sprite_bench (the same generator), handed to the script.
-void makeSprites(int count) {
+void addSprites(int count) {
   Scene& s = scene();
   s.call("clearSprites");
   lua_State* lua = s.state->interpreter();
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1 << 24);
-  };
-  for (int i = 0; i < count; ++i) {
-    const float x = next() * (kWidth - kSprite);
-    const float y = next() * (kHeight - kSprite);
-    const float vx = (next() - 0.5f) * 4;
-    const float vy = (next() - 0.5f) * 4;
+  for (const Sprite& sprite : spritescene::makeSprites(count)) {
     lua_getglobal(lua, "addSprite");
-    lua_pushnumber(lua, x);
-    lua_pushnumber(lua, y);
-    lua_pushnumber(lua, vx);
-    lua_pushnumber(lua, vy);
+    lua_pushnumber(lua, sprite.x);
+    lua_pushnumber(lua, sprite.y);
+    lua_pushnumber(lua, sprite.vx);
+    lua_pushnumber(lua, sprite.vy);
     s.state->call(4, 0);
   }
-}
-
-double wallMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 struct FrameTimes {
@@ -188,13 +150,8 @@ FrameTimes frame() {
   return FrameTimes{end - start, beforePresent - start, gl.statistics.drawCount - drawsBefore};
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 FrameTimes runScene(int count) {
-  makeSprites(count);
+  addSprites(count);
   for (int i = 0; i < kWarmFrames; ++i) {
     frame();
   }
@@ -234,21 +191,7 @@ BENCHMARK(BM_LuaSprites)
 void BM_LuaSpritesHeldAt60Hz(benchmark::State& state) {
   int held = 0;
   for (auto _ : state) {
-    int low = 0;
-    int high = 500;
-    while (runScene(high).frameMs <= kFrameBudgetMs && high < 1 << 20) {
-      low = high;
-      high *= 2;
-    }
-    while (high - low > std::max(50, low / 50)) {
-      const int middle = (low + high) / 2;
-      if (runScene(middle).frameMs <= kFrameBudgetMs) {
-        low = middle;
-      } else {
-        high = middle;
-      }
-    }
-    held = low;
+    held = heldAt60Hz([](int count) { return runScene(count).frameMs; });
     state.SetIterationTime(1);
   }
   state.counters["sprites"] = held;

@@ -10,44 +10,21 @@
 
 #include <time.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "framework/linux/OpenGLView.h"
+#include "SpriteScene.h"
 #include "gr/Image.h"
 #include "gr/gl/GL_Context.h"
 #include "lang/Ptr.h"
 
 namespace {
 
-const int kWidth = 800;
-const int kHeight = 600;
-const int kSprite = 32;
-const int kWarmFrames = 20;
-const int kMeasuredFrames = 100;
-// One frame at 60 Hz.
-const double kFrameBudgetMs = 1000.0 / 60.0;
+using namespace spritescene;
 
 gr::GL_Context& context() {
-  static framework::OpenGLView* const view =
-      new framework::OpenGLView("sprite_bench", kWidth, kHeight, true);
-  // Kept to the end of the program, like the window.
-  static gr::GL_Context* const shared = [] {
-    view->makeCurrent();
-    gr::GL_Context* made = new gr::GL_Context(kWidth, kHeight, gr::Context::ORIENTATION_NONE,
-                                              &framework::OpenGLView::presentCurrent);
-    new lang::Ptr<gr::GL_Context>(made);
-    made->setShaderPath(VX_SOURCE_DIR "/data/shadersOSX");
-    made->reset(kWidth, kHeight);
-    made->setViewport(gr::Rect(kWidth, kHeight));
-    return made;
-  }();
-  return *shared;
+  return spritescene::context("sprite_bench");
 }
 
 // A soft disc with premultiplied alpha, the same picture the LOVE scene makes.
@@ -59,10 +36,7 @@ gr::Image* spriteImage() {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < kSprite; ++y) {
       for (int x = 0; x < kSprite; ++x) {
-        const double dx = x + 0.5 - kSprite / 2.0;
-        const double dy = y + 0.5 - kSprite / 2.0;
-        const double d = std::sqrt(dx * dx + dy * dy) / (kSprite / 2.0);
-        const double a = std::clamp(1.2 - d, 0.0, 1.0);
+        const double a = discAlpha(x, y);
         const uint32_t alpha = uint32_t(std::lround(a * 255));
         const uint32_t r = uint32_t(std::lround(a * 255));
         const uint32_t g = uint32_t(std::lround(a * 160));
@@ -77,37 +51,10 @@ gr::Image* spriteImage() {
   return image;
 }
 
-struct Sprite {
-  float x;
-  float y;
-  float vx;
-  float vy;
-};
-
-std::vector<Sprite> makeSprites(int count) {
-  std::vector<Sprite> sprites;
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1 << 24);
-  };
-  for (int i = 0; i < count; ++i) {
-    sprites.push_back(Sprite{next() * (kWidth - kSprite), next() * (kHeight - kSprite),
-                             (next() - 0.5f) * 4, (next() - 0.5f) * 4});
-  }
-  return sprites;
-}
-
 double threadCpuMs() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double wallMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 struct FrameTimes {
@@ -147,11 +94,6 @@ FrameTimes frame(std::vector<Sprite>& sprites, bool oneDrawEach) {
   const double end = wallMs();
   return FrameTimes{end - start, beforePresent - start, beforePresentCpu - startCpu,
                     gl.statistics.drawCount - drawsBefore};
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct SceneResult {
@@ -225,27 +167,12 @@ BENCHMARK(BM_SpritesOneDrawEach)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The most sprites whose median frame stays within 16.7 ms: doubled until a frame is
-// too slow, then halved in between to within 2 percent.
+// The most sprites whose median frame stays within 16.7 ms.
 void BM_SpritesHeldAt60Hz(benchmark::State& state) {
   const bool oneDrawEach = state.range(0) != 0;
   int held = 0;
   for (auto _ : state) {
-    int low = 0;
-    int high = 500;
-    while (runScene(high, oneDrawEach).frameMs <= kFrameBudgetMs && high < 1 << 20) {
-      low = high;
-      high *= 2;
-    }
-    while (high - low > std::max(50, low / 50)) {
-      const int middle = (low + high) / 2;
-      if (runScene(middle, oneDrawEach).frameMs <= kFrameBudgetMs) {
-        low = middle;
-      } else {
-        high = middle;
-      }
-    }
-    held = low;
+    held = heldAt60Hz([&](int count) { return runScene(count, oneDrawEach).frameMs; });
     state.SetIterationTime(1);
   }
   state.counters["sprites"] = held;
