@@ -6,16 +6,14 @@
 
 #include <cmath>
 
-#include "gr/ContextObject.h"
 #include "hgr/Camera.h"
 #include "hgr/DefaultPipe.h"
 #include "hgr/GlowPipe.h"
-#include "hgr/Light.h"
-#include "hgr/Mesh.h"
 #include "hgr/PipeSetup.h"
 #include "support/Failures.h"
 #include "vx3d/gr/gl/GLGolden.h"
 #include "vx3d/gr/gl1/GL1Test.h"
+#include "vx3d/hgr/gl/LitSquare.h"
 
 namespace {
 
@@ -27,26 +25,7 @@ TEST_F(PipesGL1Test, DefaultPipeDrawsALitMeshWithTheLitTemplate) {
   camera->linkTo(scene);
   lang::Ptr<gr::Shader> shader = context().createShader("diff-plain", 0);
   shader->setVector("DIFFUSEC", math::float4(0.8f, 0.4f, 0.2f, 1.0f));
-  gr::VertexFormat format;
-  format.addPosition(gr::VertexFormat::V3_32).addNormal(gr::VertexFormat::V3_32);
-  lang::Ptr<gr::Primitive> square =
-      context().createPrimitive(gr::Primitive::PRIM_TRI, format, 6, 0, gr::Context::USAGE_STATIC);
-  const math::float4 corners[6] = {{-2, -2, 0, 1}, {2, 2, 0, 1},  {2, -2, 0, 1},
-                                   {-2, -2, 0, 1}, {-2, 2, 0, 1}, {2, 2, 0, 1}};
-  const math::float4 normals[6] = {{0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0},
-                                   {0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}};
-  {
-    gr::ContextObject::Lock lock(square, gr::ContextObject::LOCK_WRITE);
-    square->setVertexPositions(0, corners, 6);
-    square->setVertexNormals(0, normals, 6);
-  }
-  square->setShader(shader);
-  lang::Ptr<hgr::Mesh> mesh = new hgr::Mesh();
-  mesh->addPrimitive(square);
-  mesh->setPosition(math::float3(0, 0, 10));
-  mesh->linkTo(scene);
-  lang::Ptr<hgr::Light> light = new hgr::Light();
-  light->linkTo(scene);
+  vxtest::addLitSquare(context(), shader, scene);
 
   lang::Ptr<hgr::PipeSetup> setup = new hgr::PipeSetup(m_context);
   lang::Ptr<hgr::DefaultPipe> pipe = new hgr::DefaultPipe(setup, "Default", 0, 0);

@@ -9,17 +9,16 @@
 #include <cmath>
 #include <string>
 
-#include "gr/ContextObject.h"
 #include "hgr/Camera.h"
 #include "hgr/DefaultPipe.h"
 #include "hgr/Fog.h"
 #include "hgr/GlowPipe.h"
-#include "hgr/Light.h"
 #include "hgr/Mesh.h"
 #include "hgr/PipeSetup.h"
 #include "vx3d/gr/gl/GLGolden.h"
 #include "vx3d/gr/gl/GLPixels.h"
 #include "vx3d/gr/gl/GLTest.h"
+#include "vx3d/hgr/gl/LitSquare.h"
 
 namespace {
 
@@ -60,34 +59,14 @@ class PipesGLTest : public vxtest::GLContextTest {
     GLContextTest::TearDown();
   }
 
-  // A 4 x 4 square facing the camera at distance 10, lit by a white light at the camera:
-  // it covers window pixels 320..480 across and 220..380 down.
+  // The lit square of vx3d/hgr/gl/LitSquare.h with the demo data's lit mesh shader.
   void addLitSquare() {
     shader =
         context().createShader(lang::String((vxtest::demoShaderFolder() + "/mesh-lit").c_str()), 0);
     shader->setVector("DIFFUSEC", DIFFUSE);
     shader->setVector("AMBIENTC", math::float4(AMBIENT, AMBIENT, AMBIENT, 0));
     shader->setVector("GLOWC", math::float4(1.0f, 0.5f, 0.0f, 1.0f));
-    gr::VertexFormat format;
-    format.addPosition(gr::VertexFormat::V3_32).addNormal(gr::VertexFormat::V3_32);
-    lang::Ptr<gr::Primitive> square =
-        context().createPrimitive(gr::Primitive::PRIM_TRI, format, 6, 0, gr::Context::USAGE_STATIC);
-    const math::float4 corners[6] = {{-2, -2, 0, 1}, {2, 2, 0, 1},  {2, -2, 0, 1},
-                                     {-2, -2, 0, 1}, {-2, 2, 0, 1}, {2, 2, 0, 1}};
-    const math::float4 normals[6] = {{0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0},
-                                     {0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}};
-    {
-      gr::ContextObject::Lock lock(square, gr::ContextObject::LOCK_WRITE);
-      square->setVertexPositions(0, corners, 6);
-      square->setVertexNormals(0, normals, 6);
-    }
-    square->setShader(shader);
-    mesh = new hgr::Mesh();
-    mesh->addPrimitive(square);
-    mesh->setPosition(math::float3(0, 0, 10));
-    mesh->linkTo(scene);
-    lang::Ptr<hgr::Light> light = new hgr::Light();
-    light->linkTo(scene);
+    mesh = vxtest::addLitSquare(context(), shader, scene);
   }
 
   // The lit colour of the square: every corner sees the light at the same angle, and
