@@ -18,6 +18,18 @@ math::float4 vertexColor(const math::float4& color) {
   return color * 255.f;
 }
 
+// Calls arc(cos a, sin a, cos b, sin b), each times radius, for the count arcs from a to
+// b that go once round the circle.
+template <typename Arc>
+void forEachArc(int count, float radius, Arc arc) {
+  const float step = TWO_PI / float(count);
+  for (int i = 0; i < count; ++i) {
+    const float a = step * float(i);
+    const float b = step * float(i + 1);
+    arc(std::cos(a) * radius, std::sin(a) * radius, std::cos(b) * radius, std::sin(b) * radius);
+  }
+}
+
 }  // namespace
 
 Lines::Lines(gr::Context* context, const lang::String& shaderName) : m_capacity(0) {
@@ -95,20 +107,12 @@ void Lines::addSphere(const math::float3x4& transform, float radius, const math:
   if (segments < 2) {
     return;
   }
-  const int count = segments / 2;
-  const float step = TWO_PI / float(count);
-  for (int i = 0; i < count; ++i) {
-    const float a = step * float(i);
-    const float b = step * float(i + 1);
-    const float ca = std::cos(a) * radius;
-    const float sa = std::sin(a) * radius;
-    const float cb = std::cos(b) * radius;
-    const float sb = std::sin(b) * radius;
+  forEachArc(segments / 2, radius, [&](float ca, float sa, float cb, float sb) {
     addLine(transform.transform(math::float3(ca, sa, 0)),
             transform.transform(math::float3(cb, sb, 0)), color);
     addLine(transform.transform(math::float3(0, sa, ca)),
             transform.transform(math::float3(0, sb, cb)), color);
-  }
+  });
 }
 
 void Lines::addCylinder(const math::float3x4& transform, float radius, float height,
@@ -116,21 +120,14 @@ void Lines::addCylinder(const math::float3x4& transform, float radius, float hei
   if (segments < 1) {
     return;
   }
-  const float step = TWO_PI / float(segments);
-  for (int i = 0; i < segments; ++i) {
-    const float a = step * float(i);
-    const float b = step * float(i + 1);
-    const float ca = std::cos(a) * radius;
-    const float sa = std::sin(a) * radius;
-    const float cb = std::cos(b) * radius;
-    const float sb = std::sin(b) * radius;
+  forEachArc(segments, radius, [&](float ca, float sa, float cb, float sb) {
     addLine(transform.transform(math::float3(ca, 0, sa)),
             transform.transform(math::float3(cb, 0, sb)), color);
     addLine(transform.transform(math::float3(ca, height, sa)),
             transform.transform(math::float3(cb, height, sb)), color);
     addLine(transform.transform(math::float3(ca, 0, sa)),
             transform.transform(math::float3(ca, height, sa)), color);
-  }
+  });
 }
 
 void Lines::addBasis(const math::float3x4& transform, float length) {
