@@ -17,25 +17,15 @@
 #include "hgr/Camera.h"
 #include "hgr/DefaultResourceManager.h"
 #include "hgr/ParticleSystemDescription.h"
-#include "support/ByteBuilder.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
+#include "support/TgaFile.h"
 #include "support/gr/RecordingContext.h"
 
 namespace {
 
 using hgr::ParticleSystem;
 using Particle = hgr::ParticleSystem::Particle;
-
-// A 2 x 2 TGA file of 32-bit pixels.
-std::vector<uint8_t> tgaFile() {
-  vxtest::ByteBuilder tga;
-  tga.u8(0).u8(0).u8(2).zeros(5).u16le(0).u16le(0).u16le(2).u16le(2).u8(32).u8(0x28);
-  for (int i = 0; i < 4; ++i) {
-    tga.u32le(0xFFFFFFFFu);
-  }
-  return tga.bytes;
-}
 
 // The description text of one emission that emits one particle per second, particles
 // that never die.
@@ -54,7 +44,7 @@ class ParticleSystemTest : public ::testing::Test {
       : context(new vxtest::RecordingContext(320, 240, orientation, platform)),
         manager(new hgr::DefaultResourceManager(context.ptr())) {
     vxtest::makeDirectory(folder / "fx");
-    folder.write("fx/spark.tga", tgaFile());
+    folder.write("fx/spark.tga", vxtest::tgaFile(2, 2, 0xFFFFFFFFu));
     std::srand(7);
   }
 
@@ -120,7 +110,7 @@ TEST_F(ParticleSystemTest, LoadsTheDescriptionWithItsTextureAndShaderFromTheFile
 
 TEST_F(ParticleSystemTest, GivenFoldersAreUsedWholeOrRefused) {
   vxtest::makeDirectory(folder / "textures");
-  folder.write("textures/spark.tga", tgaFile());
+  folder.write("textures/spark.tga", vxtest::tgaFile(2, 2, 0xFFFFFFFFu));
   const std::string textures = folder / "textures";
   lang::Ptr<ParticleSystem> system = new ParticleSystem(context.ptr(), file(steadyText()).c_str(),
                                                         manager.ptr(), textures.c_str(), "shaders");
@@ -484,7 +474,7 @@ TEST_F(ParticleSystemTest, Log2iCountsHalvings) {
 
 TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies) {
   vxtest::makeDirectory(folder / "other");
-  folder.write("other/spark.tga", tgaFile());
+  folder.write("other/spark.tga", vxtest::tgaFile(2, 2, 0xFFFFFFFFu));
   const std::string first = file(steadyText(), "fx/smoke.prs");
   const std::string second = file(steadyText().set("systemmaxemissions", "3"), "other/smoke.prs");
   ParticleSystem* cached = manager->getParticleSystem(first.c_str(), "", "");

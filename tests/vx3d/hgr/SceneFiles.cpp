@@ -1,22 +1,8 @@
 #include "SceneFiles.h"
 
-#include "support/ByteBuilder.h"
+#include "support/TgaFile.h"
 
 namespace vxtest {
-
-namespace {
-
-std::vector<uint8_t> tgaFile(int width, int height) {
-  ByteBuilder tga;
-  tga.u8(0).u8(0).u8(2).zeros(5).u16le(0).u16le(0).u16le(unsigned(width)).u16le(unsigned(height));
-  tga.u8(32).u8(0x28);
-  for (int i = 0; i < width * height; ++i) {
-    tga.u32le(0xFF808080u);
-  }
-  return tga.bytes;
-}
-
-}  // namespace
 
 scenewriter::Scene sampleScene() {
   scenewriter::Scene s;
@@ -77,7 +63,7 @@ scenewriter::Node* findNode(scenewriter::Scene& scene, const std::string& name) 
 SceneFiles::SceneFiles(gr::Context::PlatformType platform)
     : context(new RecordingContext(64, 64, gr::Context::ORIENTATION_NONE, platform)),
       resources(new hgr::DefaultResourceManager(context.ptr())) {
-  folder.write("wall.tga", tgaFile(2, 2));
+  folder.write("wall.tga", tgaFile(2, 2, 0xFF808080u));
 }
 
 std::string SceneFiles::write(const scenewriter::Scene& scene, const std::string& name) {

@@ -10,21 +10,15 @@
 
 #include "gr/Texture.h"
 #include "hgr/DefaultResourceManager.h"
-#include "support/ByteBuilder.h"
 #include "support/TempFolder.h"
+#include "support/TgaFile.h"
 #include "vx3d/gr/gl/GLTest.h"
 
 namespace {
 
-// A width x height TGA file of opaque 32-bit pixels.
+// A width x height TGA file of distinct opaque 32-bit pixels, pixel i 0xFF000000 | i.
 std::vector<uint8_t> tgaFile(int width, int height) {
-  vxtest::ByteBuilder tga;
-  tga.u8(0).u8(0).u8(2).zeros(5).u16le(0).u16le(0).u16le(unsigned(width)).u16le(unsigned(height));
-  tga.u8(32).u8(0x28);
-  for (int i = 0; i < width * height; ++i) {
-    tga.u32le(0xFF000000u | uint32_t(i));
-  }
-  return tga.bytes;
+  return vxtest::tgaFile(width, height, [](int i) { return 0xFF000000u | uint32_t(i); });
 }
 
 class ResourceManagerGLTest : public vxtest::GLContextTest {

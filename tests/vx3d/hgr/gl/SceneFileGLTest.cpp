@@ -15,9 +15,9 @@
 #include "hgr/ParticleSystem.h"
 #include "hgr/PipeSetup.h"
 #include "hgr/Scene.h"
-#include "support/ByteBuilder.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
+#include "support/TgaFile.h"
 #include "tools/scenewriter/SceneWriter.h"
 #include "vx3d/gr/gl/GLGolden.h"
 #include "vx3d/gr/gl/GLPixels.h"
@@ -39,15 +39,6 @@ bool isBackground(const vxtest::Pixel& p) {
 // Lit by the shader's diffuse colour, well above the background.
 bool isLit(const vxtest::Pixel& p) {
   return p.r > 100 && p.g > 50 && p.r > p.b;
-}
-
-std::vector<uint8_t> sparkTexture() {
-  vxtest::ByteBuilder tga;
-  tga.u8(0).u8(0).u8(2).zeros(5).u16le(0).u16le(0).u16le(2).u16le(2).u8(32).u8(0x28);
-  for (int i = 0; i < 4; ++i) {
-    tga.u32le(0xFFFFFFFFu);
-  }
-  return tga.bytes;
 }
 
 scenewriter::Scene quadScene() {
@@ -98,7 +89,7 @@ class SceneFileGLTest : public vxtest::GLContextTest {};
 TEST_F(SceneFileGLTest, WrittenSceneLoadsAnimatesAndDraws) {
   vxtest::TempFolder folder;
   folder.write("scene.hgr", scenewriter::write(quadScene()));
-  folder.write("spark.tga", sparkTexture());
+  folder.write("spark.tga", vxtest::tgaFile(2, 2, 0xFFFFFFFFu));
   folder.write("sparks.prs", vxtest::ParticleText().set("shadername", "particle").text());
   const lang::String shaders(vxtest::demoShaderFolder().c_str());
   context().setShaderPath(shaders);
