@@ -15,35 +15,12 @@
 #include <vector>
 
 #include "gr/ContextObject.h"
-#include "hgr/ResourceManager.h"
 #include "hgr/Scene.h"
+#include "support/gr/MemoryResources.h"
 #include "support/gr/RecordingContext.h"
 #include "tools/scenewriter/SceneWriter.h"
 
 namespace {
-
-// Shaders and textures made in memory, so the loader's own work is measured.
-class MemoryResources : public hgr::ResourceManager {
- public:
-  explicit MemoryResources(gr::Context* context) : m_context(context) {}
-  gr::Shader* getShader(const lang::String& name, int flags) override {
-    return m_context->createShader(name, flags);
-  }
-  gr::Texture* getTexture(const lang::String&) override {
-    return m_context->createTexture(1, 1, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8),
-                                    nullptr, 0);
-  }
-  gr::CubeTexture* getCubeTexture(const lang::String& name) override {
-    return m_context->createCubeTexture(name);
-  }
-  hgr::ParticleSystem* getParticleSystem(const lang::String&, const lang::String&,
-                                         const lang::String&) override {
-    return nullptr;
-  }
-
- private:
-  gr::Context* m_context;
-};
 
 scenewriter::Primitive grid(int vertices) {
   scenewriter::Primitive p;
@@ -116,7 +93,7 @@ void BM_SceneLoad(benchmark::State& state) {
   SceneFile file(scene);
   lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(64, 64);
   context->setRecording(false);
-  lang::Ptr<MemoryResources> resources = new MemoryResources(context);
+  lang::Ptr<vxtest::MemoryResources> resources = new vxtest::MemoryResources(context);
   for (auto _ : state) {
     lang::Ptr<hgr::Scene> loaded =
         new hgr::Scene(context.ptr(), file.path.c_str(), resources, "", "", "");

@@ -17,30 +17,19 @@
 #include "io/FileNotFoundException.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "support/gr/MemoryResources.h"
 #include "support/gr/RecordingContext.h"
 
 namespace {
 
-class MemoryResources : public hgr::ResourceManager {
+// A particle file a scene names is one the harness does not have.
+class MemoryResources : public vxtest::MemoryResources {
  public:
-  explicit MemoryResources(gr::Context* context) : m_context(context) {}
-  gr::Shader* getShader(const lang::String& name, int flags) override {
-    return m_context->createShader(name, flags);
-  }
-  gr::Texture* getTexture(const lang::String&) override {
-    return m_context->createTexture(1, 1, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8),
-                                    nullptr, 0);
-  }
-  gr::CubeTexture* getCubeTexture(const lang::String& name) override {
-    return m_context->createCubeTexture(name);
-  }
+  using vxtest::MemoryResources::MemoryResources;
   hgr::ParticleSystem* getParticleSystem(const lang::String& name, const lang::String&,
                                          const lang::String&) override {
     lang::throwError(io::FileNotFoundException(lang::Format("No particle file {0}", name)));
   }
-
- private:
-  gr::Context* m_context;
 };
 
 int g_file = -1;
