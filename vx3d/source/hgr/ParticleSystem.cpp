@@ -95,6 +95,20 @@ void writeFloats(uint8_t* at, std::initializer_list<float> values) {
   }
 }
 
+// The vertices writeTriangles fills: four floats of position, in view space or (screen)
+// transformed to the screen, a byte colour and two floats of texture coordinates.
+gr::VertexFormat triangleFormat(bool screen) {
+  gr::VertexFormat format;
+  if (screen) {
+    format.addTransformedPosition(gr::VertexFormat::V4_32);
+  } else {
+    format.addPosition(gr::VertexFormat::V4_32);
+  }
+  format.addDiffuse(gr::VertexFormat::V4_8);
+  format.addTextureCoordinate(gr::VertexFormat::V2_32);
+  return format;
+}
+
 }  // namespace
 
 struct ParticleSystem::Quad {
@@ -575,11 +589,8 @@ int ParticleSystem::capacity() const {
 
 void ParticleSystem::renderGLES2(gr::Context* context, Camera* camera) {
   if (!m_primitive) {
-    gr::VertexFormat format;
-    format.addPosition(gr::VertexFormat::V4_32);
-    format.addDiffuse(gr::VertexFormat::V4_8);
-    format.addTextureCoordinate(gr::VertexFormat::V2_32);
-    m_primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, format, capacity() * 6, 0);
+    m_primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, triangleFormat(false),
+                                               capacity() * 6, 0);
   }
   const View view = makeView(context, camera);
   if (writeTriangles(m_primitive, gr::VertexFormat::DT_POSITION, view, false) < 1) {
@@ -591,12 +602,8 @@ void ParticleSystem::renderGLES2(gr::Context* context, Camera* camera) {
 
 void ParticleSystem::renderDX(gr::Context* context, Camera* camera) {
   if (!m_primitive) {
-    gr::VertexFormat format;
-    format.addTransformedPosition(gr::VertexFormat::V4_32);
-    format.addDiffuse(gr::VertexFormat::V4_8);
-    format.addTextureCoordinate(gr::VertexFormat::V2_32);
-    m_primitive = context->createPrimitive(gr::Primitive::PRIM_TRI, format, capacity() * 6, 0,
-                                           gr::Context::USAGE_STATIC);
+    m_primitive = context->createPrimitive(gr::Primitive::PRIM_TRI, triangleFormat(true),
+                                           capacity() * 6, 0, gr::Context::USAGE_STATIC);
   }
   const View view = makeView(context, camera);
   if (writeTriangles(m_primitive, gr::VertexFormat::DT_POSITIONT, view, true) < 1) {
