@@ -323,22 +323,21 @@ TEST_F(ParticleSystemTest, SixteenFramesLoopAtTenFramesASecond) {
 }
 
 TEST_F(ParticleSystemTest, LifeAnimationShowsTheFrameOfTheAgeAndStaysForEndlessParticles) {
-  lang::Ptr<ParticleSystem> system = load(steadyText()
-                                              .set("emissionmaxparticles", "1")
-                                              .set("particlelifetime", "CONSTANT 4")
-                                              .set("textureframes", "4")
-                                              .set("textureanimation", "LIFE")
-                                              .set("textureframerate", "100"));
+  // One particle of the given lifetime, with 4 frames animated over its life.
+  auto lifeAnimated = [&](const char* lifetime) {
+    return load(steadyText()
+                    .set("emissionmaxparticles", "1")
+                    .set("particlelifetime", lifetime)
+                    .set("textureframes", "4")
+                    .set("textureanimation", "LIFE")
+                    .set("textureframerate", "100"));
+  };
+  lang::Ptr<ParticleSystem> system = lifeAnimated("CONSTANT 4");
   run(*system, 3, 1.f);
   // The frame is chosen from the age before the step: 2 s of 4 s.
   EXPECT_EQ(2, onlyParticle(*system).frame);
 
-  lang::Ptr<ParticleSystem> endless = load(steadyText()
-                                               .set("emissionmaxparticles", "1")
-                                               .set("particlelifetime", "CONSTANT 0")
-                                               .set("textureframes", "4")
-                                               .set("textureanimation", "LIFE")
-                                               .set("textureframerate", "100"));
+  lang::Ptr<ParticleSystem> endless = lifeAnimated("CONSTANT 0");
   run(*endless, 5, 1.f);
   EXPECT_EQ(0, onlyParticle(*endless).frame);
 }
