@@ -5,6 +5,8 @@
 // 32 x 32 disc, the sprites' start positions and speeds, the frame timing and the search
 // for the most sprites held at 60 Hz.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -83,6 +85,13 @@ inline double wallMs() {
 inline double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The sprite counts every scene is measured at, each one run of the scene in manual
+// time: BENCHMARK(BM_Name)->Apply(spritescene::sceneCounts).
+inline void sceneCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->UseManualTime()->Unit(
+      benchmark::kMillisecond);
 }
 
 // The most sprites whose median frame, as frameMs(count) measures it, stays within

@@ -177,15 +177,7 @@ void BM_LuaSprites(benchmark::State& state) {
   state.counters["before_present_ms"] = result.beforePresentMs;
   state.counters["draws_per_frame"] = result.draws;
 }
-BENCHMARK(BM_LuaSprites)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaSprites)->Apply(sceneCounts);
 
 // The most sprites whose median frame stays within 16.7 ms, searched as sprite_bench does.
 void BM_LuaSpritesHeldAt60Hz(benchmark::State& state) {

@@ -138,15 +138,7 @@ void BM_SpritesBatched(benchmark::State& state) {
   }
   report(state, result);
 }
-BENCHMARK(BM_SpritesBatched)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesBatched)->Apply(sceneCounts);
 
 // The peer: the same frames with the batch drawn after every sprite.
 void BM_SpritesOneDrawEach(benchmark::State& state) {
@@ -157,15 +149,7 @@ void BM_SpritesOneDrawEach(benchmark::State& state) {
   }
   report(state, result);
 }
-BENCHMARK(BM_SpritesOneDrawEach)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesOneDrawEach)->Apply(sceneCounts);
 
 // The most sprites whose median frame stays within 16.7 ms.
 void BM_SpritesHeldAt60Hz(benchmark::State& state) {
