@@ -2,8 +2,9 @@
 """Fails when an #include crosses the engine's library graph the wrong way.
 
 Every source folder belongs to one library (a layer); a file may include its own layer
-and the layers it is allowed to build on, never one above it or beside it. The layers,
-lowest first, are the table LAYERS below; README.md shows the same graph.
+and the layers listed for it, never any other. The table LAYERS below gives each layer
+the explicit list of layers it builds on, the same as the libraries its CMake target
+links; README.md shows the same graph.
 
 Usage: scripts/check-includes.py [root]   (exit status 1 and one line per fault)
 """
@@ -12,31 +13,39 @@ import os
 import re
 import sys
 
+CORE = ["lang", "math", "io"]
+# What the renderer and its users see of the core runtime: pixel formats and image files.
+PICTURES = ["surface", "img"]
+
 # name, folders (relative to the repository root; a trailing "*" matches file names),
-# and the layers it may include. "below" means every layer listed before it.
+# and the layers it may include besides its own.
 LAYERS = [
-    ("lang", ["vx-core/source/lang"], "below"),
-    ("math", ["vx-core/source/math"], "below"),
-    ("io", ["vx-core/source/io"], "below"),
-    ("net", ["vx-core/source/net"], "below"),
+    ("lang", ["vx-core/source/lang"], []),
+    ("math", ["vx-core/source/math"], ["lang"]),
+    ("io", ["vx-core/source/io"], ["lang", "math"]),
+    ("net", ["vx-core/source/net"], CORE),
     # Small platform services without SDL (URL launcher, web view), which the Lua bridge
     # and the game resources offer to scripts.
-    ("pf", ["vx3d/source/pf"], "below"),
-    ("surface", ["vx3d/source/gr/SurfaceFormat*", "vx3d/source/gr/GraphicsException.h"], "below"),
-    ("img", ["vx-core/source/img"], "below"),
-    ("lua", ["vx3d/source/lua"], "below"),
-    ("gr", ["vx3d/source/gr"], "below"),
-    ("gl", ["vx3d/source/gr/gl"], "below"),
+    ("pf", ["vx3d/source/pf"], CORE),
+    ("surface", ["vx3d/source/gr/SurfaceFormat*", "vx3d/source/gr/GraphicsException.h"],
+     ["lang"]),
+    ("img", ["vx-core/source/img"], CORE + ["surface"]),
+    ("lua", ["vx3d/source/lua"], CORE + ["pf"]),
+    ("gr", ["vx3d/source/gr"], CORE + PICTURES),
     # The two back ends stand side by side: neither sees the other.
-    ("gl1", ["vx3d/source/gr/gl1"], "below except gl"),
-    ("audio", ["vx3d/source/audio"], "below"),
-    ("game", ["vx3d/source/game"], "below"),
+    ("gl", ["vx3d/source/gr/gl"], CORE + PICTURES + ["gr"]),
+    ("gl1", ["vx3d/source/gr/gl1"], CORE + PICTURES + ["gr"]),
+    # Sound stands on the core alone: no renderer, no Lua bridge.
+    ("audio", ["vx3d/source/audio"], CORE),
+    ("game", ["vx3d/source/game"], CORE + PICTURES + ["pf", "lua", "gr", "audio"]),
     # The scene graph stands on the core, math and the renderer's interface only.
-    ("hgr", ["vx3d/source/hgr"], ["lang", "math", "io", "surface", "gr"]),
+    ("hgr", ["vx3d/source/hgr"], CORE + ["surface", "gr"]),
     # The application shell and the window: the only code that sees SDL.
-    ("platform", ["vx3d/source/framework"], "below"),
-    ("physics", ["physics"], "below"),
-    ("source", ["source"], "below"),
+    ("platform", ["vx3d/source/framework"], CORE + PICTURES + ["pf", "gr", "gl", "gl1", "hgr"]),
+    # The Box2D adapter sees Box2D alone.
+    ("physics", ["physics"], []),
+    ("source", ["source"],
+     CORE + PICTURES + ["pf", "lua", "gr", "audio", "game", "hgr", "platform", "physics"]),
 ]
 
 # Where quoted includes are looked for, after the including file's own folder.
@@ -47,18 +56,12 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def allowed_layers():
-    names = [name for name, _, _ in LAYERS]
-    allowed = {}
-    for index, (name, _, rule) in enumerate(LAYERS):
-        if isinstance(rule, list):
-            allowed[name] = set(rule)
-        else:
-            below = set(names[:index])
-            if rule.startswith("below except "):
-                below -= set(rule[len("below except "):].split(","))
-            allowed[name] = below
-        allowed[name].add(name)
-    return allowed
+    names = {name for name, _, _ in LAYERS}
+    for name, _, rule in LAYERS:
+        unknown = set(rule) - names
+        if unknown:
+            raise SystemExit("check-includes: %s lists unknown layers %s" % (name, sorted(unknown)))
+    return {name: set(rule) | {name} for name, _, rule in LAYERS}
 
 
 def layer_of(relative):

@@ -24,12 +24,11 @@ gr::VertexFormat quadFormat() {
 
 }  // namespace
 
-Compositor::Compositor(gr::Context* context, GameLua* game)
+Compositor::Compositor(gr::Context* context)
     : m_context(context),
       m_width(context->width()),
       m_height(context->height()),
-      m_effects(3, 0.75f, nullptr),
-      m_game(game) {
+      m_effects(3, 0.75f, nullptr) {
   m_overlay = createOverlayPrimitive(context, m_width, m_height);
 }
 

@@ -19,7 +19,6 @@
 #include "math/float3.h"
 
 class Compositor;
-class GameLua;
 namespace gr {
 class Context;
 class Primitive;
@@ -42,7 +41,7 @@ class CompositorEffect {
 
 class Compositor : public lang::Object {
  public:
-  Compositor(gr::Context* context, GameLua* game);
+  explicit Compositor(gr::Context* context);
   ~Compositor() override;
 
   Compositor(const Compositor&) = delete;
@@ -60,7 +59,6 @@ class Compositor : public lang::Object {
   void removeEffectFromChain(const lang::String& name);
   const lang::Array<lang::String>& chain() const { return m_chain; }
 
-  GameLua* game() const { return m_game; }
   gr::Context* context() const { return m_context; }
 
   void update(float dt);
@@ -100,5 +98,4 @@ class Compositor : public lang::Object {
   lang::Ptr<gr::Texture> m_swap1;
   lang::Hashtable<lang::String, CompositorEffect*, lang::Hash<lang::String> > m_effects;
   lang::Array<lang::String> m_chain;
-  GameLua* m_game;
 };

@@ -242,8 +242,8 @@ void GameApp::runZoomTween(float dt) {
     return;
   }
   m_tweenElapsed += dt;
-  const float u = m_tweenElapsed / m_tweenDuration - 1;
-  m_mouseWheelZoom = m_tweenStart + (u * u * u + 1) * (m_tweenTarget - m_tweenStart);
+  m_mouseWheelZoom = tweenEaseCubicOut(m_tweenElapsed, m_tweenStart, m_tweenTarget - m_tweenStart,
+                                       m_tweenDuration);
   if (m_tweenElapsed > m_tweenDuration) {
     m_tweenElapsed = -1;
     m_mouseWheelZoom = m_tweenTarget;
@@ -387,11 +387,7 @@ void GameApp::UpdateMultitouch(float dt) {
   m_gestures.update(dt, touches(), *os, *m_gameLua, zoom);
 }
 
-void GameApp::ChangeMultitouchState(int state) {
-  m_gestures.changeState(state);
-}
-
-// --- Tweens the frame does not use (it computes the cubic ease-out itself) ---
+// --- Tweens ---
 
 float GameApp::tweenEaseCubicOut(float t, float b, float c, float d) {
   const float u = t / d - 1;

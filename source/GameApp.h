@@ -83,7 +83,6 @@ class GameApp : public framework::App {
 
   // One step of the trackpad gesture machine on the active touches.
   void UpdateMultitouch(float dt);
-  void ChangeMultitouchState(int state);
   const TrackpadGestures& gestures() const { return m_gestures; }
 
   static float tweenEaseCubicOut(float t, float b, float c, float d);

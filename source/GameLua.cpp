@@ -89,7 +89,6 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 }
 
 GameLua::~GameLua() {
-  m_workerThread = nullptr;
   // Each save is tried on its own: a failed settings save must not cost the high scores,
   // and nothing may leave a destructor.
   const char* const saves[][2] = {{"settings.lua", "settings"}, {"highscores.lua", "highscores"}};

@@ -20,7 +20,6 @@
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
-#include "lang/Thread.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
@@ -334,8 +333,6 @@ class GameLua : public lua::LuaObject,
   void SayGoodbye(b2Joint* joint) override;
 
   // --- Members, in declared order ---
-  int m_urlPollState = 0;
-  lang::String m_urlPollAddress;
   b2Body* m_selectedSimulationBody = nullptr;
   lang::Array<b2Shape*> m_compoundShapes;
   lang::Array<lang::String> m_compoundShapeNames;
@@ -419,12 +416,11 @@ class GameLua : public lua::LuaObject,
   lang::Ptr<pf::LocalNotifications> m_localNotifications;
   lang::String m_notificationCallback;
   lang::Ptr<pf::VideoPlayer> m_videoPlayer;
-  lang::Ptr<lang::Thread> m_workerThread;
   lang::Ptr<Compositor> m_compositor;
   lang::Ptr<AimStream> m_aimStream;
   lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
 
-  // --- Members and helpers of each area (keep to your own section) ---
+  // --- Members and helpers of each area ---
   // core (construction, keys, folders) and saves:
  public:
   // The data folder when there is no application object (tools, tests); with one, data
@@ -471,7 +467,6 @@ class GameLua : public lua::LuaObject,
   // Compiles the main game script with this object's table as its environment, then calls
   // its "updateValues"; a failure is printed and leaves the script-compiled flag unset.
   void compile(const lang::String& path);
-  void queueErrorMessage(const lang::String& text);
   // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
   void clearMessages() { m_messages.clear(); }
   bool scriptCompiled() const { return m_scriptCompiled; }
@@ -491,7 +486,6 @@ class GameLua : public lua::LuaObject,
   void onExpandableAdWasHidden();
   void onInterstitialAdIsDisplayed();
   void onInterstitialAdWasHidden();
-  void checkForOrmoURLProc();
   // Adds the groups of one block file to blockTable.blocks.
   void addToBlocksTable(const lua::LuaTable& fileTable);
 

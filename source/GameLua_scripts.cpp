@@ -12,7 +12,6 @@
 #include "audio/AudioOutput.h"
 #include "framework/OSInterface.h"
 #include "game/Resources.h"
-#include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
@@ -23,7 +22,6 @@
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
-#include "net/HttpFileInputStream.h"
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 
@@ -70,10 +68,6 @@ void GameLua::compile(const lang::String& path) {
   } catch (const lang::Exception& e) {
     e.showExceptionDialog();
   }
-}
-
-void GameLua::queueErrorMessage(const lang::String& text) {
-  m_messages.add(text);
 }
 
 void GameLua::createAssets() {
@@ -301,16 +295,6 @@ void GameLua::checkForUpdates() {}
 
 void GameLua::callVersionUpdater() {}
 
-void GameLua::checkForOrmoURLProc() {
-  try {
-    net::HttpFileInputStream in(m_urlPollAddress, lang::String());
-    io::ByteArrayInputStream reply(in);
-    m_urlPollState = reply.available() == 1 && reply.data()[0] == '1' ? 1 : 2;
-  } catch (...) {
-    // The poll keeps its previous state when the address cannot be read.
-  }
-}
-
 // --- Leaderboards, achievements, advertising and analytics: no such services here ---
 
 void GameLua::initGameCenter() {}
@@ -376,7 +360,7 @@ void GameLua::setAndroidAdScalingDensity(float density) {
 }
 
 void GameLua::onBannerAdRequestCompleted(bool) {
-  lang::Debug::printf("GameLua::requestBannerAd()");
+  lang::Debug::printf("GameLua::onBannerAdRequestCompleted()");
 }
 
 void GameLua::onExpandableAdReady() {

@@ -121,8 +121,8 @@ TEST(LuaBuild, LibraryWorkCountsAgainstTheCountHook) {
       "local s = (' '):rep(1000000) .. '1' for i = 1, 1000 do local x = s + 0 end",
       "local s = (' '):rep(1000000) .. '1' for i = 1, 1000 do local x = ('x'):sub(s) end",
       // strings that differ only in bytes the hash skips all land in one chain
-      "local t = {} local base = ('x'):rep(1021) for i = 1, 3000 do "
-      "t[i] = base .. string.char(i % 256, math.floor(i / 256)) .. 'x' end",
+      ("local t = {} local base = ('x'):rep(1021) for i = 1, 3000 do "
+       "t[i] = base .. string.char(i % 256, math.floor(i / 256)) .. 'x' end"),
   };
   for (const char* chunk : chunks) {
     SCOPED_TRACE(chunk);

@@ -19,6 +19,7 @@
 
 #include "support/TempFolder.h"
 #include "support/game/GameFixture.h"
+#include "support/leaks/LeakOptions.h"
 
 namespace {
 
@@ -147,11 +148,12 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   vxtest::makeDirectory(home);
   const std::string script = folder / "session.sh";
   // Started the way scripts/run.sh starts it, on the virtual display's session with the
-  // screenshot and mouse tools. The quib of the first level waits at (120, 340) in the
-  // window.
+  // screenshot and mouse tools, with the tests' leak suppressions for sanitizer builds. The
+  // quib of the first level waits at (120, 340) in the window.
   std::ofstream(script) << "cd " << quoted(folder.path()) << "\n"
                         << "VX_RESOURCE_DIR=" << quoted(repositoryRoot())
-                        << " XDG_DATA_HOME=" << quoted(home) << " ALSOFT_DRIVERS=null "
+                        << " XDG_DATA_HOME=" << quoted(home) << " ALSOFT_DRIVERS=null"
+                        << " LSAN_OPTIONS=" << quoted(vxtest::kLeakOptions) << " "
                         << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"
                         << "pid=$!\n"
                         << "for i in $(seq 300); do\n"

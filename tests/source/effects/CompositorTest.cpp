@@ -68,7 +68,7 @@ std::vector<std::string> chainOf(const Compositor& compositor) {
 class CompositorTest : public ::testing::Test {
  protected:
   CompositorTest() : context(new vxtest::RecordingContext(800, 600)) {
-    compositor = new Compositor(context, nullptr);
+    compositor = new Compositor(context);
   }
   ~CompositorTest() override { compositor = nullptr; }
 

@@ -35,7 +35,9 @@ TEST(FunctorTest, AssignmentClonesTheOtherCallable) {
     lang::Functor g(&second, &Base::hit);
     f = g;
   }
-  f = f;
+  // Assigning a functor to itself keeps its callable.
+  lang::Functor& same = f;
+  f = same;
   f();
   EXPECT_EQ(first.calls, 0);
   EXPECT_EQ(second.calls, 1);

@@ -13,12 +13,6 @@
 #include "framework/App.h"
 #include "support/gr/RecordingContext.h"
 
-// SDL's start of its event system and of its message box talks to D-Bus, whose library
-// keeps one block it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using framework::LinuxOSInterface;

@@ -29,14 +29,10 @@ TEST(ShaderTest, ParameterNamesRoundTrip) {
 }
 
 // A resource that overrides nothing of the lock interface, and one whose lock throws.
-class PlainObject : public ContextObject {
- public:
-  PlainObject() : ContextObject(CLASSID_PALETTE) {}
-};
+class PlainObject : public ContextObject {};
 
 class FailingLock : public ContextObject {
  public:
-  FailingLock() : ContextObject(CLASSID_PRIMITIVE) {}
   void lock(LockType) override { throw std::runtime_error("no lock"); }
   void unlock() override { ++unlocks; }
   int unlocks = 0;

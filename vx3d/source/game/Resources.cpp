@@ -594,39 +594,25 @@ void Resources::stopAudioInput() {
 
 // Load queue ------------------------------------------------------------------------
 
-void Resources::queue(const lang::String& file, const lang::String& name, int type) {
+void Resources::queue(const lang::String& file, int type) {
   for (int i = 0; i < m_loadQueue.size(); ++i) {
-    const QueueEntry& queued = m_loadQueue[i];
-    const bool audio = type == QueueEntry::AUDIO;
-    if (audio ? (queued.type == QueueEntry::AUDIO && queued.name == name) : queued.file == file) {
+    if (m_loadQueue[i].file == file) {
       return;
     }
   }
-  m_loadQueue.add(QueueEntry(file, name, type));
+  m_loadQueue.add(QueueEntry(file, lang::String(), type));
 }
 
 void Resources::queueCreateSpriteSheet(const lang::String& file) {
-  queue(file, lang::String(), QueueEntry::SPRITE_SHEET);
-}
-
-void Resources::queueCreateCompoSpriteSet(const lang::String& file) {
-  queue(file, lang::String(), QueueEntry::COMPO_SPRITE_SET);
-}
-
-void Resources::queueCreateBitmapFont(const lang::String& file) {
-  queue(file, lang::String(), QueueEntry::BITMAP_FONT);
+  queue(file, QueueEntry::SPRITE_SHEET);
 }
 
 void Resources::queueCreateSystemFont(const lang::String& file) {
-  queue(file, lang::String(), QueueEntry::SYSTEM_FONT);
+  queue(file, QueueEntry::SYSTEM_FONT);
 }
 
 void Resources::queueCreateTextGroupSet(const lang::String& file) {
-  queue(file, lang::String(), QueueEntry::TEXT_GROUP_SET);
-}
-
-void Resources::queueCreateAudio(const lang::String& file, const lang::String& name) {
-  queue(file, name, QueueEntry::AUDIO);
+  queue(file, QueueEntry::TEXT_GROUP_SET);
 }
 
 void Resources::loadQueued() {
@@ -639,17 +625,8 @@ void Resources::loadQueued() {
     case QueueEntry::SPRITE_SHEET:
       createSpriteSheet(entry.file, false);
       break;
-    case QueueEntry::COMPO_SPRITE_SET:
-      createCompoSpriteSet(entry.file, false);
-      break;
-    case QueueEntry::BITMAP_FONT:
-      createBitmapFont(entry.file, false);
-      break;
     case QueueEntry::TEXT_GROUP_SET:
       createTextGroupSet(entry.file, false);
-      break;
-    case QueueEntry::AUDIO:
-      createAudio(entry.file, entry.name, true);
       break;
     default:
       break;  // system fonts load nothing here

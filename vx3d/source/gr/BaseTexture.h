@@ -9,9 +9,6 @@ namespace gr {
 
 class BaseTexture : public ContextObject {
  public:
-  // The id is the derived class's (texture or cube texture).
-  explicit BaseTexture(ClassId classId) : ContextObject(classId) {}
-
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual SurfaceFormat format() const = 0;

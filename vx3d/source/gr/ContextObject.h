@@ -12,15 +12,6 @@ namespace gr {
 
 class ContextObject : public lang::Object {
  public:
-  enum ClassId {
-    CLASSID_PRIMITIVE = 0,
-    CLASSID_SHADER = 1,
-    CLASSID_TEXTURE = 2,
-    CLASSID_CUBETEXTURE = 3,
-    CLASSID_PALETTE = 4,
-    CLASSID_IMAGE = 5,
-  };
-
   // Bits: what the caller will do with the resource's data while it holds the lock.
   enum LockType {
     LOCK_READ = 1,
@@ -45,16 +36,13 @@ class ContextObject : public lang::Object {
     lang::Ptr<ContextObject> m_obj;
   };
 
-  explicit ContextObject(ClassId classId) : m_classId(classId) {}
+  ContextObject() = default;
   ~ContextObject() override;
 
   virtual void lock(LockType type);
   virtual void unlock();
   // LOCK_READWRITE unless a resource overrides it.
   virtual LockType locked() const;
-
- private:
-  ClassId m_classId;
 };
 
 }  // namespace gr

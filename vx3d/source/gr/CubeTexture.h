@@ -7,9 +7,6 @@
 
 namespace gr {
 
-class CubeTexture : public BaseTexture {
- public:
-  CubeTexture() : BaseTexture(CLASSID_CUBETEXTURE) {}
-};
+class CubeTexture : public BaseTexture {};
 
 }  // namespace gr

@@ -15,8 +15,6 @@ class Texture;
 
 class Image : public ContextObject {
  public:
-  Image() : ContextObject(CLASSID_IMAGE) {}
-
   // Draws the source rectangle srcX, srcY, srcWidth x srcHeight (image pixels) as a quad
   // of width x height logical pixels at x, y. Back ends draw through the context that
   // created the image; the context argument is not used.

@@ -9,8 +9,6 @@ namespace gr {
 
 class Palette : public ContextObject {
  public:
-  Palette() : ContextObject(CLASSID_PALETTE) {}
-
   // Converts count colours from format into entries first onward.
   virtual void setEntries(int first, const void* colours, const SurfaceFormat& format,
                           int count) = 0;

@@ -28,8 +28,6 @@ class Primitive : public ContextObject {
     PRIM_TRIFAN = 5,
   };
 
-  Primitive() : ContextObject(CLASSID_PRIMITIVE) {}
-
   virtual void setShader(Shader* shader) = 0;
   // Empty here.
   virtual void setPerspectiveCorrection(int enabled);

@@ -59,8 +59,6 @@ class Shader : public ContextObject {
   // Text forms of ParamType in value order ("NONE", "CAMERAP", ... "LIGHTC7").
   static const char* const PARAM_NAMES[PARAM_COUNT];
 
-  Shader() : ContextObject(CLASSID_SHADER) {}
-
   // A new shader object of the same effect.
   virtual Shader* clone() const = 0;
   virtual void setTechnique(const char* name) = 0;

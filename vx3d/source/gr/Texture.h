@@ -11,8 +11,6 @@ namespace gr {
 
 class Texture : public BaseTexture {
  public:
-  Texture() : BaseTexture(CLASSID_TEXTURE) {}
-
   // Copies a width x height block of pixels in the given format (rows pitch bytes
   // apart) to position x, y of the mip level.
   virtual void blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width, int height,

@@ -54,7 +54,6 @@ class EffectsPixelsTest : public ::testing::Test {
   void SetUp() override {
     m_gl = std::make_unique<vxtest::GameGL>();
     m_context = static_cast<gr::GL_Context*>(m_gl->context());
-    m_game = m_gl->game();
     std::vector<uint32_t> material(32 * 32);
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
@@ -80,7 +79,6 @@ class EffectsPixelsTest : public ::testing::Test {
 
   std::unique_ptr<vxtest::GameGL> m_gl;
   gr::GL_Context* m_context = nullptr;
-  GameLua* m_game = nullptr;
 };
 
 TEST_F(EffectsPixelsTest, AdjacentMaskedBlocksShowOneContinuousMaterial) {
@@ -174,7 +172,7 @@ TEST_F(EffectsPixelsTest, CompositorRunsAnInvertingEffect) {
   const Pixel WHITE{255, 255, 255, 0};
   const Pixel RED{255, 0, 0, 0};
   const Pixel CYAN{0, 255, 255, 0};
-  lang::Ptr<Compositor> compositor = new Compositor(m_context, m_game);
+  lang::Ptr<Compositor> compositor = new Compositor(m_context);
   ASSERT_TRUE(compositor->addAndInitializeEffect(m_context, "invert", new InvertEffect));
   ASSERT_TRUE(compositor->addAndInitializeEffect(m_context, "again", new InvertEffect));
   struct Case {

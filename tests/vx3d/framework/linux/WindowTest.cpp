@@ -16,11 +16,6 @@
 #include "support/TempFolder.h"
 #include "vx3d/framework/linux/ShellTest.h"
 
-// SDL's D-Bus connection keeps a block the process never frees; it is not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
-}
-
 namespace vxtest {
 
 namespace {

@@ -19,11 +19,6 @@
 
 extern char** environ;
 
-// SDL's D-Bus connection keeps a block the process never frees; it is not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace vxtest {
 
 namespace {

@@ -165,7 +165,7 @@ void renderTargetThenScreen(Context& context, const lang::String& spriteShader) 
   shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(1.0f));
   shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(1.0f));
   {
-    DriverAllocations driver;
+    [[maybe_unused]] DriverAllocations driver;
     for (int pass = 0; pass < passes; ++pass) {
       shader->beginPass(pass);
       quad->render();

@@ -67,7 +67,8 @@ OpenGLView::OpenGLView(const lang::String& title, const WindowOptions& options)
 }
 
 void OpenGLView::open(const lang::String& title, const WindowOptions& options) {
-  // SDL counts subsystem initialisations, so every view takes and gives back its own.
+  // SDL counts the initialisations of its video part, so every view takes and gives back its
+  // own.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     lang::throwError(sdlError(kOpenFailed));
   }

@@ -127,10 +127,6 @@ void GL1_Context::addShaderTemplate(Shader* shader) {
   m_shaderTemplates.add(shader);
 }
 
-void GL1_Context::removeShaderTemplates() {
-  m_shaderTemplates.clear();
-}
-
 Shader* GL1_Context::createShader(const lang::String& name, int) {
   const lang::String base = io::PathName(name).basename();
   for (const lang::Ptr<Shader>& shader : m_shaderTemplates) {

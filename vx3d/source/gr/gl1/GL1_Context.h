@@ -148,7 +148,6 @@ class GL1_Context : public Context {
 
   // Templates of createShader, in the order they were added.
   void addShaderTemplate(Shader* shader);
-  void removeShaderTemplates();
   int shaderTemplateCount() const { return m_shaderTemplates.size(); }
 
   // Red, green, blue and alpha in 0..1 of a 0xAARRGGBB colour.

@@ -10,11 +10,6 @@
 #include "framework/linux/Program.h"
 #include "gr/Context.h"
 
-// SDL's D-Bus connection keeps a block the process never frees; it is not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
-}
-
 namespace {
 
 const int kFrames = 30;
