@@ -34,8 +34,12 @@ class ByteBuilder {
     return *this;
   }
   // The string's bytes, without a terminating zero.
+  // Byte by byte: g++ 12 at -O3 takes a range insert into a new vector for an overflow
+  // (a false -Wstringop-overflow).
   ByteBuilder& text(const std::string& s) {
-    bytes.insert(bytes.end(), s.begin(), s.end());
+    for (const char c : s) {
+      bytes.push_back(uint8_t(c));
+    }
     return *this;
   }
   ByteBuilder& zeros(size_t n) {
