@@ -197,7 +197,7 @@ int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
   try {
     buildCompoundParts(state, children, name, density, friction, restitution, record, body);
   } catch (...) {
-    m_world->DestroyBody(body);
+    destroyBodyLocked(body);
     destroyObjectRecord(record);
     throw;
   }
