@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "GameLua.h"
 #include "game/Resources.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "lang/Ptr.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
+#include "scripting/GameLua.h"
 #include "support/gr/RecordingContext.h"
 
 struct BenchGame {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "BenchGame.h"
-#include "GameLua.h"
-#include "GravityForce.h"
-#include "RenderObjectData.h"
 #include "physics/b2Polygon.h"
+#include "scripting/GameLua.h"
+#include "world/GravityForce.h"
+#include "world/RenderObjectData.h"
 
 // What level loading copies from worldAttributes; the benchmark sets it directly.
 struct TrailsTestAccess {

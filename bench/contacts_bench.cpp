@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "GameLua.h"
 #include "game/Resources.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "lua/LuaState.h"
+#include "scripting/GameLua.h"
 #include "support/gr/RecordingContext.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "BenchGame.h"
-#include "FileCipher.h"
-#include "GameLua.h"
 #include "game/Resources.h"
 #include "lang/Ptr.h"
+#include "levels/FileCipher.h"
+#include "scripting/GameLua.h"
 
 namespace {
 

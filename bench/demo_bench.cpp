@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "GameApp.h"
+#include "app/GameApp.h"
 #include "framework/linux/AppDelegate.h"
 #include "framework/linux/OpenGLView.h"
 

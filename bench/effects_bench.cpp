@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "BenchGame.h"
-#include "Particles.h"
-#include "TextWrap.h"
+#include "drawing/Particles.h"
+#include "drawing/TextWrap.h"
 #include "game/SpriteSheet.h"
 #include "tools/reswriter/ResWriter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BenchGame.h"
-#include "GameLua.h"
+#include "scripting/GameLua.h"
 
 namespace {
 

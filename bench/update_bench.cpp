@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchGame.h"
-#include "GravityForce.h"
-#include "RenderObjectData.h"
+#include "world/GravityForce.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 

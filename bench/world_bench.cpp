@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "BenchGame.h"
-#include "GameLuaRecords.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
 #include "lang/Ptr.h"
+#include "scripting/GameLuaRecords.h"
 
 namespace {
 

@@ -9,29 +9,24 @@
 #include <cstdlib>
 #include <string>
 
-#include "AimStream.h"
-#include "GameApp.h"
-#include "Particles.h"
-#include "TrajectoryData.h"
+#include "app/GameApp.h"
+#include "drawing/AimStream.h"
+#include "drawing/Particles.h"
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "support/RepositoryRoot.h"
 #include "support/TempFolder.h"
 #include "support/game/FakeOS.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
+#include "world/TrajectoryData.h"
 
 namespace {
 
 const float kStep = 1.0f / 60;
-
-// The repository's root, from this file's place in it.
-std::string repositoryRoot() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.rfind("/tests/e2e/"));
-}
 
 // One run of the game: start-up to deletion, on a per-user folder that outlives it.
 class DemoRun {
@@ -109,7 +104,7 @@ class DemoRun {
 
  private:
   // A window that never goes full screen; data under the repository.
-  vxtest::FakeOS m_os{repositoryRoot()};
+  vxtest::FakeOS m_os{vxtest::repositoryRoot()};
   lang::Ptr<vxtest::RecordingContext> m_context;
   GameApp* m_app = nullptr;
   std::string m_startOutput;

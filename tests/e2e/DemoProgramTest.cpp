@@ -17,17 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "support/RepositoryRoot.h"
 #include "support/TempFolder.h"
 #include "support/game/GameFixture.h"
 #include "support/leaks/LeakOptions.h"
 
 namespace {
-
-// The repository's root, from this file's place in it.
-std::string repositoryRoot() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.rfind("/tests/e2e/"));
-}
 
 // Single-quoted for the shell.
 std::string quoted(const std::string& text) {
@@ -151,7 +146,7 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   // screenshot and mouse tools, with the tests' leak suppressions for sanitizer builds. The
   // quib of the first level waits at (120, 340) in the window.
   std::ofstream(script) << "cd " << quoted(folder.path()) << "\n"
-                        << "VX_RESOURCE_DIR=" << quoted(repositoryRoot())
+                        << "VX_RESOURCE_DIR=" << quoted(vxtest::repositoryRoot())
                         << " XDG_DATA_HOME=" << quoted(home) << " ALSOFT_DRIVERS=null"
                         << " LSAN_OPTIONS=" << quoted(vxtest::kLeakOptions) << " "
                         << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"

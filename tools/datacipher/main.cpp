@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "FileCipher.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "levels/FileCipher.h"
 
 namespace {
 

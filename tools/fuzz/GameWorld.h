@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "FileCipher.h"
 #include "FuzzSupport.h"
-#include "GameApp.h"
-#include "GameLua.h"
+#include "app/GameApp.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "levels/FileCipher.h"
+#include "scripting/GameLua.h"
 #include "support/game/FakeOS.h"
 #include "support/gr/RecordingContext.h"
 

@@ -3,7 +3,7 @@
 // interface that remembers what it was asked. A recording main script notes every
 // callback the engine makes, so start-up and the frame can be checked in order.
 
-#include "GameApp.h"
+#include "app/GameApp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "AimStream.h"
 #include "DrawingSupport.h"
+#include "drawing/AimStream.h"
 
 namespace vxtest {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "AimStream.h"
-#include "GameLuaRecords.h"
+#include "drawing/AimStream.h"
 #include "game/CompoSprite.h"
 #include "game/CompoSpriteSet.h"
 #include "game/SpriteSheet.h"
 #include "math/float2.h"
+#include "scripting/GameLuaRecords.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ColorPacking.h"
 #include "DrawingSupport.h"
-#include "Particles.h"
+#include "drawing/ColorPacking.h"
+#include "drawing/Particles.h"
 #include "support/Failures.h"
 
 namespace vxtest {

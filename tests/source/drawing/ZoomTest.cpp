@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "GameApp.h"
-#include "GameLua.h"
+#include "app/GameApp.h"
 #include "framework/OSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "lua/LuaState.h"
+#include "scripting/GameLua.h"
 #include "support/TempFolder.h"
 #include "support/game/FakeOS.h"
 #include "support/game/GameFixture.h"

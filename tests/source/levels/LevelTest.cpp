@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "GameLua.h"
+#include "scripting/GameLua.h"
 #include "support/Failures.h"
 #include "support/game/GameFixture.h"
 

@@ -19,10 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "GameLua.h"
 #include "game/Resources.h"
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
+#include "scripting/GameLua.h"
 #include "support/TempFolder.h"
 #include "support/gr/RecordingContext.h"
 

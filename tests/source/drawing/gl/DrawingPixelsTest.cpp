@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "GameLuaRecords.h"
 #include "game/SpriteSheet.h"
+#include "scripting/GameLuaRecords.h"
 #include "support/game/gl/GameGL.h"
 #include "vx3d/gr/gl/GLTest.h"
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "GameLua.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "gr/Image.h"
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
+#include "scripting/GameLua.h"
 #include "support/TempFolder.h"
 #include "vx3d/gr/gl/GLGolden.h"
 #include "vx3d/gr/gl/GLTest.h"

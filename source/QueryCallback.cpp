@@ -1,9 +1,0 @@
-#include "QueryCallback.h"
-
-bool QueryCallback::ReportFixture(b2Fixture* fixture) {
-  b2Body* body = fixture->GetBody();
-  if (body->GetType() != b2_staticBody || m_acceptStatic) {
-    m_bodies->add(body);
-  }
-  return true;
-}

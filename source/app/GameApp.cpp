@@ -1,0 +1,404 @@
+// The game application: start-up of the game world, the frame, the mouse-wheel zoom and
+// audio activation, and the two hooks through which the shell creates it.
+
+#include "app/GameApp.h"
+
+#include "framework/OSInterface.h"
+#include "game/LuaResources.h"
+#include "game/Resources.h"
+#include "gr/Context.h"
+#include "gr/Shader.h"
+#include "io/FileInputStream.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+#include "scripting/GameLua.h"
+
+int gCurrentOrientation = 0;
+OrientationObserver* gOrientationObserver = nullptr;
+
+namespace {
+
+// The folder names framework::configure chooses; the constructor reads them.
+lang::String s_datapath;
+lang::String s_imagePath;
+lang::String s_fontPath;
+lang::String s_audioPath;
+lang::String s_localizationPath;
+lang::String s_levelPath;
+lang::String s_scriptPath;
+lang::String s_shaderPath;
+lang::String s_deviceModel;
+
+// The 2D shaders the OpenGL 2.0 back end compiles at start-up rather than on first use.
+const char* const kPreloadedShaders[] = {"/2d-sprite-alpha-masked", "/2d-sprite",
+                                         "/2d-sprite-alpha", "/2d-vertexcolor-alpha",
+                                         "/2d-vertexcolor"};
+
+const float kMinZoom = 0.01f;
+const float kMaxZoom = 100.0f;
+
+float clampZoom(float zoom) {
+  return zoom < kMinZoom ? kMinZoom : (zoom > kMaxZoom ? kMaxZoom : zoom);
+}
+
+float clampVolume(float volume) {
+  return volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+}
+
+}  // namespace
+
+namespace framework {
+
+void configure(App::Configuration& config, OSInterface&) {
+  config.fullscreen = false;
+  config.showCursor = false;
+  s_datapath = "data";
+  s_imagePath = "images";
+  s_fontPath = "fonts";
+  s_audioPath = "audio";
+  s_localizationPath = "localization";
+  s_levelPath = "levels";
+  s_scriptPath = "scripts";
+  s_shaderPath = "shadersOSX";
+  s_deviceModel = "osx";
+  config.publisher = "Vantor";
+  config.product = "Plumora";
+}
+
+App* init(OSInterface* os, gr::Context* context) {
+  return new GameApp(context, os);
+}
+
+}  // namespace framework
+
+GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
+    : framework::App(os), m_context(context) {
+  m_luaState = new lua::LuaState();
+  m_resources = new game::LuaResources(m_luaState, context);
+  gCurrentOrientation = context->orientation();
+
+  setDataPath(s_datapath);
+  context->setShaderPath(path(s_shaderPath + "/"));
+  m_resources->setPath(path(lang::String()));
+
+  m_bundle = new io::FileBundle();
+  try {
+    m_bundle->parseIndex(path("bundleIndex.idx"), path(lang::String()));
+    io::FileInputStream::sm_fileBundle = m_bundle;
+  } catch (const lang::Exception&) {
+    lang::Debug::printf("Can't find bundle, using files directly...\n");
+  }
+
+  // A failed start-up must not leave the file streams reading through a freed bundle.
+  try {
+    startGame(context);
+  } catch (...) {
+    uninstallBundle();
+    throw;
+  }
+}
+
+void GameApp::startGame(gr::Context* context) {
+  m_gameLua = new GameLua(this, m_resources->getResources(), m_luaState, context);
+  m_gameLua->resetTimer();
+  m_keyPressedTable = m_gameLua->getTable("keyPressed");
+  m_keyReleasedTable = m_gameLua->getTable("keyReleased");
+  m_keyHoldTable = m_gameLua->getTable("keyHold");
+  m_cursorTable = m_gameLua->getTable("cursor");
+
+  m_gameLua->setTable("res", *m_resources);
+  m_gameLua->setString("imagePath", s_imagePath);
+  m_gameLua->setString("fontPath", s_fontPath);
+  m_gameLua->setString("audioPath", s_audioPath);
+  m_gameLua->setString("localizationPath", s_localizationPath);
+  m_gameLua->setString("levelPath", s_levelPath);
+  m_gameLua->setString("scriptPath", s_scriptPath);
+  m_gameLua->setString("deviceModel", s_deviceModel);
+  m_gameLua->setBoolean("showCursor", false);
+  m_gameLua->setBoolean("isHDVersion", false);
+
+  m_gameLua->loadLuaFile(s_scriptPath + "/starLimits.lua", "starTable", false, false);
+  m_gameLua->loadLuaFile(s_scriptPath + "/loadlist.lua", lang::String(), false, false);
+  m_gameLua->compile(path(s_scriptPath + "/gamelogic.lua"));
+
+  // A handler may queue further messages; they are delivered in the same pass.
+  const lang::Array<lang::String>& messages = m_gameLua->messages();
+  for (int i = 0; i < messages.size(); ++i) {
+    const lang::String message = messages[i];
+    m_gameLua->onLoadLuaFileFail(message);
+  }
+  m_gameLua->clearMessages();
+
+  if (context->platform() == gr::Context::PLATFORM_GLES2 ||
+      context->platform() == gr::Context::PLATFORM_GL2) {
+    // The context's shader cache keeps them; this reference is dropped again.
+    for (const char* name : kPreloadedShaders) {
+      lang::Ptr<gr::Shader> shader = context->createShader(path(s_shaderPath + name), 0);
+    }
+  }
+
+  for (int key = 0; key <= KEY_LAST; ++key) {
+    m_keyPressed[key] = false;
+    m_keyReleased[key] = false;
+    const char* name = toString(KeyType(key));
+    m_keyPressedTable.setBoolean(name, false);
+    m_keyReleasedTable.setBoolean(name, false);
+    m_keyHoldTable.setBoolean(name, false);
+  }
+
+  m_gameLua->createAssets();
+
+  game::Resources* resources = m_resources->getResources();
+  resources->loadLocale("TEXTS_BASIC", "en_EN");
+  resources->useLocale("en_EN");
+
+  float volume = 1;
+  if (m_gameLua->isTable("settings")) {
+    const lua::LuaTable settings = m_gameLua->getTable("settings");
+    if (settings.isNumber("volume")) {
+      volume = settings.getNumber("volume");
+    }
+  }
+  m_resources->setMasterVolume(volume);
+
+  m_tweenElapsed = -1;
+  m_tweenDuration = -1;
+  m_smoothZooming = true;
+  m_gestures.reset();
+  m_wheelSimulation = true;
+}
+
+void GameApp::uninstallBundle() {
+  if (io::FileInputStream::sm_fileBundle == m_bundle) {
+    io::FileInputStream::sm_fileBundle = nullptr;
+  }
+}
+
+GameApp::~GameApp() {
+  uninstallBundle();
+  m_resources = nullptr;
+  m_gameLua = nullptr;
+  m_keyPressedTable = lua::LuaTable();
+  m_keyReleasedTable = lua::LuaTable();
+  m_keyHoldTable = lua::LuaTable();
+  m_cursorTable = lua::LuaTable();
+  m_luaState = nullptr;
+  m_bundle = nullptr;
+}
+
+GameApp* GameApp::of(framework::App* app) {
+  return dynamic_cast<GameApp*>(app);
+}
+
+void GameApp::setZoom(float zoom) {
+  m_zoom = zoom;
+  m_previousZoom = zoom;
+}
+
+void GameApp::resetMouseWheelZoom(float zoom) {
+  m_mouseWheelZoom = zoom;
+  m_previousMouseWheelZoom = zoom;
+}
+
+// --- The frame ---
+
+void GameApp::update(float dt, gr::Context* context, int) {
+  runZoomTween(dt);
+  if (touches().size() >= 3) {
+    touchCancel();
+  }
+  UpdateMultitouch(dt);
+  publishKeys();
+  handleVolumeKeys();
+
+  {
+    gr::Context::RenderScene scene(context);
+    if (m_wheelPending) {
+      m_wheelSeen = true;
+    }
+    m_gameLua->update(dt);
+    context->clear(uint32_t(m_gameLua->getBGColor()), true, true, true);
+    m_gameLua->draw();
+  }
+  context->present();
+  context->statistics.reset();
+
+  framework::OSInterface* os = getOSInterface();
+  if (os && os->isMouseCaptured()) {
+    m_cursorTable.setNumber("x", 0);
+    m_cursorTable.setNumber("y", 0);
+  }
+  if (m_wheelPending && m_wheelSeen) {
+    m_cursorTable.setBoolean("wheelTriggered", false);
+    m_wheelPending = false;
+    m_wheelSeen = false;
+  }
+}
+
+void GameApp::runZoomTween(float dt) {
+  if (!m_smoothZooming || m_tweenElapsed <= -1) {
+    return;
+  }
+  m_tweenElapsed += dt;
+  m_mouseWheelZoom = tweenEaseCubicOut(m_tweenElapsed, m_tweenStart, m_tweenTarget - m_tweenStart,
+                                       m_tweenDuration);
+  if (m_tweenElapsed > m_tweenDuration) {
+    m_tweenElapsed = -1;
+    m_mouseWheelZoom = m_tweenTarget;
+  }
+  m_mouseWheelZoom = clampZoom(m_mouseWheelZoom);
+}
+
+void GameApp::publishKeys() {
+  for (int key = 0; key <= KEY_LAST; ++key) {
+    const char* name = toString(KeyType(key));
+    m_keyPressedTable.setBoolean(name, m_keyPressed[key]);
+    m_keyReleasedTable.setBoolean(name, m_keyReleased[key]);
+    m_keyHoldTable.setBoolean(name, isKeyDown(KeyType(key)));
+    m_keyPressed[key] = false;
+    m_keyReleased[key] = false;
+  }
+}
+
+void GameApp::handleVolumeKeys() {
+  if (m_keyPressedTable.getBoolean("VOLUME_UP")) {
+    changeVolume(0.1f);
+  }
+  if (m_keyPressedTable.getBoolean("VOLUME_DOWN")) {
+    changeVolume(-0.1f);
+  }
+}
+
+void GameApp::changeVolume(float step) {
+  const float volume = clampVolume(m_resources->getMasterVolume() + step);
+  m_resources->setMasterVolume(volume);
+  m_gameLua->getTable("settings").setNumber("volume", volume);
+}
+
+// --- Input ---
+
+void GameApp::keyDown(KeyType key) {
+  if (int(key) >= 0 && int(key) <= KEY_LAST) {
+    m_keyPressed[key] = true;
+  }
+}
+
+void GameApp::keyUp(KeyType key) {
+  if (int(key) >= 0 && int(key) <= KEY_LAST) {
+    m_keyReleased[key] = true;
+  }
+}
+
+void GameApp::mouseMove(int x, int y) {
+  if (m_gameLua) {
+    m_cursorTable.setNumber("x", float(x));
+    m_cursorTable.setNumber("y", float(y));
+  }
+}
+
+void GameApp::mouseWheel(int delta) {
+  m_wheelPending = true;
+  m_wheelSeen = false;
+  if (m_gameLua && m_gameLua->isBoolean("g_usingGestureControls") &&
+      m_gameLua->getBoolean("g_usingGestureControls")) {
+    return;
+  }
+  float step = m_mouseWheelZoom < 1 ? 0.1f : 0.2f;
+  if (isKeyDown(KEY_SHIFT)) {
+    step *= 0.05f;
+  }
+  if (m_smoothZooming) {
+    m_previousMouseWheelZoom = m_mouseWheelZoom;
+    if (m_tweenElapsed > -1 && m_mouseWheelZoom > 0.6f && m_mouseWheelZoom < m_maxZoom) {
+      m_tweenTarget = clampZoom(m_tweenTarget + float(delta) * step * 0.5f);
+      m_tweenStart = m_mouseWheelZoom;
+      m_tweenDuration = 0.5f - m_tweenElapsed + 0.5f;
+      m_tweenElapsed = 0;
+    } else {
+      m_tweenTarget = clampZoom(m_mouseWheelZoom + float(delta) * step);
+      m_tweenStart = m_mouseWheelZoom;
+      m_tweenElapsed = 0;
+      m_tweenDuration = 0.5f;
+    }
+  } else if (!isKeyDown(KEY_CONTROL)) {
+    m_previousMouseWheelZoom = m_mouseWheelZoom;
+    m_mouseWheelZoom += float(delta) * step;
+  }
+  if (m_gameLua) {
+    m_cursorTable.setNumber("wheel", float(delta));
+    m_cursorTable.setBoolean("wheelTriggered", true);
+  }
+}
+
+// --- Activation ---
+
+void GameApp::activate(bool active) {
+  framework::App::activate(active);
+  if (m_gameLua) {
+    m_gameLua->activate(active);
+  }
+}
+
+bool GameApp::activateAudio(bool active) {
+  m_audioActive = active;
+  game::Resources* resources = m_resources->getResources();
+  if (!active) {
+    resources->stopAudioInput();
+    resources->stopAudioOutput();
+    return true;
+  }
+  bool enabled = true;
+  if (m_gameLua && m_gameLua->isTable("settings")) {
+    const lua::LuaTable settings = m_gameLua->getTable("settings");
+    if (settings.isTable("root")) {
+      const lua::LuaTable root = settings.getTable("root");
+      if (root.isBoolean("audioEnabled")) {
+        enabled = root.getBoolean("audioEnabled");
+      }
+    }
+  }
+  bool result = true;
+  if (enabled && resources->getAudioOutput()) {
+    result = resources->startAudioOutput();
+  }
+  if (resources->getAudioInput()) {
+    resources->startAudioInput();
+  }
+  return result;
+}
+
+void GameApp::orientationChanged() {
+  gCurrentOrientation = m_context->orientation();
+  if (gOrientationObserver) {
+    gOrientationObserver->orientationChanged(gCurrentOrientation);
+  }
+}
+
+// --- Trackpad gestures ---
+
+void GameApp::UpdateMultitouch(float dt) {
+  framework::OSInterface* os = getOSInterface();
+  if (!os) {
+    return;
+  }
+  const TrackpadGestures::Zoom zoom = {m_zoom, m_mouseWheelZoom, m_previousMouseWheelZoom};
+  m_gestures.update(dt, touches(), *os, *m_gameLua, zoom);
+}
+
+// --- Tweens ---
+
+float GameApp::tweenEaseCubicOut(float t, float b, float c, float d) {
+  const float u = t / d - 1;
+  return c * (u * u * u + 1) + b;
+}
+
+float GameApp::tweenEaseCubicInOut(float t, float b, float c, float d) {
+  float u = t / (d / 2);
+  if (u < 1) {
+    return c / 2 * u * u * u + b;
+  }
+  u -= 2;
+  return c / 2 * (u * u * u + 2) + b;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+// The game application: the one framework::App of the program and the root of the game
+// world. Its constructor builds the Lua state, the resource manager with its "res" table,
+// the bundle index and the game object, loads the start-up scripts and compiles the main
+// game script; each frame it runs the mouse-wheel zoom tween and the trackpad gestures,
+// publishes the keyboard state to the scripts and drives one update, clear, draw and
+// present of the game object. The shell creates it through framework::init.
+//
+// The game object's view functions and its frame update read and write the zoom state
+// through the accessors below (GameApp::of turns the game object's application pointer
+// into this class).
+
+#include "framework/App.h"
+#include "io/FileBundle.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+#include "lua/LuaTable.h"
+
+#include "app/TrackpadGestures.h"
+#include "game/LuaResources.h"
+#include "lua/LuaState.h"
+#include "scripting/GameLua.h"
+
+// The context's orientation as last read, and an observer of its changes that nothing in
+// this program sets.
+class OrientationObserver {
+ public:
+  virtual ~OrientationObserver() {}
+  virtual void orientationChanged(int orientation) = 0;
+};
+extern int gCurrentOrientation;
+extern OrientationObserver* gOrientationObserver;
+
+class GameApp : public framework::App {
+ public:
+  // Keys the frame publishes to the scripts: 0 .. KEY_LAST.
+  static const int KEY_LAST = 90;
+
+  GameApp(gr::Context* context, framework::OSInterface* os);
+  ~GameApp() override;
+
+  // The game application behind an application pointer, or null when it is another one.
+  static GameApp* of(framework::App* app);
+
+  void update(float dt, gr::Context* context, int mode) override;
+  void keyDown(KeyType key) override;
+  void keyUp(KeyType key) override;
+  void orientationChanged() override;
+  void mouseMove(int x, int y) override;
+  void mouseWheel(int delta) override;
+  void activate(bool active) override;
+  bool activateAudio(bool active) override;
+
+  GameLua* getGameLua() const { return m_gameLua; }
+  game::LuaResources* getLuaResources() const { return m_resources; }
+  lua::LuaState* getLuaState() const { return m_luaState; }
+  bool wheelPending() const { return m_wheelPending; }
+
+  // Zoom state. The current zoom is the world scale as the scripts set it; the mouse-wheel
+  // zoom is what the wheel, its tween and the pinch change, and the game object turns its
+  // changes into the script field "zoomLevel".
+  float zoom() const { return m_zoom; }
+  float previousZoom() const { return m_previousZoom; }
+  // Sets the current zoom and its previous value ("setWorldScale").
+  void setZoom(float zoom);
+  float mouseWheelZoom() const { return m_mouseWheelZoom; }
+  float previousMouseWheelZoom() const { return m_previousMouseWheelZoom; }
+  void setMouseWheelZoom(float zoom) { m_mouseWheelZoom = zoom; }
+  void setPreviousMouseWheelZoom(float zoom) { m_previousMouseWheelZoom = zoom; }
+  // Sets the mouse-wheel zoom and its previous value ("resetMouseWheelScale").
+  void resetMouseWheelZoom(float zoom);
+  float maxZoom() const { return m_maxZoom; }
+  void setMaxZoom(float zoom) { m_maxZoom = zoom; }
+  bool smoothZooming() const { return m_smoothZooming; }
+  void setSmoothZooming(bool on) { m_smoothZooming = on; }
+  bool wheelSimulation() const { return m_wheelSimulation; }
+  void setWheelSimulation(bool on) { m_wheelSimulation = on; }
+  // The last argument of activateAudio: the game object restarts audio only while it is set.
+  bool audioActive() const { return m_audioActive; }
+  // True while the zoom tween of the wheel runs.
+  bool tweenRunning() const { return m_tweenElapsed > -1; }
+
+  // One step of the trackpad gesture machine on the active touches.
+  void UpdateMultitouch(float dt);
+  const TrackpadGestures& gestures() const { return m_gestures; }
+
+  static float tweenEaseCubicOut(float t, float b, float c, float d);
+  static float tweenEaseCubicInOut(float t, float b, float c, float d);
+
+ private:
+  // Start-up from the game object on (the constructor's steps after the bundle index).
+  void startGame(gr::Context* context);
+  // Stops the file streams from reading through this application's bundle.
+  void uninstallBundle();
+  void runZoomTween(float dt);
+  void publishKeys();
+  void handleVolumeKeys();
+  void changeVolume(float step);
+
+  float m_zoom = 1;
+  float m_mouseWheelZoom = 1;
+  // The wheel compares against it before the scripts call "setMaxWorldScale".
+  float m_maxZoom = 100;
+  float m_tweenStart = 0;
+  float m_tweenTarget = 0;
+  float m_tweenElapsed = -1;
+  float m_tweenDuration = -1;
+  bool m_smoothZooming = true;
+  float m_previousZoom = 1;
+  float m_previousMouseWheelZoom = 1;
+  bool m_audioActive = false;
+  bool m_wheelSimulation = true;
+  TrackpadGestures m_gestures;
+  lang::Ptr<io::FileBundle> m_bundle;
+  lang::Ptr<lua::LuaState> m_luaState;
+  lang::Ptr<GameLua> m_gameLua;
+  gr::Context* m_context;
+  lang::Ptr<game::LuaResources> m_resources;
+  bool m_keyPressed[KEY_LAST + 1] = {};
+  bool m_keyReleased[KEY_LAST + 1] = {};
+  bool m_wheelPending = false;
+  bool m_wheelSeen = false;
+  // The game object's key and cursor tables, written every frame.
+  lua::LuaTable m_keyPressedTable;
+  lua::LuaTable m_keyReleasedTable;
+  lua::LuaTable m_keyHoldTable;
+  lua::LuaTable m_cursorTable;
+};

@@ -1,0 +1,369 @@
+// Levels: clearing the world, loading enciphered level files, the world attributes applied
+// after every load, the editor's saving and its plain-text block files.
+
+#include <cmath>
+#include <cstdio>
+
+#include "drawing/AimStream.h"
+#include "drawing/MaskedImage.h"
+#include "drawing/Particles.h"
+#include "io/AtomicFileOutputStream.h"
+#include "io/FileInputStream.h"
+#include "io/IOException.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lua/LuaException.h"
+#include "lua/LuaStackRestore.h"
+#include "lua/LuaState.h"
+#include "scripting/GameLua.h"
+#include "scripting/GameLuaRecords.h"
+#include "scripting/ScriptFields.h"
+
+namespace {
+
+// Clears the loading flag on every way out of a load, so one bad level cannot leave
+// contacts ignored for the rest of the game.
+class LoadingScope {
+ public:
+  explicit LoadingScope(bool& loading) : m_loading(loading) { m_loading = true; }
+  ~LoadingScope() { m_loading = false; }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+ private:
+  bool& m_loading;
+};
+
+// The last path component of a level name, as its "filename" field must give it.
+lang::String levelFileName(const lang::String& name) {
+  const lang::String file = name + ".lua";
+  int start = 0;
+  for (int i = 0; i < file.length(); ++i) {
+    if (file.c_str()[i] == '/')
+      start = i + 1;
+  }
+  return lang::String(file.c_str() + start);
+}
+
+// Editor files of the block definitions, read as plain text into the editor table.
+const char* const kEditorBlockFiles[][2] = {
+    {"/blocks_levelgoals.lua", "blocks_levelgoals"},
+    {"/blocks_scoreobjects.lua", "blocks_scoreobjects"},
+    {"/quibs.lua", "quibs"},
+    {"/blocks_hazard.lua", "blocks_hazard"},
+    {"/blocks_wood.lua", "blocks_wood"},
+    {"/blocks_stone.lua", "blocks_stone"},
+    {"/blocks_glass.lua", "blocks_glass"},
+    {"/blocks_gameElements.lua", "blocks_gameElements"},
+    {"/blocks_static.lua", "blocks_static"},
+    {"/blocks_planets.lua", "blocks_planets"},
+    {"/blocks_asteroids.lua", "blocks_asteroids"},
+    {"/blocks_decorations.lua", "blocks_decorations"},
+    {"/blocks_sensors.lua", "blocks_sensors"},
+    {"/groups.lua", "groups"},
+};
+
+// Keys of the objects table that a saved level copies when present with this type.
+enum class Kind { TABLE, STRING, NUMBER, BOOLEAN };
+struct LevelKey {
+  const char* name;
+  Kind kind;
+};
+const LevelKey kLevelKeys[] = {
+    {"trainCarts", Kind::TABLE},      {"theme", Kind::STRING},
+    {"quibCameraData", Kind::TABLE},  {"castleCameraData", Kind::TABLE},
+    {"focusCameraData", Kind::TABLE}, {"physicsToWorld", Kind::NUMBER},
+    {"joints", Kind::TABLE},          {"compounds", Kind::TABLE},
+    {"counts", Kind::TABLE},          {"doNotWaitForMovingObjects", Kind::BOOLEAN},
+    {"themeSprites", Kind::TABLE},    {"gravityForceMultiplier", Kind::NUMBER},
+};
+
+bool hasKind(const lua::LuaTable& table, const char* key, Kind kind) {
+  switch (kind) {
+    case Kind::TABLE:
+      return scriptfields::typeOf(table, key) == LUA_TTABLE;
+    case Kind::STRING:
+      return scriptfields::isString(table, key);
+    case Kind::NUMBER:
+      return scriptfields::isNumber(table, key);
+    case Kind::BOOLEAN:
+      return scriptfields::isBoolean(table, key);
+  }
+  return false;
+}
+
+void copyKey(const lua::LuaTable& from, lua::LuaTable& to, const char* key, Kind kind) {
+  switch (kind) {
+    case Kind::TABLE:
+      to.setTable(key, from.getTable(key));
+      break;
+    case Kind::STRING:
+      to.setString(key, from.getString(key));
+      break;
+    case Kind::NUMBER:
+      to.setNumber(key, from.getNumber(key));
+      break;
+    case Kind::BOOLEAN:
+      to.setBoolean(key, from.getBoolean(key));
+      break;
+  }
+}
+
+void copyIf(const lua::LuaTable& from, lua::LuaTable& to, const char* key, Kind kind) {
+  if (hasKind(from, key, kind))
+    copyKey(from, to, key, kind);
+}
+
+}  // namespace
+
+void GameLua::clearWorld() {
+  m_rollingRockClip = -1;
+  m_rollingWoodClip = -1;
+  m_rollingLightClip = -1;
+  m_stepAccumulator = 0;
+  m_deadBlocks = getTable("deadBlocks");
+}
+
+void GameLua::removeAllObjects() {
+  m_maskedImages.clear();
+  lang::Debug::printf("Removing physics objects...\n");
+
+  // Destroying a body can call back into the game (Box2D's destruction listener), so the
+  // records are taken out of the table first and destroyed from a snapshot.
+  lang::Array<RenderObjectData*> records;
+  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
+    records.add(it.value());
+  m_quibs.clear();
+  m_launchedObjects.clear();
+  m_trackedObjects.clear();
+  m_joints.clear();
+  m_removalLinks.clear();
+  m_objects.clear();
+  m_depthBuckets.clear();
+  for (RenderObjectData* record : records) {
+    if (record->body) {
+      destroyBodyLocked(record->body);
+      record->body = nullptr;
+    }
+    destroyObjectRecord(record);
+  }
+
+  if (m_particles)
+    m_particles->clearAll();
+  clearTrajectories();
+  if (m_deterministicPhysics)
+    resetPhysicsWorld(b2Vec2(0, 0), true);
+}
+
+bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
+  checkWorldUnlocked("loadLevel");
+  LoadingScope loading(m_loading);
+  if (name != m_levelName) {
+    m_startingCamera = false;
+    m_levelName = name;
+  }
+  clearWorld();
+  if (reloadBlocks)
+    loadBlockData();
+  removeAllObjects();
+
+  lang::Debug::printf("Loading level from file...\n");
+  bool loaded = false;
+  bool multiplierFromLevel = false;
+  try {
+    const lang::Array<char> text = readDataFile(dataFilePath(name + ".lua", "loadLevel"));
+    lua::LuaTable level(state());
+    runDataText(text, name + ".lua", &level);
+    const lang::String expected = levelFileName(name);
+    if (!hasKind(level, "filename", Kind::STRING) || level.getString("filename") != expected) {
+      lang::throwError(io::IOException(
+          lang::Format("Level {0}: its filename field does not name {1}", name, expected)));
+    }
+    setTable("loadedObjects", level);
+    if (hasKind(level, "gravityForceMultiplier", Kind::NUMBER)) {
+      m_gravityForceMultiplier = level.getNumber("gravityForceMultiplier");
+      multiplierFromLevel = true;
+    }
+    loaded = true;
+  } catch (lang::Exception& e) {
+    // The scripts see the failure: no stale level stays behind as "loadedObjects".
+    lang::Debug::printf("Unable to load level.\n");
+    e.showExceptionDialog();
+    remove("loadedObjects");
+  }
+  applyWorldAttributes(multiplierFromLevel);
+  // A callback that failed while the old objects went is reported once the load is done.
+  raiseCallbackError();
+  return loaded;
+}
+
+void GameLua::loadPreviousLevel(const lang::String&) {
+  checkWorldUnlocked("loadPreviousLevel");
+  LoadingScope loading(m_loading);
+  m_startingCamera = false;
+  clearWorld();
+  removeAllObjects();
+
+  bool multiplierFromLevel = false;
+  if (hasKind(m_objectsTable, "previousLevel", Kind::TABLE)) {
+    lua::LuaTable previous = m_objectsTable.getTable("previousLevel");
+    if (hasKind(previous, "gravityForceMultiplier", Kind::NUMBER)) {
+      m_gravityForceMultiplier = previous.getNumber("gravityForceMultiplier");
+      multiplierFromLevel = true;
+    }
+  }
+  applyWorldAttributes(multiplierFromLevel);
+  raiseCallbackError();
+}
+
+void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
+  m_worldAttributes = getTable("worldAttributes");
+  if (!multiplierFromLevel)
+    m_gravityForceMultiplier = m_worldAttributes.getNumber("defaultGravityForceMultiplier");
+  m_simulationIterations = int(m_worldAttributes.getNumber("simulationIterations"));
+  m_simulationTimeStepMultiplier = m_worldAttributes.getNumber("simulationTimeStepMultiplier");
+  // The prediction keeps every n-th point; fewer than every point makes no sense.
+  const float sampler = m_worldAttributes.getNumber("simulationStorePointsSampler");
+  m_storePointsSampler = sampler >= 1 ? int(std::fmin(sampler, 1e6f)) : 1;
+  m_aimSpawnTime = m_worldAttributes.getNumber("simulationAimSpawnTime");
+  m_aimSpeed = m_worldAttributes.getNumber("simulationAimSpeed");
+  if (m_aimStream) {
+    m_aimStream->setSpawnInterval(m_aimSpawnTime);
+    m_aimStream->setSpeed(m_aimSpeed);
+    m_aimStream->disableStream();
+    m_aimStream->setSpawningEnabled(false);
+  }
+}
+
+lua::LuaTable GameLua::buildLevelTable() {
+  lua::LuaTable level(state());
+  for (const LevelKey& key : kLevelKeys)
+    copyIf(m_objectsTable, level, key.name, key.kind);
+
+  lua::LuaTable world(state());
+  if (hasKind(m_objectsTable, "world", Kind::TABLE)) {
+    lua::LuaTable objects = m_objectsTable.getTable("world");
+    lua::LuaState* lua = state();
+    // Walk the keys of objects.world; each table value becomes one saved object.
+    lua::LuaStackRestore restore(lua->interpreter());
+    lua::LuaState::pushTable(lua->interpreter(), objects);
+    const int tableIndex = lua_gettop(lua->interpreter());
+    lua_pushnil(lua->interpreter());
+    while (lua_next(lua->interpreter(), tableIndex) != 0) {
+      if (lua_istable(lua->interpreter(), -1) && lua_type(lua->interpreter(), -2) == LUA_TSTRING) {
+        lang::String name(lua_tostring(lua->interpreter(), -2));
+        lua::LuaTable entry = objects.getTable(name);
+        const lang::String definition = entry.getString("definition");
+        if (definition != "BLOCK_SENSOR_GRUNK_A" && definition != "BLOCK_SENSOR_GRUNK_B")
+          world.setTable(name, savedObject(entry));
+      }
+      lua_pop(lua->interpreter(), 1);
+    }
+  }
+  level.setTable("world", world);
+  return level;
+}
+
+lua::LuaTable GameLua::savedObject(const lua::LuaTable& entry) {
+  lua::LuaTable object(state());
+  object.setNumber("angle", entry.getNumber("angle"));
+  object.setNumber("x", entry.getNumber("x"));
+  object.setNumber("y", entry.getNumber("y"));
+  object.setString("name", hasKind(entry, "name", Kind::STRING) ? entry.getString("name") : "");
+  object.setString("definition",
+                   hasKind(entry, "definition", Kind::STRING) ? entry.getString("definition") : "");
+  if (hasKind(entry, "type", Kind::STRING) && entry.getString("type") == "compound")
+    object.setString("definition", "compound");
+
+  if (hasKind(entry, "scale", Kind::NUMBER)) {
+    object.setNumber("scale", entry.getNumber("scale"));
+  } else {
+    copyIf(entry, object, "scaleX", Kind::NUMBER);
+    copyIf(entry, object, "scaleY", Kind::NUMBER);
+  }
+  copyIf(entry, object, "themeTexture", Kind::STRING);
+  copyIf(entry, object, "startNumber", Kind::NUMBER);
+  copyIf(entry, object, "useEmotionSensor", Kind::BOOLEAN);
+
+  if (hasKind(entry, "sensorType", Kind::STRING)) {
+    const lang::String sensorType = entry.getString("sensorType");
+    if (sensorType == "gravitation") {
+      copyKey(entry, object, "gravitationMinForce", Kind::NUMBER);
+      copyKey(entry, object, "gravitationMaxForce", Kind::NUMBER);
+      if (hasKind(entry, "radius", Kind::NUMBER)) {
+        object.setNumber("radius", entry.getNumber("radius"));
+      } else {
+        copyKey(entry, object, "width", Kind::NUMBER);
+        copyKey(entry, object, "height", Kind::NUMBER);
+        copyKey(entry, object, "forceAngle", Kind::NUMBER);
+      }
+    } else if (sensorType == "stream") {
+      copyKey(entry, object, "radius", Kind::NUMBER);
+      copyKey(entry, object, "force", Kind::NUMBER);
+      copyKey(entry, object, "nodes", Kind::TABLE);
+      copyKey(entry, object, "vertices", Kind::TABLE);
+    } else if (sensorType == "killing") {
+      copyKey(entry, object, "width", Kind::NUMBER);
+      copyKey(entry, object, "height", Kind::NUMBER);
+    }
+  }
+
+  if (hasKind(entry, "canBeEdited", Kind::BOOLEAN) && entry.getBoolean("canBeEdited")) {
+    static const char* const kEditable[] = {"explosionRadius",       "explosionForce",
+                                            "explosionDamageRadius", "explosionDamage",
+                                            "startingForce",         "forceAngle"};
+    for (const char* key : kEditable)
+      copyIf(entry, object, key, Kind::NUMBER);
+  }
+  return object;
+}
+
+void GameLua::saveLevel(const lang::String& name) {
+  lua::LuaTable level = buildLevelTable();
+  const lang::String path = dataFilePath(name + ".lua", "saveLevel");
+  io::AtomicFileOutputStream out(path);
+  level.write(&out, 0, false);
+  out.close();
+}
+
+void GameLua::saveLevelForReload(const lang::String&) {
+  m_objectsTable.setTable("previousLevel", buildLevelTable());
+}
+
+void GameLua::loadBlocksForEditing() {
+  LoadingScope loading(m_loading);
+  setTable("blockEditorTable", m_editorTable);
+  const lang::String scriptPath = getString("scriptPath");
+  for (const auto& file : kEditorBlockFiles)
+    loadLuaFileToObjectEditor(scriptPath + file[0], file[1]);
+}
+
+void GameLua::loadLuaFileToObjectEditor(const lang::String& fileName,
+                                        const lang::String& tableName) {
+  try {
+    io::FileInputStream in(dataFilePath(fileName, "loadBlocksForEditing"));
+    if (tableName.length() == 0) {
+      m_editorTable.read(&in);
+    } else {
+      lua::LuaTable table(state());
+      table.read(&in);
+      m_editorTable.setTable(tableName, table);
+    }
+  } catch (lang::Exception& e) {
+    lang::Debug::printf("Unable to load lua file %s to object editor\n", fileName.c_str());
+    e.showExceptionDialog();
+  }
+}
+
+int GameLua::setGameParameters(lua::LuaState* lua) {
+  lua_State* interpreter = lua->interpreter();
+  const int top = lua_gettop(interpreter);
+  if (top == 0 || !lua_istable(interpreter, top))
+    return 0;
+  lua_getfield(interpreter, top, "deterministicPhysics");
+  if (lua_isboolean(interpreter, -1))
+    m_deterministicPhysics = lua_toboolean(interpreter, -1) != 0;
+  lua_pop(interpreter, 1);
+  return 0;
+}

@@ -1,0 +1,147 @@
+// Construction and destruction of the game object, its two keys and the confinement of
+// script-given file names to their folders.
+
+#include "scripting/GameLua.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "drawing/AimStream.h"
+#include "drawing/Compositor.h"
+#include "drawing/MaskedImage.h"
+#include "drawing/Particles.h"
+#include "framework/App.h"
+#include "gr/Context.h"
+#include "hgr/RootedPath.h"
+#include "lang/Format.h"
+#include "levels/FileCipher.h"
+#include "lua/LuaException.h"
+#include "lua/WebViewLuaInterface.h"
+#include "pf/LocalNotifications.h"
+#include "pf/VideoPlayer.h"
+#include "scripting/GameLuaRecords.h"
+
+namespace {
+
+void checkConfined(const lang::String& name, const char* function) {
+  // A NUL byte would end the name early at the file system, naming another file.
+  const bool hasNul = std::strlen(name.c_str()) != size_t(name.length());
+  if (hasNul || !hgr::isNameInsideRoot(name)) {
+    throw lua::LuaException(lang::Format("{0}: the file name '{1}' is outside its folder",
+                                         lang::String(function), lang::String(name.c_str())));
+  }
+}
+
+}  // namespace
+
+GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
+                 gr::Context* context)
+    : lua::LuaObject(state),
+      m_context(context),
+      m_app(app),
+      m_resources(resources),
+      m_keyPressed(state),
+      m_keyReleased(state),
+      m_keyHold(state),
+      m_cursor(state),
+      m_multitouchSweep(state),
+      m_multitouchZoom(state),
+      m_objectsTable(state),
+      m_clippedText(state),
+      m_blockTable(state),
+      m_editorTable(state) {
+  // A malformed key setting ends start-up here, before any file is read with it.
+  m_dataFileKey = cipher::configuredKey(cipher::DATA_FILE_KEY);
+  m_saveFileKey = cipher::configuredKey(cipher::SAVE_FILE_KEY);
+
+  registerApi();
+
+  setNumber("screenWidth", float(context ? context->width() : 0));
+  setNumber("screenHeight", float(context ? context->height() : 0));
+  setTable("keyPressed", m_keyPressed);
+  setTable("keyReleased", m_keyReleased);
+  setTable("keyHold", m_keyHold);
+  setTable("cursor", m_cursor);
+  setTable("multitouchSweep", m_multitouchSweep);
+  setTable("multitouchZoom", m_multitouchZoom);
+  m_multitouchZoom.setNumber("zoomCoolingTime", -1);
+  setTable("clippedText", m_clippedText);
+  setTable("objects", m_objectsTable);
+
+  // Without a destructor run, a failure below must free what was made before it.
+  try {
+    resetPhysicsWorld(b2Vec2(0, 0), true);
+
+    setTable("highscores", loadPersistentFile("highscores.lua"));
+    setTable("settings", loadPersistentFile("settings.lua"));
+
+    m_particles = new Particles(state, this, resources, "particles");
+
+    m_videoPlayer = new pf::VideoPlayer();
+    m_aimStream = new AimStream(this);
+    m_localNotifications = new pf::LocalNotifications();
+    m_localNotifications->addListener(this);
+    m_webViewInterface = new lua::WebViewLuaInterface(app, state);
+  } catch (...) {
+    releaseWorld();
+    throw;
+  }
+}
+
+GameLua::~GameLua() {
+  // Each save is tried on its own: a failed settings save must not cost the high scores,
+  // and nothing may leave a destructor.
+  const char* const saves[][2] = {{"settings.lua", "settings"}, {"highscores.lua", "highscores"}};
+  for (const auto& save : saves) {
+    try {
+      const lua::LuaTable leftOut = savePersistentLuaFile(save[0], save[1]);
+      if (leftOut.state()) {
+        std::fprintf(stderr, "Saving %s left out the entries under %s: they cannot be saved\n",
+                     save[0], describeKeys(leftOut).c_str());
+      }
+    } catch (const lang::Throwable& e) {
+      std::fprintf(stderr, "Saving %s failed: %s\n", save[0], e.getMessage().format().c_str());
+    } catch (...) {
+      std::fprintf(stderr, "Saving %s failed\n", save[0]);
+    }
+  }
+  releaseWorld();
+}
+
+void GameLua::releaseWorld() {
+  for (auto it = m_objects.getIterator(); it; ++it) {
+    destroyObjectRecord(it.value());
+  }
+  m_objects.clear();
+  delete m_world;
+  m_world = nullptr;
+  delete m_particles;
+  m_particles = nullptr;
+  // Shapes collected for a compound body that was never finished.
+  clearShapesArray();
+  // The service may outlive this object through other references.
+  if (m_localNotifications) {
+    m_localNotifications->removeListener(this);
+  }
+}
+
+void GameLua::setDataRoot(const lang::String& folder) {
+  m_dataRoot = folder;
+}
+
+lang::String GameLua::dataFilePath(const lang::String& name, const char* function) const {
+  checkConfined(name, function);
+  if (m_app) {
+    return m_app->path(name);
+  }
+  if (m_dataRoot.length() == 0) {
+    return name;
+  }
+  return m_dataRoot + "/" + name;
+}
+
+const lang::String& GameLua::checkUserFileName(const lang::String& name,
+                                               const char* function) const {
+  checkConfined(name, function);
+  return name;
+}

@@ -1,0 +1,795 @@
+#pragma once
+
+// The game object: the one object the game's scripts drive. It is the main script's global
+// table (every engine function a script calls is a method registered on it), the owner of
+// the physics world with its named objects, joints, gravity fields and shot trails, the
+// listener Box2D calls back on contacts and destructions, and the holder of the tables
+// through which engine and scripts exchange state each frame.
+//
+// The methods are spread over one source file per area (GameLua_<area>.cpp); each area
+// keeps its own helpers and members in its section below.
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+#include "drawing/ThemeRecords.h"
+#include "lang/Array.h"
+#include "lang/Hashtable.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+#include "lua/LuaObject.h"
+#include "lua/LuaTable.h"
+#include "math/float2.h"
+#include "pf/LocalNotifications.h"
+#include "pf/LocalNotificationsListener.h"
+#include "pf/VideoPlayer.h"
+#include "pf/VideoPlayerObserver.h"
+#include "world/JointData.h"
+#include "world/TrajectoryData.h"
+
+namespace framework {
+class App;
+}
+namespace game {
+class Resources;
+}
+namespace gr {
+class Context;
+}
+namespace lua {
+class LuaState;
+class WebViewLuaInterface;
+}  // namespace lua
+
+class AimStream;
+class Compositor;
+class MaskedImage;
+class Particles;
+
+class GameLua : public lua::LuaObject,
+                private b2ContactListener,
+                private b2ContactFilter,
+                private b2DestructionListener,
+                private pf::VideoPlayerObserver,
+                private pf::LocalNotificationsListener {
+ public:
+  // Records of the world. An object record is defined in RenderObjectData.h; the others
+  // are plain values kept in arrays of the game object.
+  struct RenderObjectData;
+  using jointData = GameJointData;
+  using TrajectoryData = GameTrajectoryData;
+  using ThemeLayerData = GameThemeLayerData;
+  using ThemeSpriteData = GameThemeSpriteData;
+
+  GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
+          gr::Context* context);
+  ~GameLua() override;
+
+  // Frame operations the game application calls.
+  void update(float dt);
+  void draw();
+
+  // ---------------------------------------------------------------------------------
+  // The script functions, grouped by the file that builds them.
+  // ---------------------------------------------------------------------------------
+  // --- Scripts, messages and platform services (GameLua_scripts.cpp)
+  void requestExit();
+  void print(const lang::String&);
+  void requestLatestVersionNumber();
+  void checkForUpdates();
+  void callVersionUpdater();
+  void captureMouse(bool);
+  bool isMouseCaptured();
+  void setFullScreenMode(bool);
+  void setResolution(float, float);
+  bool isInFullScreenMode();
+  lang::String getClipboardText();
+  void setIsMultitouchMouseWheelSimulationEnabled(bool);
+  bool doesMouseClickSetsTouchCount();
+  void enableSmoothZooming(bool);
+  lang::String getDeviceID();
+  int getDate();
+  void resetTimer();
+  void logFlurryTimerEvent(const lang::String&);
+  void startPollOrmoURLThread(const lang::String&);
+  bool addNotificationAfter(const lang::String&, float, const lang::String&);
+  bool removeNotification(const lang::String&);
+  void removeAllNotifications();
+  void setNotificationCallback(const lang::String&);
+  void createDirectory(const lang::String&);
+  bool checkDirectory(const lang::String&);
+  void throwException(const lang::String&);
+  void goToTaskSwitcherLua();
+  void setGameOn(bool);
+  void initGameCenter();
+  void getLeaderboardScoresForPlayers();
+  void getLeaderboardScoresForRange(const lang::String&, float, float);
+  void showLeaderboards();
+  void showAchievements();
+  void postHighscore(const lang::String&, float);
+  void unlockAchievement(const lang::String&, const lang::String&);
+  void setStat(const lang::String&, int);
+  void setStatFloat(const lang::String&, float);
+  void showBannerAd();
+  void hideBannerAd();
+  void requestBannerAd();
+  void showInterstitialAd();
+  void requestInterstitialAd();
+  void requestAndShowInterstitialAd();
+  void stopAds();
+  void showExpandableAd();
+  void requestExpandableAd();
+  void logFlurryEvent(const lang::String&);
+  void logFlurryEventWithParam(const lang::String&, const lang::String&, const lang::String&);
+  void logFlurryEventWithParams(const lang::String&, const lang::String&);
+  void enableiAds();
+  void disableiAds();
+  void requestInterstitial();
+  void showInterstitial();
+  void playVideo(const lang::String&);
+  void printGlobals();
+  float performBitwiseAnd(float, float);
+  float performBitwiseOr(float, float);
+  void setChannelCountLimit(int, int);
+
+  // --- Data tables and block definitions (GameLua_data.cpp)
+  void loadBlockData();
+  bool checkForLuaFile(const lang::String&);
+  void onLoadLuaFileFail(const lang::String&);
+  int loadLuaFileToObject(lua::LuaState*);
+  void loadLuaFile(const lang::String&, const lang::String&, bool, bool);
+
+  // --- Levels (GameLua_levels.cpp)
+  void loadBlocksForEditing();
+  // Returns false (and logs why) when the level file could not be loaded.
+  bool loadLevel(const lang::String& name, bool reloadBlocks);
+  void loadPreviousLevel(const lang::String& name);
+  void saveLevel(const lang::String& name);
+  void saveLevelForReload(const lang::String& name);
+  int setGameParameters(lua::LuaState*);
+
+  // --- Settings and high scores (GameLua_saves.cpp)
+  // The persistent savers write every entry of the table that can be written and return
+  // nil, or, when some could not (a top-level key that is not a Lua name, a value without
+  // a text form that reads back), a list of those entries' keys; the rest is saved.
+  lua::LuaTable saveLuaFile(const lang::String&, const lang::String&, bool);
+  lua::LuaTable savePersistentLuaFile(const lang::String&, const lang::String&);
+  void storePersistentData();
+
+  // --- Object records (GameLua_objects.cpp)
+  void setMaterial(const lang::String&, const lang::String&);
+  void setObjectParameter(const lang::String&, float, float);
+  void setRecordVelocity(const lang::String&, bool);
+  void setRevertGravity(const lang::String&, bool);
+
+  // --- Creating physics objects (GameLua_create.cpp)
+  void createBoxLua(const lang::String&, const lang::String&, float, float, float, float, float,
+                    float, float, bool, bool, float);
+  void createCircleLua(const lang::String&, const lang::String&, float, float, float, float, float,
+                       float, bool, bool, float);
+  void createPolygonLua(const lang::String&, const lang::String&, float, float, float, float, float,
+                        float, float, bool, bool, float);
+  void createLineShapeLua(const lang::String&, const lang::String&, float, float, float, float,
+                          float, float, float, bool, bool, float);
+  void clearVertices();
+  void addVertex(float, float);
+
+  // --- Body control and removal (GameLua_bodies.cpp)
+  void applyImpulse(const lang::String&, float, float, float, float);
+  void applyForce(const lang::String&, float, float, float, float);
+  void setPosition(const lang::String&, float, float);
+  void setRotation(const lang::String&, float);
+  void setVelocity(const lang::String&, float, float);
+  void setAngularVelocity(const lang::String&, float);
+  float getAngularVelocity(const lang::String&);
+  float getVelocity(const lang::String&);
+  int getLinearVelocity(lua::LuaState*);
+  void setLinearDampingForBody(const lang::String&, float);
+  void setAsSensor(const lang::String&, bool);
+  void multiplyVelocity(const lang::String&, float);
+  void setPhysicsSimulationScale(float);
+  void setPhysicsEnabled(bool);
+  bool isPhysicsEnabled();
+  void removeObject(const lang::String&);
+  void setSleeping(const lang::String&, bool);
+  void setActive(const lang::String&, bool);
+  void setCollisionEnabled(const lang::String&, bool);
+
+  // --- Physics queries (GameLua_queries.cpp)
+  float getAngle(const lang::String&);
+  int getIntersectingObjects(lua::LuaState*);
+  int getRayCastedObjects(lua::LuaState*);
+  int getWorldPoint(lua::LuaState*);
+  int getLocalPoint(lua::LuaState*);
+
+  // --- Gravity fields and sensors (GameLua_gravity.cpp)
+  void setGravityForceMultiplier(float);
+  float getGravityForceMultiplier();
+  void setSensorMinimumAndMaximumForces(const lang::String&, float, float);
+  void setSensorGravityMask(const lang::String&, int);
+  void setObjectGravityCategory(const lang::String&, int);
+  void LinkSensor(const lang::String&);
+
+  // --- Joints (GameLua_joints.cpp)
+  int createJointLua(lua::LuaState*);
+  int createJoints(lua::LuaState*);
+  void destroyJointLua(const lang::String&);
+  int setJointParameters(lua::LuaState*);
+  void removeJointsFromObject(const lang::String&);
+  void setRevoluteJointSpeed(const lang::String&, float);
+  void removeBreakableJointsFromObject(const lang::String&, float);
+  void checkJointLimits(const lang::String&);
+
+  // --- Shot trails and aiming prediction (GameLua_trails.cpp)
+  void ClearSimulationTrajectory();
+  void updateQuibTrajectoryTable();
+  void populateAimingAid();
+  void setSelectedQuibDuringSimulation(const lang::String& name);
+  float getAimingTime();
+  void clearAimingAid(float fraction);
+  void startNewTrajectory();
+  void addToTrajectory(float unused, float x, float y);
+  void addPuffToTrajectory(float unused, float x, float y);
+  void setNormalTrailSprite(const lang::String& name);
+  void setSpecialTrailSprite(const lang::String& name);
+  void setAimingAidSprite(const lang::String& name);
+
+  // --- Compound bodies (GameLua_compound.cpp)
+  void clearShapesArray();
+  void addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle, float width,
+                               float height);
+  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
+  void addLineToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
+  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float, float radius);
+  void setCompoundShapeLinearDamping(const lang::String&, float);
+  void setCompoundShapeParameter(const lang::String&, float, float);
+  void createCompoundObject(const lang::String&, float, float, float, float, float, float, bool,
+                            bool, float);
+  int createCompoundBodyFromTable(lua::LuaState* state);
+
+  // --- Drawing the game world (GameLua_drawWorld.cpp)
+  void drawGame();
+  void drawLayer(float depth);
+
+  // --- Theme layers and theme sprites (GameLua_theme.cpp)
+  void createThemeSprite(const lang::String&, const lang::String&, float, float, float, float,
+                         float, float, float, bool, float, float);
+  void removeThemeSprite(const lang::String&, float);
+  void modifyThemeSprite(const lang::String&, float, float, float, float, float, float);
+  void rotateThemeSprites(float);
+  void setThemeSprite(const lang::String&, const lang::String&, float);
+  void setTheme(const lang::String&);
+
+  // --- Interface text and framed boxes (GameLua_text.cpp)
+  int drawUIText(lua::LuaState* state);
+  void clipText(const lang::String& group, const lang::String& id, float width);
+  int drawBox(lua::LuaState* state);
+
+  // --- Primitives, render state and view (GameLua_view.cpp)
+  void setBGColor(float r, float g, float b);
+  void enableAimingAid(bool enabled);
+  void setSpriteRotation(const lang::String& name, float angle);
+  void setDecorationObjects(const lang::String& name);
+  void setPivotOffset(const lang::String& name, float x, float y);
+  void setScale(const lang::String& name, float sx, float sy);
+  void setTopLeft(float x, float y);
+  void setMaxWorldScale(float scale);
+  void setEditing(bool editing);
+  void setWorldScale(float scale);
+  void resetMouseWheelScale(float scale);
+  void drawRect(float r, float g, float b, float a, float x0, float y0, float x1, float y1,
+                bool keepState);
+  void drawTexturedRect(const lang::String& spriteName, float x0, float y0, float x1, float y1,
+                        bool flag);
+  int setRenderState(lua::LuaState* state);
+  void setSprite(const lang::String& name, const lang::String& spriteName);
+  void setVisible(const lang::String& name, bool visible);
+  void drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
+                  float a);
+  void drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
+                     float a);
+  void drawCompoSpriteLua(const lang::String& name, float x, float y);
+  void setLevelLimits(float minX, float minY, float maxX, float maxY);
+  void setStartingCameraValue(bool value);
+
+  // --- Particle effects (GameLua_particles.cpp)
+  void drawParticles();
+  void drawMenuParticles();
+  void updateMenuParticles(float dt);
+  void setMenuParticlesScale(float scale);
+  void clearParticles();
+  void enableInGameParticles(bool enabled);
+
+  // --- Masked and textured images (GameLua_masked.cpp)
+  void renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1, int x2,
+                         int y2, int x3, int y3, float textureScale);
+  void drawSelectedTexturizedObject(const lang::String& spriteName, const lang::String& textureName,
+                                    float x, float y, float xScale, float yScale);
+  void setTexture(const lang::String& name, const lang::String& textureName);
+
+  // --- Gravity-field visuals (GameLua_gravityVisuals.cpp)
+  int renderGravityVisuals(lua::LuaState*);
+
+  // --- Drawing the theme layers (GameLua_drawTheme.cpp)
+  void drawBackground();
+  void drawForegroundNative();
+  void drawForeground();
+
+ private:
+  template <class Method>
+  void registerTyped(const char* name, Method method);
+  // A function that reads its arguments from the Lua stack itself.
+  void registerRaw(const char* name, int (GameLua::*method)(lua::LuaState*));
+  void registerApi();
+
+  // Box2D callbacks (GameLua_contacts.cpp).
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+  void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+  void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+  bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+  void SayGoodbye(b2Fixture* fixture) override;
+  void SayGoodbye(b2Joint* joint) override;
+
+  // --- Members, in declared order ---
+  b2Body* m_selectedSimulationBody = nullptr;
+  lang::Array<b2Shape*> m_compoundShapes;
+  lang::Array<lang::String> m_compoundShapeNames;
+  bool m_versionReceived = false;
+  bool m_updateCheckDone = false;
+  bool m_updateAvailable = false;
+  lang::String m_latestVersionNumber;
+  lang::String m_versionText;
+  gr::Context* m_context;
+  framework::App* m_app;
+  game::Resources* m_resources;
+  Particles* m_particles = nullptr;
+  lua::LuaTable m_keyPressed;
+  lua::LuaTable m_keyReleased;
+  lua::LuaTable m_keyHold;
+  lua::LuaTable m_cursor;
+  bool m_deterministicPhysics = false;
+  bool m_inGameParticlesEnabled = true;
+  lua::LuaTable m_multitouchSweep;
+  lua::LuaTable m_multitouchZoom;
+  bool m_startingCamera = false;
+  lang::String m_levelName;
+  int64_t m_timerStart = 0;
+  int64_t m_pauseStart = 0;
+  int64_t m_pausedTotal = 0;
+  int m_backgroundColor = -1;
+  int m_stepStateIndex = 0;
+  float m_skyColor[3] = {0, 0, 0};     // r, g, b in 0..255
+  float m_groundColor[3] = {0, 0, 0};  // r, g, b in 0..255
+  lang::Array<ThemeLayerData> m_backgroundLayers;
+  lang::Array<ThemeLayerData> m_foregroundLayers;
+  lang::Array<math::float2> m_polygonVertices;
+  int m_rollingRockClip = -1;
+  int m_rollingWoodClip = -1;
+  int m_rollingLightClip = -1;
+  b2World* m_world = nullptr;
+  lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_objects;
+  lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> > m_depthBuckets;
+  lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_quibs;
+  lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_launchedObjects;
+  lang::Array<RenderObjectData*> m_trackedObjects;
+  lang::Array<jointData> m_joints;
+  lang::Array<jointData> m_removalLinks;
+  lang::Array<jointData> m_brokenJoints;
+  lua::LuaTable m_objectsTable;
+  // The field names the per-frame object reports write (made at the first report).
+  lua::LuaTable m_reportKeys;
+  lua::LuaTable m_clippedText;
+  lua::LuaTable m_blockTable;
+  lua::LuaTable m_editorTable;
+  lua::LuaTable m_deadBlocks;
+  lua::LuaTable m_worldAttributes;
+  int m_simulationIterations = 0;
+  float m_simulationTimeStepMultiplier = 0;
+  int m_storePointsSampler = 0;
+  float m_aimSpawnTime = 0;
+  float m_aimSpeed = 0;
+  float m_physicsScale = 1;
+  bool m_physicsEnabled = false;
+  bool m_loading = false;
+  bool m_editing = false;
+  bool m_scriptCompiled = false;
+  float m_topLeftX = 0;
+  float m_topLeftY = 0;
+  float m_stepAccumulator = 0;
+  float m_worldScale = 1;
+  float m_impactNorm = 10;
+  bool m_aimingAid = false;
+  float m_gravityForceMultiplier = 4;
+  lang::Array<TrajectoryData> m_trails;
+  lang::Array<lang::String> m_messages;
+  int m_currentTrail = 0;
+  lang::Array<math::float2> m_simulatedAimPoints;
+  lang::Hashtable<lang::String, lang::Ptr<MaskedImage>, lang::Hash<lang::String> > m_maskedImages;
+  int m_levelMinX = 0;
+  int m_levelMaxX = 0;
+  int m_levelMinY = 0;
+  int m_levelMaxY = 0;
+  lang::Array<unsigned char> m_saveFileKey;
+  lang::Array<unsigned char> m_dataFileKey;
+  lang::Ptr<pf::LocalNotifications> m_localNotifications;
+  lang::String m_notificationCallback;
+  lang::Ptr<pf::VideoPlayer> m_videoPlayer;
+  lang::Ptr<Compositor> m_compositor;
+  lang::Ptr<AimStream> m_aimStream;
+  lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
+
+  // --- Members and helpers of each area ---
+  // core (construction, keys, folders) and saves:
+ public:
+  // The data folder when there is no application object (tools, tests); with one, data
+  // files are found through framework::App::path.
+  void setDataRoot(const lang::String& folder);
+  // The full path of a data file named by a script or a data file. A name that is empty,
+  // absolute, holds a NUL byte or climbs out of the data folder raises the script error
+  // "<function>: the file name '<name>' is outside its folder".
+  lang::String dataFilePath(const lang::String& name, const char* function) const;
+  // The same check for a name in the per-user folder; returns the name for the per-user
+  // streams, which resolve it against that folder.
+  const lang::String& checkUserFileName(const lang::String& name, const char* function) const;
+  const lang::Array<unsigned char>& dataFileKey() const { return m_dataFileKey; }
+  const lang::Array<unsigned char>& saveFileKey() const { return m_saveFileKey; }
+  // The message queue for the scripts.
+  const lang::Array<lang::String>& messages() const { return m_messages; }
+  // A save file's table: empty when the file is missing (and "File Created:<name>"
+  // queued) or cannot be read or deciphered or its text goes beyond the read bounds (then
+  // a copy is kept as <name>.bak, so the next save cannot destroy it, and
+  // "File Unreadable:<name>" is queued).
+  lua::LuaTable loadPersistentFile(const lang::String& name);
+  // A new table with the entries of table that can be written as save text on their own;
+  // the keys of the others are appended to the list leftOut.
+  lua::LuaTable writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut);
+  // The keys of a list as a message shows them: strings quoted, numbers as numbers, other
+  // keys by their type.
+  static lang::String describeKeys(const lua::LuaTable& keys);
+  // The script functions in the order they were registered; raw ones read their
+  // arguments from the Lua stack themselves, the others through the typed dispatcher.
+  struct ApiEntry {
+    const char* name;
+    bool raw;
+  };
+  const lang::Array<ApiEntry>& apiEntries() const { return m_apiEntries; }
+
+ private:
+  // Frees the object records, the world, the particle system and the unfinished compound
+  // shapes, and leaves the notification service; the destructor's work after the saves.
+  void releaseWorld();
+  lang::String m_dataRoot;
+  lang::Array<ApiEntry> m_apiEntries;
+  // scripts/data/saves:
+ public:
+  // Compiles the main game script with this object's table as its environment, then calls
+  // its "updateValues"; a failure is printed and leaves the script-compiled flag unset.
+  void compile(const lang::String& path);
+  // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
+  void clearMessages() { m_messages.clear(); }
+  bool scriptCompiled() const { return m_scriptCompiled; }
+  // "createStartUpAssets", then the audio tracks' clip limits.
+  void createAssets();
+  // "gameResumed" or "gamePaused", once the main script compiled.
+  void activate(bool active);
+  void startTimerPause();
+  void stopTimerPause();
+  void notificationReceived(const lang::String& text) override;
+  void videoPlayEnded() override;
+  void setAndroidAdScalingDensity(float density);
+  void onBannerAdRequestCompleted(bool success);
+  void onExpandableAdReady();
+  void onExpandableAdRequestFailed();
+  void onExpandableAdWillExpand();
+  void onExpandableAdWasHidden();
+  void onInterstitialAdIsDisplayed();
+  void onInterstitialAdWasHidden();
+  // Adds the groups of one block file to blockTable.blocks.
+  void addToBlocksTable(const lua::LuaTable& fileTable);
+
+  // Calls the function name of this object's table. A name the scripts do not define
+  // raises one script error naming it, not Lua's anonymous "attempt to call a nil value".
+  template <class... Args>
+  void callScript(const char* name, const Args&... args) {
+    requireScriptFunction(name);
+    call(name, args...);
+  }
+  void requireScriptFunction(const char* name) const;
+
+  // "GetDate" of a wall-clock time; the timer's whole seconds of an elapsed time.
+  static int hoursSinceEpoch(int64_t millis);
+  static int64_t roundedSeconds(int64_t millis);
+  // Milliseconds since "resetTimer", less the paused time.
+  int64_t timerElapsedMillis() const;
+
+ private:
+  // The deciphered text of a data file under the data folder; a file that does not
+  // decipher with the data key throws io::IOException naming it.
+  lang::Array<char> readDataFile(const lang::String& name);
+  // Runs deciphered text with target as its environment; name is the file's, for the
+  // script's error messages.
+  void runDataText(const lang::Array<char>& text, const lang::String& name, lua::LuaTable* target);
+  // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
+  bool scriptHandlesLoadFailures() const;
+  // Set while onLoadLuaFileFail hands a message to the scripts.
+  bool m_forwardingLoadFailure = false;
+  // objects/create/bodies/queries:
+ public:
+  // The record of the named object, or null.
+  RenderObjectData* findObject(const lang::String& name) const;
+  // The record of the named object; for an unknown name the script error
+  // "<function>: no object named '<name>'".
+  RenderObjectData* getObjectRecord(const lang::String& name, const char* function) const;
+  // Every function that changes the physics world calls this first: while Box2D steps
+  // (inside a contact callback) it raises the script error
+  // "<function>: the physics world is locked during a physics step", and while Box2D
+  // destroys or disables a body (inside the callbacks that causes)
+  // "<function>: the physics world is locked while a body is removed or disabled".
+  void checkWorldUnlocked(const char* function) const;
+  // Raises "<function>: object '<name>': <what> is <value>, outside the range -<limit> to
+  // <limit>" (the world's ranges: physics::kMaxCoordinate, physics::kMaxSize); the value
+  // is written with the digits that tell it from the limit.
+  static void checkInRange(const char* function, const lang::String& name, const char* what,
+                           float value, float limit);
+  // The named object's body; for an unknown name a diagnostic line and null.
+  b2Body* getBody(const lang::String& name) const;
+  // The name of the first record whose body is the given one, or an empty string.
+  lang::String getBodyName(const b2Body* body) const;
+  // Replaces the physics world (and every body and joint in it) by an empty one.
+  void resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep);
+  b2World* getPhysicsWorld() const { return m_world; }
+  // Gives a zeroed record the defaults of a new object: sensor fields "none" (-1), timer
+  // -1, radius -1, scales 1, visible.
+  static void initObjectRecord(RenderObjectData* record);
+  // Frees the record's decorations when it owns them, then the record.
+  static void destroyObjectRecord(RenderObjectData* record);
+
+ private:
+  friend struct ObjectsTestAccess;  // the objects tests read the tables below
+  struct CreationArgs;
+  // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
+  static void checkFinite(const char* function, const lang::String& name, const char* what,
+                          float value);
+  // The checks every creator makes before it touches the world; returns objects.world.
+  lua::LuaTable checkCreation(const CreationArgs& args);
+  // Every finite vertex of the polygon list within the size range of a body (B2Adapter.h).
+  void checkVertexRange(const CreationArgs& args) const;
+  // The body builders of the four shapes (their values are checked already).
+  // A body as every object of the game starts: awake, angular damping 1, no linear damping.
+  b2Body* createBody(float x, float y, float angle, bool isStatic);
+  b2Body* createBox(const CreationArgs& args);
+  b2Body* createCircle(const CreationArgs& args);
+  b2Body* createPolygon(const CreationArgs& args);
+  b2Body* createLineShape(const CreationArgs& args);
+  // Makes the record and the script table of a new body and enters them everywhere.
+  RenderObjectData* enterObject(const CreationArgs& args, b2Body* body, lua::LuaTable& world);
+  // Takes the record out of every list of the game object that points at it: the
+  // tracked list, the quib and launched tables, other records' gravity sensors, its depth
+  // bucket.
+  void forgetObject(RenderObjectData* record);
+  // Removes every live joint record (and objects.joints entry) that names the object.
+  void removeJointRecordsOf(const lang::String& name);
+  // levels/update:
+ public:
+  // True while a level loads (contacts are ignored then).
+  bool loading() const { return m_loading; }
+  // Every how many steps the aiming prediction keeps a point, as the last level set it.
+  int storePointsSampler() const { return m_storePointsSampler; }
+  // The blend of two step angles the short way round (a pose crossing +-pi never swings
+  // through 0).
+  static float interpolateAngle(float newer, float older, float alpha);
+  // The rolling-sound volume of a spinning body, capped at 1.
+  static float rollingVolume(float angularSpeed, float radius, float mass);
+
+ private:
+  using ObjectTable = lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> >;
+  // The loudest rolling object of each material (wood, rock, light) this frame.
+  struct FrameVolumes {
+    float byMaterial[3] = {0, 0, 0};
+  };
+  void restartAudioIfWanted();
+  void deliverNotifications();
+  void publishWheelZoom();
+  void publishTouches();
+  void stepPhysics(float dt);
+  float currentTimeStep() const;
+  void applyStepForces(RenderObjectData* record, float step);
+  void applyPendingVelocities();
+  void recordStepStates();
+  void interpolatePoses(float alpha, float dt);
+  void reportObjects(float dt, FrameVolumes& volumes);
+  void advanceWobble(RenderObjectData* record, float dt, int quarterTurns);
+  void reportJointAnchors();
+  void updateRollingSounds(const FrameVolumes& volumes);
+  void reportVersionCheck();
+  void destroyBrokenJoints();
+  // Levels: the first part of every level load, then the removal of every object.
+  void clearWorld();
+  void removeAllObjects();
+  void applyWorldAttributes(bool multiplierFromLevel);
+  lua::LuaTable buildLevelTable();
+  lua::LuaTable savedObject(const lua::LuaTable& entry);
+  void loadLuaFileToObjectEditor(const lang::String& fileName, const lang::String& tableName);
+  // contacts/gravity/joints:
+ public:
+  // One physics step of the world (10 velocity and 10 position iterations). The contact
+  // callbacks run inside it and call the scripts; a failure there is kept (Box2D cannot
+  // be unwound mid-step) and raised here once the step has finished.
+  void stepWorld(float step);
+  // Raises a failure kept from a callback, if any. Box2D also calls back outside a step
+  // (EndContact while a body is destroyed or disabled): callers of those raise it after.
+  void raiseCallbackError();
+  // Box2D calls back (EndContact, SayGoodbye) while it destroys or disables a body, not
+  // only while it steps. These make such a call with the world counted as locked until it
+  // returns, so a callback cannot change what Box2D is walking; the caller raises a kept
+  // failure (raiseCallbackError) once its own work is done.
+  void destroyBodyLocked(b2Body* body);
+  void setBodyActiveLocked(b2Body* body, bool active);
+  // Adds one gravity field's force on one object for the coming physics step.
+  void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
+  // Whether any live joint has the named object at one of its ends.
+  bool checkJointsForObject(const lang::String& name);
+
+ private:
+  // Runs one callback body; a failure is kept for stepWorld instead of unwinding Box2D.
+  template <class Body>
+  void guardCallback(Body&& body);
+  // Calls a script callback from inside a physics step; skipped once a failure is kept,
+  // so the first failure is the one raised.
+  template <class... Args>
+  void callFromStep(const char* name, const Args&... args);
+  void beginSensorContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
+  void enterSensor(RenderObjectData* sensor, RenderObjectData* other, bool otherIsSensor);
+  void quibQuibImpact(RenderObjectData* a, RenderObjectData* b);
+  void quibBlockImpact(b2Contact* contact, RenderObjectData* quib, RenderObjectData* target,
+                       const lua::LuaTable& world);
+  void blockBlockImpact(RenderObjectData* a, RenderObjectData* b, const lua::LuaTable& world);
+  float damageBlock(const lua::LuaTable& world, RenderObjectData* block, float factor, float impact,
+                    bool* shielded);
+  void startWobble(RenderObjectData* record, float impact, bool onlyWhenDamped);
+  void leaveSensor(RenderObjectData* sensor, RenderObjectData* other);
+  lua::LuaTable deadBlocksTable();
+
+  void createJoint(lua::LuaState* state, int descriptionIndex);
+  void linkJointEnds(const lang::String& end1, const lang::String& end2);
+  void linkLevelGoal(const lang::String& goal, const lang::String& other);
+
+  std::exception_ptr m_callbackError;
+  // How many Box2D calls that may call back are running (see destroyBodyLocked).
+  int m_callsThatCallBack = 0;
+  // The contact tests set the tables and flags that level loading sets in the game.
+  friend struct ContactsTestAccess;
+  // trails/compound:
+ public:
+  // Exactly two empty shot trails, the first one current (every level load).
+  void clearTrajectories();
+  // The trail the scripts add to; null before the first level load.
+  TrajectoryData* getCurrentTrajectory();
+  // The points of the last predictions, physics units.
+  const lang::Array<math::float2>& simulatedAimPoints() const { return m_simulatedAimPoints; }
+  b2Body* selectedSimulationBody() const { return m_selectedSimulationBody; }
+  // A body with one fixture for each shape of the compound shape list but the last (the
+  // game never calls it). The flags and the last number are not used; a shape Box2D would
+  // refuse is a script error and no body is made.
+  b2Body* createCompoundBody(float x, float y, float angle, float density, float friction,
+                             float restitution, bool, bool, float);
+  // Breaks a compound body into its blocks: "spawnNewObject"(name_i, definition, x, y,
+  // angle) for each part, then the object's removal (the game never calls it).
+  void spawnBrokenCompoundBodies(RenderObjectData* record);
+
+ private:
+  // The trails tests set the simulation settings that level loading copies.
+  friend struct TrailsTestAccess;
+  friend struct CompoundTestAccess;
+  // The fixtures and part arrays of a compound body, one child table after the other.
+  void buildCompoundParts(lua::LuaState* state, const lua::LuaTable& children,
+                          const lang::String& name, float density, float friction,
+                          float restitution, RenderObjectData* record, b2Body* body);
+  // A compound part's composite sprite, or else its plain sprite, from the registry.
+  void resolvePartSprite(RenderObjectData* record, int part, const lang::String& sprite);
+  // Why Box2D would refuse a shape of the compound list on a body of this density (it
+  // aborts the process), or null.
+  static const char* compoundShapeProblem(const b2Shape& shape, float density);
+  // drawing:
+  // Theme (GameLua_theme.cpp, GameLua_drawTheme.cpp, GameLua_gravityVisuals.cpp):
+ public:
+  // Moves the theme layers and their sprites by one frame.
+  void moveLayerSprites(float dt);
+  const lang::Array<ThemeLayerData>& backgroundLayers() const { return m_backgroundLayers; }
+  const lang::Array<ThemeLayerData>& foregroundLayers() const { return m_foregroundLayers; }
+  // The block table the data files fill: blocks, themes, damage factors...
+  const lua::LuaTable& blockTable() const { return m_blockTable; }
+  // Sprites the theme passes have asked to draw (visible or not), since construction.
+  int themeSpriteDraws() const { return m_themeSpriteDraws; }
+
+ private:
+  ThemeLayerData readThemeLayer(const lua::LuaTable& table, bool background);
+  // The layer a theme-sprite function names: background layers first, then foreground;
+  // an index that names none raises a script error.
+  ThemeLayerData& themeLayer(float index, const char* function);
+  // The first sprite of the layer with this id, or null.
+  static ThemeSpriteData* findThemeSprite(ThemeLayerData& layer, const lang::String& id);
+  // The on-screen test for theme sprites: layer units scaled by the physics simulation
+  // scale are world units.
+  bool isLayerPointOnScreen(float x, float y, float w, float h) const;
+  // Whether a box of half-size w x h about the screen point (x, y) overlaps the screen
+  // enlarged by a tenth on each side; w or h 0 takes the screen's size.
+  bool isScreenBoxOnScreen(float x, float y, float w, float h) const;
+  void moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData& sprite, float dt);
+  void moveForegroundSprite(ThemeSpriteData& sprite, float dt);
+  // What one theme layer's pass computes once and its steps share (see drawThemeLayer).
+  struct ThemeFrame {
+    float S, P, W, H;  // layer scale, parallax, sprite width and height
+    float sw, sh;      // screen size
+    float camX, camY;
+    float lim, t, fx, fy, dz;
+    math::float2 screen;  // the scripts' screen.x, screen.y
+  };
+  math::float2 screenPosition() const;
+  void drawThemeSprite(const lang::String& name, float x, float y);
+  int m_themeSpriteDraws = 0;
+  void drawThemeLayer(ThemeLayerData& layer, bool background);
+  void drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& frame, bool background);
+  void drawLayerColumn(const ThemeLayerData& layer, const ThemeFrame& frame, float x,
+                       bool background);
+  void drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame& frame, float x,
+                            float zoom, float yOffset);
+  void drawFullScreenBackground(const ThemeLayerData& layer, const ThemeFrame& frame);
+  void drawFullScreenForeground(const ThemeLayerData& layer, const ThemeFrame& frame);
+  void drawGravityRing(const lua::LuaTable& sensor, float screenX, float screenY, float zoom);
+  void drawGravitySlices(const lua::LuaTable& sensor, float screenX, float screenY, float zoom);
+  // The view captured by the first background pass after a level load.
+  math::float2 m_startingScreen{0, 0};
+  float m_startingWorldScale = 0;
+  // World pass and view (GameLua_drawWorld.cpp, GameLua_view.cpp):
+ public:
+  // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
+  void drawWindowResizer();
+  // One object's sprite or composite sprite under the rotation and pivot the world pass
+  // set; unitScale takes the object's scale as 1.
+  void drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale);
+  // Both shot trails, in world units.
+  void drawTrajectories();
+  // The aiming stream, when it has a curve.
+  void drawSimulationTrajectory();
+  math::float2 worldToScreenTransform(float x, float y) const;
+  math::float2 physicsToWorldTransform(float x, float y) const;
+  math::float2 physicsToScreenTransform(float x, float y) const;
+  // Whether the box of half-size w x h about the physics position (x, y) overlaps the
+  // screen enlarged by a tenth on each side; w or h 0 takes the screen's size.
+  bool isObjectInsideScreen(float x, float y, float w, float h) const;
+  // 0x00RRGGBB, the colour each frame is cleared to.
+  int getBGColor() const { return m_backgroundColor; }
+  void setAlpha(float alpha);
+  AimStream* getAimStream() const { return m_aimStream; }
+  // The view as the scripts set it.
+  math::float2 getTopLeft() const { return math::float2(m_topLeftX, m_topLeftY); }
+  float getWorldScale() const { return m_worldScale; }
+  bool isAimingAidEnabled() const { return m_aimingAid; }
+  bool isEditing() const { return m_editing; }
+  bool getStartingCameraValue() const { return m_startingCamera; }
+  // Minimum x, minimum y, maximum x, maximum y, in physics units.
+  void getLevelLimits(int* limits) const {
+    limits[0] = m_levelMinX;
+    limits[1] = m_levelMinY;
+    limits[2] = m_levelMaxX;
+    limits[3] = m_levelMaxY;
+  }
+  // World units per physics unit.
+  static const float WORLD_PER_PHYSICS;
+
+ private:
+  friend class AimStream;
+  // The drawing tests fill the block table and the shot trails directly.
+  friend struct DrawingTestAccess;
+  void drawCompoundParts(const RenderObjectData& object);
+  void drawDecorations(const RenderObjectData& object);
+  // Effects (GameLua_particles.cpp, GameLua_masked.cpp, GameLua_text.cpp):
+ public:
+  Particles* getParticles() const { return m_particles; }
+  bool areInGameParticlesEnabled() const { return m_inGameParticlesEnabled; }
+  // The masked-image batch of a texture (sprite sheet) name, made on first use.
+  MaskedImage* maskedImageFor(const lang::String& textureName);
+};

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "drawing/AimStream.h"
+#include "io/IOException.h"
+#include "levels/FileCipher.h"
+#include "support/game/GameFixture.h"
+
+namespace {
+
+using vxtest::GameFixture;
+
+TEST(GameObject, PublishesItsTablesAtConstruction) {
+  GameFixture fixture;
+  ASSERT_EQ("", fixture.runError(
+                    "ok = _G.type(objects) == 'table' and _G.type(cursor) == 'table'"
+                    " and _G.type(keyPressed) == 'table' and _G.type(keyReleased) == 'table'"
+                    " and _G.type(keyHold) == 'table' and _G.type(multitouchSweep) == 'table'"
+                    " and _G.type(clippedText) == 'table' and _G.type(settings) == 'table'"
+                    " and _G.type(highscores) == 'table' and multitouchZoom.zoomCoolingTime == -1"
+                    " and screenWidth == 800 and screenHeight == 600"
+                    " and keyPressed ~= keyReleased and keyReleased ~= keyHold"));
+  EXPECT_TRUE(fixture.game().getBoolean("ok"));
+}
+
+TEST(GameObject, MakesItsWorldAndServicesAtConstruction) {
+  GameFixture fixture;
+  GameLua& game = fixture.game();
+  ASSERT_NE(nullptr, game.getPhysicsWorld());
+  EXPECT_EQ(0, game.getPhysicsWorld()->GetGravity().x);
+  EXPECT_EQ(0, game.getPhysicsWorld()->GetGravity().y);
+  EXPECT_EQ(0, game.getPhysicsWorld()->GetBodyCount());
+  EXPECT_NE(nullptr, game.getAimStream());
+  EXPECT_FALSE(game.isPhysicsEnabled());
+  EXPECT_EQ(4, game.getGravityForceMultiplier());
+  EXPECT_EQ(32, game.dataFileKey().size());
+  EXPECT_EQ(32, game.saveFileKey().size());
+  fixture.run("isTable = _G.type(this) == 'table' and this == _G.getfenv(1)");
+  EXPECT_TRUE(game.getBoolean("isTable"));
+}
+
+// Destruction frees every object and its body with the world; the sanitizer build
+// reports anything left behind.
+TEST(GameObject, DestructionFreesAWorldWithObjects) {
+  GameFixture fixture;
+  fixture.run(
+      "createBox('box', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)"
+      " createCircle('ball', '', 3, 0, 1, 1, 0, 0, true, true, 1)"
+      " clearShapesArray() addCircleToCompoundList('part', 0, 0, 1, 1)");
+  EXPECT_EQ(2, fixture.game().getPhysicsWorld()->GetBodyCount());
+  fixture.destroy();
+  EXPECT_TRUE(vxtest::exists(fixture.userPath("settings.lua")));
+  EXPECT_TRUE(vxtest::exists(fixture.userPath("highscores.lua")));
+}
+
+class KeySetting {
+ public:
+  KeySetting(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
+  ~KeySetting() { unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+};
+
+TEST(GameObject, UsesTheConfiguredKeysAndRefusesMalformedOnes) {
+  const std::string digits(64, 'd');
+  {
+    GameFixture fixture(GameFixture::Construct::LATER);
+    {
+      KeySetting setting("VX_SAVE_FILE_KEY", digits.c_str());
+      fixture.construct();
+      fixture.run("settings.volume = 1");
+      fixture.destroy();
+      EXPECT_EQ("volume = 1\n", GameFixture::readUserFile(fixture.userPath("settings.lua")));
+    }
+    // Written with the configured key, so the built-in one cannot read it.
+    EXPECT_EQ("<undecipherable>", GameFixture::readUserFile(fixture.userPath("settings.lua")));
+  }
+  const char* const variables[] = {"VX_DATA_FILE_KEY", "VX_SAVE_FILE_KEY"};
+  for (const char* variable : variables) {
+    SCOPED_TRACE(variable);
+    KeySetting setting(variable, digits.substr(2).c_str());
+    GameFixture fixture(GameFixture::Construct::LATER);
+    EXPECT_THROW(fixture.construct(), io::IOException);
+    EXPECT_FALSE(fixture.hasGame());
+    // Nothing was read or written with a key that was refused.
+    EXPECT_FALSE(vxtest::exists(fixture.userPath("settings.lua")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,479 @@
+// Compound bodies built from description tables, on a real game object and Box2D world.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/CompoSprite.h"
+#include "game/CompoSpriteSet.h"
+#include "game/Resources.h"
+#include "game/SpriteSheet.h"
+#include "physics/B2Adapter.h"
+#include "scripting/GameLua.h"
+#include "support/Failures.h"
+#include "support/game/GameFixture.h"
+#include "world/RenderObjectData.h"
+
+struct CompoundTestAccess {
+  static lang::Array<b2Shape*>& shapes(GameLua& g) { return g.m_compoundShapes; }
+  static lang::Array<lang::String>& shapeNames(GameLua& g) { return g.m_compoundShapeNames; }
+  static lua::LuaTable& blockTable(GameLua& g) { return g.m_blockTable; }
+  static lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> >& buckets(GameLua& g) {
+    return g.m_depthBuckets;
+  }
+};
+
+namespace {
+
+using Record = GameLua::RenderObjectData;
+
+class CompoundTest : public ::testing::Test {
+ protected:
+  CompoundTest() {
+    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+    run("objects.world = {}; objects.joints = {}");
+    sheet = new game::SpriteSheet(fixture.context().createImage(
+        64, 64, 1, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8), nullptr));
+    sheet->createSprite("plank", 0, 0, 16, 8, 8, 4);
+    fixture.resources().addSpriteSheet("sheet", sheet);
+    compo = new game::CompoSprite;
+    compo->addSprite(0, "plank", 5, 0, sheet->getSprite("plank"));
+    lang::Ptr<game::CompoSpriteSet> set = new game::CompoSpriteSet;
+    set->add("tower", compo);
+    fixture.resources().addCompoSpriteSet("compos", set);
+  }
+  ~CompoundTest() override { game().clearShapesArray(); }
+
+  GameLua& game() { return fixture.game(); }
+  void run(const std::string& code) {
+    const std::string error = fixture.runError(code);
+    ASSERT_EQ("", error) << code;
+  }
+  // Builds "c" at (10, 20) with angle 0.25 from the children's Lua source.
+  Record* build(const std::string& children, float density = 1) {
+    run("createCompoundBodyFromTable({name = 'c', type = 'whatever', x = 10, y = 20, "
+        "angle = 0.25, material = {density = " +
+        std::to_string(density) + ", friction = 0.5, restitution = 0.125}, children = {" +
+        children + "}})");
+    return game().findObject("c");
+  }
+  static int fixtureCount(const Record* record, b2Shape::Type type) {
+    int n = 0;
+    for (const b2Fixture* f = record->body->GetFixtureList(); f; f = f->GetNext()) {
+      n += f->GetType() == type;
+    }
+    return n;
+  }
+  int bodyCount() { return game().getPhysicsWorld()->GetBodyCount(); }
+
+  vxtest::GameFixture fixture;
+  lang::Ptr<game::SpriteSheet> sheet;
+  lang::Ptr<game::CompoSprite> compo;
+};
+
+const char* const kBox =
+    "{x = 1, y = 0, angle = 0.5, definition = 'crate', "
+    "blockData = {type = 'box', sprite = 'plank', width = 2, height = 1}}";
+
+TEST_F(CompoundTest, DensityZeroIsStaticAndTheRecordIsACompound) {
+  struct Case {
+    float density;
+    b2BodyType type;
+  };
+  const Case cases[] = {{0, b2_staticBody}, {0.001f, b2_dynamicBody}, {2, b2_dynamicBody}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.density);
+    run("objects.world = {}");
+    Record* record = build(kBox, c.density);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(c.type, record->body->GetType());
+    EXPECT_EQ(record, physics::getUserData(record->body));
+    EXPECT_EQ(record, physics::getUserData(record->body->GetFixtureList()));
+    EXPECT_EQ(b2Vec2(10, 20), record->body->GetPosition());
+    EXPECT_FLOAT_EQ(0.25f, record->body->GetAngle());
+    EXPECT_FLOAT_EQ(1, record->body->GetAngularDamping());
+    const b2Fixture* fixture = record->body->GetFixtureList();
+    EXPECT_FLOAT_EQ(c.density, fixture->GetDensity());
+    EXPECT_FLOAT_EQ(0.5f, fixture->GetFriction());
+    EXPECT_FLOAT_EQ(0.125f, fixture->GetRestitution());
+    EXPECT_EQ(1, fixture->GetFilterData().categoryBits);
+    EXPECT_EQ(0xFFFF, fixture->GetFilterData().maskBits);
+    EXPECT_TRUE(record->isCompound);
+    EXPECT_TRUE(record->hasInitialAngle);
+    EXPECT_FLOAT_EQ(0.25f, record->initialAngle);
+    EXPECT_TRUE(record->visible);
+    EXPECT_TRUE(record->collisionEnabled);
+    EXPECT_EQ(-1, record->sensorType);
+    EXPECT_EQ(-1, record->timer);
+    EXPECT_EQ(10, record->stepStates[1].x);
+    EXPECT_FLOAT_EQ(0.25f, record->stepStates[0].angle);
+    EXPECT_EQ(nullptr, record->sprite);
+    EXPECT_GE(CompoundTestAccess::buckets(game()).get(0).indexOf("c"), 0);
+    EXPECT_EQ("compound", std::string(record->worldEntry.getString("type").c_str()));
+    EXPECT_FLOAT_EQ(record->body->GetMass(), record->worldEntry.getNumber("mass"));
+    EXPECT_EQ(1, record->worldEntry.getNumber("collisionEnabled"));
+    EXPECT_EQ(1, record->worldEntry.getNumber("animFrame"));
+    run("_G.assert(objects.world.c.name == 'c' and objects.world.c.restitution == 0.125)");
+    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+  }
+}
+
+TEST_F(CompoundTest, BoxChildSitsAtItsOffsetAndAngle) {
+  Record* record = build(kBox);
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(1, fixtureCount(record, b2Shape::e_polygon));
+  const b2PolygonShape* box =
+      static_cast<const b2PolygonShape*>(record->body->GetFixtureList()->GetShape());
+  EXPECT_NEAR(1, box->m_centroid.x, 1e-5f);
+  EXPECT_NEAR(0, box->m_centroid.y, 1e-5f);
+  // The first corner of a 2 x 1 box, (1, 0.5) from the centre, turned by 0.5.
+  const b2Vec2 corner = b2Mul(b2Rot(0.5f), b2Vec2(1, 0.5f)) + b2Vec2(1, 0);
+  bool found = false;
+  for (int i = 0; i < box->m_count; ++i) {
+    found = found || (b2Vec2(box->m_vertices[i] - corner).Length() < 1e-5f);
+  }
+  EXPECT_TRUE(found);
+  ASSERT_EQ(1, record->partOffsets.size());
+  EXPECT_EQ(b2Vec2(1, 0), record->partOffsets[0]);
+  EXPECT_FLOAT_EQ(0.5f, record->partAngles[0]);
+  EXPECT_EQ("crate", std::string(record->partDefinitions[0].c_str()));
+}
+
+TEST_F(CompoundTest, LineChildAddsOneEdgePerSegment) {
+  struct Case {
+    const char* vertices;
+    int edges;
+  };
+  const Case cases[] = {
+      {"{0, 0}, {1, 0}, {1, 1}, {0, 1}", 3},
+      {"{x = 0, y = 0}, {x = 2, y = 0}", 1},
+      {"{0, 0}", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    run("objects.world = {}");
+    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+    Record* record = build(std::string("{x = 3, y = 0, blockData = {type = 'line', vertices = {") +
+                           c.vertices + "}}}");
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(c.edges, fixtureCount(record, b2Shape::e_edge));
+  }
+  // Offset, not rotated, by the child's place.
+  game().resetPhysicsWorld(b2Vec2(0, -10), true);
+  run("objects.world = {}");
+  Record* record =
+      build("{x = 3, y = 1, angle = 1, blockData = {type = 'line', vertices = {{0, 0}, {2, 0}}}}");
+  const b2EdgeShape* line =
+      static_cast<const b2EdgeShape*>(record->body->GetFixtureList()->GetShape());
+  EXPECT_EQ(b2Vec2(3, 1), line->m_vertex1);
+  EXPECT_EQ(b2Vec2(5, 1), line->m_vertex2);
+}
+
+TEST_F(CompoundTest, CircleAndPolygonChildren) {
+  Record* record = build(
+      "{x = 2, y = 3, blockData = {type = 'circle', radius = 0.5}}, "
+      "{x = -4, y = 0, worldVertices = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, "
+      " blockData = {type = 'polygon'}}, "
+      "{x = 0, y = 0, blockData = {type = 'triangle'}}");
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(1, fixtureCount(record, b2Shape::e_circle));
+  EXPECT_GE(fixtureCount(record, b2Shape::e_polygon), 2);
+  float polygonArea = 0;
+  for (const b2Fixture* f = record->body->GetFixtureList(); f; f = f->GetNext()) {
+    b2MassData mass;
+    f->GetShape()->ComputeMass(&mass, 1);
+    if (f->GetType() == b2Shape::e_circle) {
+      const b2CircleShape* circle = static_cast<const b2CircleShape*>(f->GetShape());
+      EXPECT_EQ(b2Vec2(2, 3), circle->m_p);
+      EXPECT_EQ(0.5f, circle->m_radius);
+    } else {
+      polygonArea += mass.mass;
+      EXPECT_LE(mass.center.x, -2);  // offset by (-4, 0)
+    }
+  }
+  EXPECT_NEAR(3, polygonArea, 1e-4f);
+  // An unknown type adds no fixture but keeps its part entries.
+  EXPECT_EQ(3, record->partOffsets.size());
+}
+
+TEST_F(CompoundTest, PartsTakeCompositeOrPlainSprites) {
+  Record* record = build(
+      "{blockData = {type = 'box', width = 1, height = 1, sprite = 'tower'}}, "
+      "{blockData = {type = 'box', width = 1, height = 1, sprite = 'plank'}}, "
+      "{blockData = {type = 'box', width = 1, height = 1, sprite = 'missing'}}, "
+      "{blockData = {type = 'box', width = 1, height = 1}}");
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(4, record->partSprites.size());
+  EXPECT_EQ(compo.ptr(), record->partCompoSprites[0]);
+  EXPECT_EQ(nullptr, record->partSprites[0]);
+  EXPECT_EQ(nullptr, record->partCompoSprites[1]);
+  EXPECT_EQ(sheet->getSprite("plank"), record->partSprites[1]);
+  for (int i = 2; i < 4; ++i) {
+    EXPECT_EQ(nullptr, record->partSprites[i]);
+    EXPECT_EQ(nullptr, record->partCompoSprites[i]);
+  }
+}
+
+TEST_F(CompoundTest, ChildrenThatAreNotTablesLeaveEmptyEntriesAtTheEnd) {
+  Record* record = build(std::string(kBox) + ", 'text', 7");
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(3, record->partOffsets.size());
+  EXPECT_EQ(b2Vec2(1, 0), record->partOffsets[0]);
+  EXPECT_EQ(b2Vec2(0, 0), record->partOffsets[2]);
+  EXPECT_TRUE(record->partDefinitions[2].length() == 0);
+}
+
+TEST_F(CompoundTest, BadDescriptionsAreScriptErrorsThatLeaveTheWorldAsItWas) {
+  const std::string good = "material = {density = 1}, children = {}";
+  const std::string box = "{x = 0, y = 0, blockData = {type = 'box', width = 1, height = 1}}";
+  struct Case {
+    const char* label;
+    std::string table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no material", "{name = 'c', children = {}}",
+       "Tried to get value material from table, but type was NIL instead of TABLE"},
+      {"no children", "{name = 'c', material = {}}",
+       "Tried to get value children from table, but type was NIL instead of TABLE"},
+      {"child without block data", "{name = 'c', material = {}, children = {{}}}",
+       "Tried to get value blockData from table, but type was NIL instead of TABLE"},
+      {"polygon without vertices",
+       "{name = 'c', material = {}, children = {{blockData = {type = 'polygon'}}}}",
+       "Tried to get value worldVertices from table, but type was NIL instead of TABLE"},
+      {"name taken", "{name = 'taken', " + good + "}",
+       "createCompoundBodyFromTable: object 'taken': an object of that name exists already"},
+      {"x not finite", "{name = 'c', x = 1/0, " + good + "}",
+       "createCompoundBodyFromTable: object 'c': x is inf, not a finite number"},
+      {"angle not a number", "{name = 'c', angle = 0/0, " + good + "}",
+       "createCompoundBodyFromTable: object 'c': angle is "},
+      {"negative density", "{name = 'c', material = {density = -1}, children = {}}",
+       "createCompoundBodyFromTable: object 'c': the density -1 is negative"},
+      {"box of width 0",
+       "{name = 'c', material = {density = 1}, children = {" + box +
+           ", {blockData = {type = 'box', width = 0, height = 1}}}}",
+       "createCompoundBodyFromTable: object 'c': child 2: the size is not positive"},
+      {"circle of radius 0",
+       "{name = 'c', material = {density = 1}, children = {{blockData = {type = 'circle'}}}}",
+       "createCompoundBodyFromTable: object 'c': child 1: the radius 0 is not positive"},
+      {"line with a repeated vertex",
+       "{name = 'c', material = {}, children = {{blockData = {type = 'line', "
+       "vertices = {{0, 0}, {0, 0}}}}}}",
+       "createCompoundBodyFromTable: object 'c': child 1: the segment from vertex 1 to 2 is "
+       "shorter than 0.005"},
+      {"polygon vertex not a number",
+       "{name = 'c', material = {}, children = {{worldVertices = {{0, 0}, {1, 1/0}, {0, 1}}, "
+       "blockData = {type = 'polygon'}}}}",
+       "createCompoundBodyFromTable: object 'c': child 1 vertex 2 y is inf, not a finite number"},
+      {"sliver polygon",
+       "{name = 'c', material = {density = 1}, children = {" + box +
+           ", {worldVertices = {{0, 0}, {2, 0}, {1, 0.01}}, blockData = {type = 'polygon'}}}}",
+       "createCompoundBodyFromTable: object 'c': child 2: the polygon cannot be decomposed into "
+       "convex pieces"},
+      {"collinear polygon",
+       "{name = 'c', material = {}, children = {{worldVertices = {{0, 0}, {1, 0}, {2, 0}}, "
+       "blockData = {type = 'polygon'}}}}",
+       "createCompoundBodyFromTable: object 'c': child 1: the polygon cannot be decomposed into "
+       "convex pieces"},
+  };
+  run("createCompoundBodyFromTable({name = 'taken', " + good + "})");
+  const int bodies = bodyCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string error = fixture.runError("createCompoundBodyFromTable(" + c.table + ")");
+    EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+    EXPECT_EQ(bodies, bodyCount());
+    EXPECT_EQ(nullptr, game().findObject("c"));
+  }
+  // No objects.world: the same table-type error.
+  run("objects.world = nil");
+  EXPECT_NE(std::string::npos,
+            fixture.runError("createCompoundBodyFromTable({name = 'c', " + good + "})")
+                .find("Tried to get value world from table"));
+}
+
+// The compound's position within 10000 units of the origin, its children's offsets,
+// sizes and vertices within 1000 of its own: the last value accepted and the first refused.
+TEST_F(CompoundTest, PositionsAndSizesStayInTheWorldsRange) {
+  struct Case {
+    const char* label;
+    const char* accepted;
+    const char* refused;
+    const char* message;
+  } cases[] = {
+      {"x", "x = 10000, children = {%s}", "x = 10000.001, children = {%s}",
+       "x is 10000.001, outside the range -10000 to 10000"},
+      {"y", "y = -10000, children = {%s}", "y = -10000.001, children = {%s}",
+       "y is -10000.001, outside the range -10000 to 10000"},
+      {"child offset",
+       "children = {{x = 999.5, y = 0, blockData = {type = 'box', width = 1, "
+       "height = 1}}}",
+       "children = {{x = 1000.0001, y = 0, blockData = {type = 'box', width = 1, height = 1}}}",
+       "child 1 x is 1000.0001, outside the range -1000 to 1000"},
+      {"box width", "children = {{blockData = {type = 'box', width = 1000, height = 1}}}",
+       "children = {{blockData = {type = 'box', width = 1e20, height = 1}}}",
+       "child 1 width is 1e+20, outside the range -1000 to 1000"},
+      {"circle radius", "children = {{blockData = {type = 'circle', radius = 1000}}}",
+       "children = {{blockData = {type = 'circle', radius = 1000.0001}}}",
+       "child 1 radius is 1000.0001, outside the range -1000 to 1000"},
+      {"polygon vertex",
+       "children = {{worldVertices = {{-1000, 0}, {1000, 0}, {0, 1000}}, "
+       "blockData = {type = 'polygon'}}}",
+       "children = {{worldVertices = {{-1000, 0}, {1000.0001, 0}, {0, 1000}}, "
+       "blockData = {type = 'polygon'}}}",
+       "child 1 vertex 2 x is 1000.0001, outside the range -1000 to 1000"},
+      {"line vertex on the body",
+       "children = {{x = 500, blockData = {type = 'line', vertices = {{0, 0}, {500, 0}}}}}",
+       "children = {{x = 500, blockData = {type = 'line', vertices = {{0, 0}, {500.0001, 0}}}}}",
+       "child 1 vertex 2 x on the body is 1000.0001, outside the range -1000 to 1000"},
+  };
+  const std::string box = "{blockData = {type = 'box', width = 1, height = 1}}";
+  const auto table = [&](const std::string& name, std::string fields) {
+    const size_t slot = fields.find("%s");
+    if (slot != std::string::npos) {
+      fields.replace(slot, 2, box);
+    }
+    return "createCompoundBodyFromTable({name = '" + name +
+           "', material = {density = 0, friction = 0, restitution = 0}, " + fields + "})";
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    run(table("ok" + std::to_string(made++), c.accepted));
+    const int bodies = bodyCount();
+    const std::string error = fixture.runError(table("c", c.refused));
+    EXPECT_NE(std::string::npos,
+              error.find(std::string("createCompoundBodyFromTable: object 'c': ") + c.message))
+        << error;
+    EXPECT_EQ(bodies, bodyCount());
+    EXPECT_EQ(nullptr, game().findObject("c"));
+  }
+  // A dynamic compound whose parts have no usable mass together: refused as well.
+  const std::string error = fixture.runError(
+      "createCompoundBodyFromTable({name = 'c', material = {density = 1e-45, friction = 0, "
+      "restitution = 0}, children = {{blockData = {type = 'circle', radius = 1}}}})");
+  EXPECT_NE(std::string::npos,
+            error.find("createCompoundBodyFromTable: object 'c': child 1: the circle is too small "
+                       "or too large to have a mass"))
+      << error;
+}
+
+TEST_F(CompoundTest, TheShapeListIsNeverABody) {
+  run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(1, 1); addVertex(0, 1)");
+  run("addBoxToCompoundList('b', 1, 2, 0.5, 2, 4)");
+  run("addPolygonToCompoundList('p', 5, 5, 0, 0, 0)");
+  run("addLineToCompoundList('l', 0, 0, 0, 0, 0)");
+  run("addCircleToCompoundList('c', 3, 4, 0, 1.5)");
+  EXPECT_EQ(1 + 1 + 3 + 1, CompoundTestAccess::shapes(game()).size());
+  EXPECT_EQ(CompoundTestAccess::shapes(game()).size(),
+            CompoundTestAccess::shapeNames(game()).size());
+  const b2PolygonShape* box =
+      static_cast<const b2PolygonShape*>(CompoundTestAccess::shapes(game())[0]);
+  EXPECT_NEAR(1, box->m_centroid.x, 1e-5f);
+  EXPECT_NEAR(2, box->m_centroid.y, 1e-5f);
+  const b2CircleShape* circle =
+      static_cast<const b2CircleShape*>(CompoundTestAccess::shapes(game())[5]);
+  EXPECT_EQ(b2Vec2(3, 4), circle->m_p);
+  EXPECT_EQ(1.5f, circle->m_radius);
+
+  const int bodies = bodyCount();
+  run("setCompoundShapeLinearDamping('b', 1); setCompoundShapeParameter('b', 1, 2)");
+  run("finalizeCompoundObject('x', 0, 0, 0, 1, 0, 0, true, false, 0)");
+  EXPECT_EQ(bodies, bodyCount());
+
+  // A polygon Box2D would refuse is a script error, and nothing is added.
+  run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(2, 0)");
+  EXPECT_NE("", fixture.runError("addPolygonToCompoundList('bad', 0, 0, 0, 0, 0)"));
+  EXPECT_EQ(6, CompoundTestAccess::shapes(game()).size());
+
+  run("clearShapesArray()");
+  EXPECT_EQ(0, CompoundTestAccess::shapes(game()).size());
+  EXPECT_EQ(0, CompoundTestAccess::shapeNames(game()).size());
+}
+
+TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
+  run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(0, 1)");
+  run("addBoxToCompoundList('b', 1, 2, 0, 2, 4); addCircleToCompoundList('c', 3, 4, 0, 1)");
+  run("addPolygonToCompoundList('p', 0, 0, 0, 0, 0); addLineToCompoundList('l', 0, 0, 0, 0, 0)");
+  struct Case {
+    float density;
+    b2BodyType type;
+  };
+  for (const Case& c : {Case{2, b2_dynamicBody}, Case{0, b2_staticBody}}) {
+    SCOPED_TRACE(c.density);
+    b2Body* body = nullptr;
+    const vxtest::Thrown made = vxtest::thrownBy([&] {
+      body = game().createCompoundBody(5, 6, 0.5f, c.density, 0.25f, 0, false, false, 0);
+    });
+    ASSERT_EQ("none", made.kind) << made.message;
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ(c.type, body->GetType());
+    EXPECT_EQ(b2Vec2(5, 6), body->GetPosition());
+    int polygons = 0, circles = 0, edges = 0;
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      polygons += f->GetType() == b2Shape::e_polygon;
+      circles += f->GetType() == b2Shape::e_circle;
+      edges += f->GetType() == b2Shape::e_edge;
+      EXPECT_FLOAT_EQ(c.density, f->GetDensity());
+      EXPECT_FLOAT_EQ(0.25f, f->GetFriction());
+    }
+    // Box, circle, polygon and the first two of the three edges.
+    EXPECT_EQ(2, polygons);
+    EXPECT_EQ(1, circles);
+    EXPECT_EQ(1, edges);
+    game().getPhysicsWorld()->DestroyBody(body);
+  }
+  // A box of no size would reach Box2D as a polygon without area: refused, no body made.
+  run("addBoxToCompoundList('flat', 0, 0, 0, 0, 1); addCircleToCompoundList('last', 0, 0, 0, 1)");
+  const int bodies = bodyCount();
+  const vxtest::Thrown thrown =
+      vxtest::thrownBy([&] { game().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
+  EXPECT_EQ("LuaException", thrown.kind);
+  EXPECT_NE(std::string::npos, thrown.message.find("createCompoundBody: shape 'flat'"))
+      << thrown.message;
+  EXPECT_EQ(bodies, bodyCount());
+}
+
+TEST_F(CompoundTest, BreakingACompoundSpawnsItsBlocksWhereTheyAre) {
+  // Removal looks up the object's block definition ("", as the table names none).
+  lua::LuaTable blocks(&fixture.lua());
+  lua::LuaTable none(&fixture.lua());
+  blocks.setTable("", none);
+  CompoundTestAccess::blockTable(game()).setTable("blocks", blocks);
+  run("spawned = {}; function spawnNewObject(name, definition, x, y, angle) "
+      "spawned[#spawned + 1] = {name = name, definition = definition, x = x, y = y, "
+      "angle = angle} end");
+  Record* record = build(std::string(kBox) +
+                         ", {x = -2, y = 1, angle = 0, definition = 'stone', "
+                         "blockData = {type = 'circle', radius = 0.5}}");
+  ASSERT_NE(nullptr, record);
+  const int bodies = bodyCount();
+  const vxtest::Thrown broken = vxtest::thrownBy([&] { game().spawnBrokenCompoundBodies(record); });
+  ASSERT_EQ("none", broken.kind) << broken.message;
+  EXPECT_EQ(nullptr, game().findObject("c"));
+  EXPECT_EQ(bodies - 1, bodyCount());
+  struct Expected {
+    const char* name;
+    const char* definition;
+    b2Vec2 offset;
+    float angle;
+  };
+  const Expected expected[] = {{"c_0", "crate", b2Vec2(1, 0), 0.5f},
+                               {"c_1", "stone", b2Vec2(-2, 1), 0}};
+  lua::LuaTable spawned = game().getTable("spawned");
+  ASSERT_EQ(2, spawned.size());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const lua::LuaTable s = spawned.getTable(i + 1);
+    const b2Vec2 at = b2Mul(b2Transform(b2Vec2(10, 20), b2Rot(0.25f)), expected[i].offset);
+    EXPECT_EQ(expected[i].name, std::string(s.getString("name").c_str()));
+    EXPECT_EQ(expected[i].definition, std::string(s.getString("definition").c_str()));
+    EXPECT_NEAR(at.x, s.getNumber("x"), 1e-4f);
+    EXPECT_NEAR(at.y, s.getNumber("y"), 1e-4f);
+    EXPECT_NEAR(0.25f + expected[i].angle, s.getNumber("angle"), 1e-5f);
+  }
+}
+
+}  // namespace
