@@ -45,8 +45,9 @@ bool maskOpaque(int x, int y) {
 using vxtest::screenPixel;
 
 ::testing::AssertionResult matchesGolden(const std::string& name, const vxtest::Picture& actual) {
-  return vxtest::matchesGolden(std::string(VX_TEST_SOURCE_DIR) + "/source/drawing/effects/gl/golden",
-                               "effects-golden", name, actual);
+  return vxtest::matchesGolden(
+      std::string(VX_TEST_SOURCE_DIR) + "/source/drawing/effects/gl/golden", "effects-golden", name,
+      actual);
 }
 
 class EffectsPixelsTest : public ::testing::Test {
