@@ -317,10 +317,20 @@ class GameLua : public lua::LuaObject,
   void drawForeground();
 
  private:
+  // A script function whose arguments the typed dispatcher converts: a method of this
+  // object or of one of its parts.
   template <class Method>
-  void registerTyped(const char* name, Method method);
+  void registerTyped(const char* name, Method method) {
+    registerTyped(name, this, method);
+  }
+  template <class Part, class Method>
+  void registerTyped(const char* name, Part* object, Method method);
   // A function that reads its arguments from the Lua stack itself.
-  void registerRaw(const char* name, int (GameLua::*method)(lua::LuaState*));
+  void registerRaw(const char* name, int (GameLua::*method)(lua::LuaState*)) {
+    registerRaw(name, this, method);
+  }
+  template <class Part>
+  void registerRaw(const char* name, Part* object, int (Part::*method)(lua::LuaState*));
   void registerApi();
 
   // Box2D callbacks (GameLua_contacts.cpp).

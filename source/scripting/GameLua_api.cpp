@@ -6,15 +6,16 @@
 #include "lua/LuaRawMethodDispatcher.h"
 #include "pf/DeviceID.h"
 
-template <class Method>
-void GameLua::registerTyped(const char* name, Method method) {
-  lua::LuaFunctor functor(this, method);
-  registerClosure(name, &functor, &lua::LuaRawMethodDispatcher<GameLua, Method>::dispatch);
+template <class Part, class Method>
+void GameLua::registerTyped(const char* name, Part* object, Method method) {
+  lua::LuaFunctor functor(object, method);
+  registerClosure(name, &functor, &lua::LuaRawMethodDispatcher<Part, Method>::dispatch);
   m_apiEntries.add(ApiEntry{name, false});
 }
 
-void GameLua::registerRaw(const char* name, int (GameLua::*method)(lua::LuaState*)) {
-  registerLuaMethod(name, this, method);
+template <class Part>
+void GameLua::registerRaw(const char* name, Part* object, int (Part::*method)(lua::LuaState*)) {
+  registerLuaMethod(name, object, method);
   m_apiEntries.add(ApiEntry{name, true});
 }
 
