@@ -346,11 +346,6 @@ class GameLua : public lua::LuaObject,
   b2Body* m_selectedSimulationBody = nullptr;
   lang::Array<b2Shape*> m_compoundShapes;
   lang::Array<lang::String> m_compoundShapeNames;
-  bool m_versionReceived = false;
-  bool m_updateCheckDone = false;
-  bool m_updateAvailable = false;
-  lang::String m_latestVersionNumber;
-  lang::String m_versionText;
   gr::Context* m_context;
   framework::App* m_app;
   game::Resources* m_resources;
@@ -613,7 +608,6 @@ class GameLua : public lua::LuaObject,
   void advanceWobble(RenderObjectData* record, float dt, int quarterTurns);
   void reportJointAnchors();
   void updateRollingSounds(const FrameVolumes& volumes);
-  void reportVersionCheck();
   void destroyBrokenJoints();
   // Levels: the first part of every level load, then the removal of every object.
   void clearWorld();

@@ -1,18 +1,15 @@
-// The per-frame world update: fixed physics steps with the script hooks around them,
-// interpolated poses, object reports, rolling sounds and the scripts' own update.
+// The physics part of the frame: fixed physics steps with the script hooks around them,
+// interpolated poses, object reports and rolling sounds.
 
 #include <cmath>
 #include <string>
 
-#include "app/GameApp.h"
 #include "audio/AudioOutput.h"
 #include "drawing/AimStream.h"
 #include "drawing/Compositor.h"
 #include "drawing/Particles.h"
-#include "framework/App.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
-#include "pf/LocalNotifications.h"
 #include "scripting/GameLua.h"
 #include "scripting/GameLuaRecords.h"
 #include "scripting/ScriptFields.h"
@@ -54,79 +51,6 @@ float GameLua::interpolateAngle(float newer, float older, float alpha) {
 
 float GameLua::rollingVolume(float angularSpeed, float radius, float mass) {
   return std::fmin(1.0f, std::fabs(angularSpeed) * radius / kRollingVolumeDivisor * mass);
-}
-
-void GameLua::update(float dt) {
-  restartAudioIfWanted();
-  deliverNotifications();
-  setNumber("screenWidth", float(m_context->width()));
-  setNumber("screenHeight", float(m_context->height()));
-  publishWheelZoom();
-  publishTouches();
-
-  FrameVolumes volumes;
-  if (m_physicsEnabled) {
-    stepPhysics(dt);
-    reportObjects(dt, volumes);
-  }
-  updateRollingSounds(volumes);
-  reportVersionCheck();
-  callScript("update", dt, dt);
-
-  if (m_physicsEnabled && m_particles)
-    m_particles->update(dt, true, m_context);
-  destroyBrokenJoints();
-  if (m_physicsEnabled) {
-    if (m_compositor)
-      m_compositor->update(dt);
-    if (m_aimStream)
-      m_aimStream->update(dt);
-  }
-}
-
-void GameLua::restartAudioIfWanted() {
-  GameApp* app = dynamic_cast<GameApp*>(m_app);
-  if (!app || !app->audioActive())
-    return;
-  audio::AudioOutput* output = m_resources->getAudioOutput();
-  if (!output || output->isStarted())
-    return;
-  lua::LuaTable settings = getTable("settings");
-  if (!settings.isTable("root"))
-    return;
-  lua::LuaTable root = settings.getTable("root");
-  if (root.isBoolean("audioEnabled") && root.getBoolean("audioEnabled"))
-    m_resources->startAudioOutput();
-}
-
-void GameLua::deliverNotifications() {
-  if (m_localNotifications)
-    m_localNotifications->checkForNotifications();
-}
-
-void GameLua::publishWheelZoom() {
-  GameApp* app = dynamic_cast<GameApp*>(m_app);
-  if (!app || app->mouseWheelZoom() == app->previousMouseWheelZoom())
-    return;
-  const float change = app->mouseWheelZoom() - app->previousMouseWheelZoom();
-  setNumber("zoomLevel", getNumber("zoomLevel") + change * 0.5f);
-  app->setPreviousMouseWheelZoom(app->mouseWheelZoom());
-}
-
-void GameLua::publishTouches() {
-  lua::LuaTable touches(state());
-  int count = 0;
-  if (m_app) {
-    for (const framework::TouchEvent& touch : m_app->touches()) {
-      lua::LuaTable position(state());
-      position.setNumber("x", float(touch.x));
-      position.setNumber("y", float(touch.y));
-      touches.setTable(lang::String(std::to_string(touch.id).c_str()), position);
-      ++count;
-    }
-  }
-  setTable("touches", touches);
-  setNumber("touchcount", float(count));
 }
 
 void GameLua::stepPhysics(float dt) {
@@ -398,18 +322,6 @@ void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
     } else {
       m_resources->stopAudio(name);
     }
-  }
-}
-
-void GameLua::reportVersionCheck() {
-  if (m_versionReceived) {
-    callScript("latestVersionNumberReceived", m_latestVersionNumber, m_versionText);
-    m_versionReceived = false;
-  }
-  if (m_updateCheckDone) {
-    m_updateCheckDone = false;
-    if (m_updateAvailable)
-      callScript("PCupdateAvailableCallback");
   }
 }
 
