@@ -48,7 +48,7 @@ GL_Context::GL_Context(int width, int height, OrientationType orientation, Prese
 GL_Context::~GL_Context() {
   // Pending 2D drawing is dropped, not drawn.
   m_batcher.reset();
-  releaseBuiltInShaders();
+  releaseCoreResources();
   releaseEffects();
 }
 

@@ -9,9 +9,8 @@
 // textures. Every OpenGL state it touches goes through GL_State::sm_current, so unchanged
 // settings cost no OpenGL call.
 //
-// Effect shaders (createShader, reloadShaders) and primitives (createPrimitive,
-// getDynamicPrimitive) live in GL_Context_effects.cpp, beside the effect reader they are
-// built on.
+// Effect shaders (createShader, reloadShaders) and primitives (createPrimitive) live in
+// GL_Context_effects.cpp, beside the effect reader they are built on.
 
 #include <GL/glew.h>
 
@@ -39,8 +38,6 @@ class GL_Context : public GLCore_Context {
   Shader* createShader(const lang::String& name, int flags) override;
   Primitive* createPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
                              int indices, UsageFlags usage) override;
-  Primitive* getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
-                                 int indices) override;
 
   using GLCore_Context::drawLine2D;
   void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) override;
@@ -57,10 +54,8 @@ class GL_Context : public GLCore_Context {
   void flipWindingOrder() override;
 
   GL_RenderBatcher* getBatcher() { return &m_batcher; }
-  // Shaders handed out by createShader (clones included) and primitives in the pool
-  // of getDynamicPrimitive.
+  // Shaders handed out by createShader (clones included).
   int createdShaderCount() const { return m_createdShaders.size(); }
-  int dynamicPrimitiveCount() const { return m_dynamicPrimitives.size(); }
 
   // Whether the OpenGL context has frame buffer objects (OpenGL 3.0 or
   // ARB_framebuffer_object), checked once at creation. Without them no render target
@@ -88,8 +83,8 @@ class GL_Context : public GLCore_Context {
   Palette* newPalette(int entries) override;
   void bindFramebuffer(GLuint framebuffer) override;
   void unbindTextureUnits() override;
-  // Empties the shader cache, the created shaders and the primitive pool; the
-  // destructor calls it once the batcher is reset (GL_Context_effects.cpp).
+  // Empties the shader cache and the created shaders; the destructor calls it once the
+  // batcher is reset (GL_Context_effects.cpp).
   void releaseEffects();
 
   lang::Array<math::float4x4> m_sortBoneMatrices;
@@ -98,10 +93,9 @@ class GL_Context : public GLCore_Context {
   GL_RenderBatcher m_batcher;
   bool m_hasFramebuffers;
   // First shader read for each base name; every shader handed out (clones too), which
-  // keeps them alive; primitives lent to the 2D batcher (GL_Context_effects.cpp).
+  // keeps them alive (GL_Context_effects.cpp).
   lang::Hashtable<lang::String, lang::Ptr<Shader>, lang::Hash<lang::String> > m_shaderCache;
   lang::Array<lang::Ptr<Shader> > m_createdShaders;
-  lang::Array<lang::Ptr<Primitive> > m_dynamicPrimitives;
 };
 
 }  // namespace gr

@@ -44,8 +44,7 @@ GL1_Context::GL1_Context(int width, int height, OrientationType orientation,
 GL1_Context::~GL1_Context() {
   // Pending 2D drawing is dropped, not drawn.
   m_batcher.reset();
-  releaseBuiltInShaders();
-  m_dynamicPrimitives.clear();
+  releaseCoreResources();
   m_shaderTemplates.clear();
   GL1_State::release();
 }
@@ -101,23 +100,6 @@ void GL1_Context::unbindTextureUnits() {
 Primitive* GL1_Context::createPrimitive(Primitive::PrimType type, const VertexFormat& format,
                                         int vertices, int indices, UsageFlags usage) {
   return new GL1_Primitive(this, type, format, vertices, indices, usage);
-}
-
-Primitive* GL1_Context::getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format,
-                                            int vertices, int indices) {
-  for (const lang::Ptr<GL1_Primitive>& primitive : m_dynamicPrimitives) {
-    if (primitive->vertexFormat() == format && primitive->type() == type &&
-        primitive->vertices() >= vertices && primitive->indices() >= indices) {
-      return primitive;
-    }
-  }
-  // Room rounded up to multiples of 32, so slightly larger batches reuse the primitive.
-  const int vertexRoom = (vertices + 31) / 32 * 32;
-  const int indexRoom = (indices + 31) / 32 * 32;
-  GL1_Primitive* primitive =
-      new GL1_Primitive(this, type, format, vertexRoom, indexRoom, USAGE_DYNAMIC);
-  m_dynamicPrimitives.add(primitive);
-  return primitive;
 }
 
 // 2D drawing

@@ -21,7 +21,6 @@
 
 namespace gr {
 
-class GL1_Primitive;
 class GL1_Texture;
 
 class GL1_Context : public GLCore_Context {
@@ -40,8 +39,6 @@ class GL1_Context : public GLCore_Context {
   Shader* createShader(const lang::String& name, int flags) override;
   Primitive* createPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
                              int indices, UsageFlags usage) override;
-  Primitive* getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
-                                 int indices) override;
 
   using GLCore_Context::drawLine2D;
   void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) override;
@@ -111,7 +108,6 @@ class GL1_Context : public GLCore_Context {
   math::float4x4 m_view;
   math::float4x4 m_modelView;
   bool m_modelViewDirty;
-  lang::Array<lang::Ptr<GL1_Primitive> > m_dynamicPrimitives;
   lang::Array<lang::Ptr<Shader> > m_shaderTemplates;
 };
 

@@ -214,11 +214,29 @@ Shader* GLCore_Context::getSpriteAlphaShader() {
   return builtInShader(m_spriteAlphaShader, m_shaderNames.spriteAlpha);
 }
 
-void GLCore_Context::releaseBuiltInShaders() {
+void GLCore_Context::releaseCoreResources() {
   m_plainShader = nullptr;
   m_plainAlphaShader = nullptr;
   m_spriteShader = nullptr;
   m_spriteAlphaShader = nullptr;
+  m_dynamicPrimitives.clear();
+}
+
+// Primitives
+
+Primitive* GLCore_Context::getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format,
+                                               int vertices, int indices) {
+  for (const lang::Ptr<Primitive>& primitive : m_dynamicPrimitives) {
+    if (primitive->vertexFormat() == format && primitive->type() == type &&
+        primitive->vertices() >= vertices && primitive->indices() >= indices) {
+      return primitive;
+    }
+  }
+  const int vertexRoom = (vertices + 31) / 32 * 32;
+  const int indexRoom = (indices + 31) / 32 * 32;
+  Primitive* primitive = createPrimitive(type, format, vertexRoom, indexRoom, USAGE_DYNAMIC);
+  m_dynamicPrimitives.add(lang::Ptr<Primitive>(primitive));
+  return primitive;
 }
 
 // Viewport, render target, projection

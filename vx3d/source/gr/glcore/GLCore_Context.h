@@ -59,6 +59,13 @@ class GLCore_Context : public Context {
   Image* createImage(int width, int height, int mipLevels, const SurfaceFormat& format,
                      Palette* palette) override;
 
+  // The first pooled primitive of this type and vertex format with room for vertices and
+  // indices; else a new one from createPrimitive (usage USAGE_DYNAMIC) with both rounded
+  // up to multiples of 32, so slightly larger batches reuse it, added to the pool. The
+  // pool keeps its primitives for the life of the context.
+  Primitive* getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
+                                 int indices) override;
+
   void begin2D() override {}
   void end2D() override {}
   void drawLine2D(uint32_t, int*, int, int) override {}
@@ -121,6 +128,7 @@ class GLCore_Context : public Context {
   // they go.
   void removeTexture(Texture* texture);
   int liveTextureCount() const { return m_textures.size(); }
+  int dynamicPrimitiveCount() const { return m_dynamicPrimitives.size(); }
 
   // The built-in 2D shaders, made by createShader on first use and kept for the life of
   // the context.
@@ -176,9 +184,9 @@ class GLCore_Context : public Context {
   // A logical rectangle as OpenGL's bottom-up window rectangle (x, y, x + w, y + h),
   // through the orientation unless a render target is set.
   Rect toDeviceRect(const Rect& rect) const;
-  // Drops the built-in shaders; the back end's destructor calls it before it releases
-  // its own shaders.
-  void releaseBuiltInShaders();
+  // Drops the built-in shaders and the pooled primitives; the back end's destructor calls
+  // it once its batcher is reset, before it releases its own shaders.
+  void releaseCoreResources();
 
   SortBuffer m_sortBuffer;
   RenderState2D m_renderState;
@@ -211,6 +219,7 @@ class GLCore_Context : public Context {
   lang::Ptr<Shader> m_spriteShader;
   lang::Ptr<Shader> m_spriteAlphaShader;
   lang::Array<GLCore_Texture*> m_textures;
+  lang::Array<lang::Ptr<Primitive> > m_dynamicPrimitives;
   PresentCallback m_present;
 };
 

@@ -47,4 +47,20 @@ bool getGLFormat(const SurfaceFormat& surfaceFormat, GLenum* format, GLenum* typ
   return false;
 }
 
+GLenum glComponentType(const VertexFormat& format, VertexFormat::DataType type) {
+  const VertexFormat::DataFormat dataFormat = format.getDataFormat(type);
+  const int components = VertexFormat::getDataDim(dataFormat);
+  const int bytes = components > 0 ? VertexFormat::getDataSize(dataFormat) / components : 0;
+  switch (bytes) {
+    case 1:
+      return type == VertexFormat::DT_DIFFUSE ? GL_UNSIGNED_BYTE : GL_BYTE;
+    case 2:
+      return GL_SHORT;
+    case 4:
+      return GL_FLOAT;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace gr
