@@ -4,10 +4,7 @@
 
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
-#include "gr/gl/GL_Image.h"
-#include "gr/gl/GL_Palette.h"
 #include "gr/gl/GL_State.h"
-#include "gr/gl/GL_Texture.h"
 #include "lang/Format.h"
 
 namespace gr {
@@ -24,8 +21,8 @@ const GLCore_Context::BuiltInShaderNames kBuiltInShaders = {
 }  // namespace
 
 GL_Context::GL_Context(int width, int height, OrientationType orientation, PresentCallback present)
-    : GLCore_Context(width, height, orientation, present, &m_batcher, kBuiltInShaders,
-                     CONVERT_OTHER_FORMATS),
+    : GLCore_ContextOf(width, height, orientation, present, &m_batcher, kBuiltInShaders,
+                       CONVERT_OTHER_FORMATS),
       m_sortWorldTransform(1.0f),
       m_sortCameraPosition(0, 0, 0, 0),
       m_batcher(this),
@@ -66,20 +63,6 @@ bool GL_Context::isGLSLVersionSupported(const char* version) {
 }
 
 // Resources
-
-GLCore_Texture* GL_Context::newTexture(int width, int height, int mipLevels,
-                                       const SurfaceFormat& format, int usage) {
-  return new GL_Texture(this, width, height, mipLevels, format, nullptr, usage);
-}
-
-Image* GL_Context::newImage(int width, int height, int mipLevels, const SurfaceFormat& format,
-                            Palette* palette) {
-  return new GL_Image(this, width, height, mipLevels, format, palette);
-}
-
-Palette* GL_Context::newPalette(int entries) {
-  return new GL_Palette(entries);
-}
 
 void GL_Context::unbindTextureUnits() {
   for (int unit = 0; unit < GL_State::TEXTURE_UNITS; ++unit) {
@@ -142,20 +125,10 @@ void GL_Context::setProjection(const math::float4x4& projection) {
 // Frame
 
 void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) {
-  m_batcher.flush();
-  setClipRect(m_renderState.clipRect);
-  GLbitfield mask = 0;
+  float rgba[4];
+  const GLbitfield mask = beginClear(colour, clearColour, clearDepth, clearStencil, rgba);
   if (clearColour) {
-    float rgba[4];
-    getColorF(colour, rgba);
     GL_State::setClearColor(rgba);
-    mask |= GL_COLOR_BUFFER_BIT;
-  }
-  if (clearDepth) {
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (clearStencil) {
-    mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (!mask) {
     return;

@@ -14,9 +14,12 @@
 
 #include <GL/glew.h>
 
+#include "gr/gl/GL_Image.h"
+#include "gr/gl/GL_Palette.h"
 #include "gr/gl/GL_RenderBatcher.h"
+#include "gr/gl/GL_Texture.h"
 #include "gr/gl/GL_createContext.h"
-#include "gr/glcore/GLCore_Context.h"
+#include "gr/glcore/GLCore_ContextOf.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
@@ -24,9 +27,7 @@
 
 namespace gr {
 
-class GL_Texture;
-
-class GL_Context : public GLCore_Context {
+class GL_Context : public GLCore_ContextOf<GL_Context, GL_Texture, GL_Image, GL_Palette> {
  public:
   typedef GL_PresentCallback PresentCallback;
 
@@ -39,7 +40,7 @@ class GL_Context : public GLCore_Context {
   Primitive* createPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
                              int indices, UsageFlags usage) override;
 
-  using GLCore_Context::drawLine2D;
+  using GLCore_ContextOf::drawLine2D;
   void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) override;
   void fillRect2D(uint32_t colour, int x, int y, int width, int height) override;
   void texturizeRect2D(Image*, const math::float4&, int, int, int, int) override {}
@@ -76,11 +77,6 @@ class GL_Context : public GLCore_Context {
   GL_Context(const GL_Context&) = delete;
   GL_Context& operator=(const GL_Context&) = delete;
 
-  GLCore_Texture* newTexture(int width, int height, int mipLevels, const SurfaceFormat& format,
-                             int usage) override;
-  Image* newImage(int width, int height, int mipLevels, const SurfaceFormat& format,
-                  Palette* palette) override;
-  Palette* newPalette(int entries) override;
   void bindFramebuffer(GLuint framebuffer) override;
   void unbindTextureUnits() override;
   // Empties the shader cache and the created shaders; the destructor calls it once the

@@ -2,11 +2,8 @@
 
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
-#include "gr/gl1/GL1_Image.h"
-#include "gr/gl1/GL1_Palette.h"
 #include "gr/gl1/GL1_Primitive.h"
 #include "gr/gl1/GL1_State.h"
-#include "gr/gl1/GL1_Texture.h"
 #include "io/PathName.h"
 #include "lang/Format.h"
 
@@ -25,8 +22,8 @@ const GLCore_Context::BuiltInShaderNames kBuiltInShaders = {"sprite-plain", "spr
 
 GL1_Context::GL1_Context(int width, int height, OrientationType orientation,
                          PresentCallback present)
-    : GLCore_Context(width, height, orientation, present, &m_batcher, kBuiltInShaders,
-                     KEEP_OTHER_FORMATS),
+    : GLCore_ContextOf(width, height, orientation, present, &m_batcher, kBuiltInShaders,
+                       KEEP_OTHER_FORMATS),
       m_cameraPosition(0, 0, 0, 0),
       m_batcher(this),
       m_world(1.0f),
@@ -74,20 +71,6 @@ Shader* GL1_Context::createShader(const lang::String& name, int) {
 }
 
 // Resources
-
-GLCore_Texture* GL1_Context::newTexture(int width, int height, int mipLevels,
-                                        const SurfaceFormat& format, int usage) {
-  return new GL1_Texture(this, width, height, mipLevels, format, nullptr, usage);
-}
-
-Image* GL1_Context::newImage(int width, int height, int mipLevels, const SurfaceFormat& format,
-                             Palette* palette) {
-  return new GL1_Image(this, width, height, mipLevels, format, palette);
-}
-
-Palette* GL1_Context::newPalette(int entries) {
-  return new GL1_Palette(entries);
-}
 
 void GL1_Context::unbindTextureUnits() {
   for (int unit = 0; unit < GL1_State::TEXTURE_UNITS; ++unit) {
@@ -232,21 +215,13 @@ void GL1_Context::applyViewMatrix() {
 // Frame
 
 void GL1_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) {
-  m_batcher.flush();
-  setClipRect(m_renderState.clipRect);
-  GLbitfield mask = 0;
+  float rgba[4];
+  const GLbitfield mask = beginClear(colour, clearColour, clearDepth, clearStencil, rgba);
   if (clearColour) {
-    float rgba[4];
-    getColorF(colour, rgba);
     GL1_State::setClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    mask |= GL_COLOR_BUFFER_BIT;
   }
   if (clearDepth) {
     GL1_State::setDepthMask(true);
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (clearStencil) {
-    mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask) {
     glClear(mask);

@@ -12,18 +12,19 @@
 
 #include <GL/glew.h>
 
+#include "gr/gl1/GL1_Image.h"
+#include "gr/gl1/GL1_Palette.h"
 #include "gr/gl1/GL1_RenderBatcher.h"
+#include "gr/gl1/GL1_Texture.h"
 #include "gr/gl1/GL1_createContext.h"
-#include "gr/glcore/GLCore_Context.h"
+#include "gr/glcore/GLCore_ContextOf.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
 
 namespace gr {
 
-class GL1_Texture;
-
-class GL1_Context : public GLCore_Context {
+class GL1_Context : public GLCore_ContextOf<GL1_Context, GL1_Texture, GL1_Image, GL1_Palette> {
  public:
   typedef GL1_PresentCallback PresentCallback;
 
@@ -40,7 +41,7 @@ class GL1_Context : public GLCore_Context {
   Primitive* createPrimitive(Primitive::PrimType type, const VertexFormat& format, int vertices,
                              int indices, UsageFlags usage) override;
 
-  using GLCore_Context::drawLine2D;
+  using GLCore_ContextOf::drawLine2D;
   void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) override;
   void fillRect2D(uint32_t colour, int x, int y, int width, int height) override;
   // The rectangle filled with the image repeated: texture coordinates are the corners'
@@ -91,11 +92,6 @@ class GL1_Context : public GLCore_Context {
   GL1_Context(const GL1_Context&) = delete;
   GL1_Context& operator=(const GL1_Context&) = delete;
 
-  GLCore_Texture* newTexture(int width, int height, int mipLevels, const SurfaceFormat& format,
-                             int usage) override;
-  Image* newImage(int width, int height, int mipLevels, const SurfaceFormat& format,
-                  Palette* palette) override;
-  Palette* newPalette(int entries) override;
   void bindFramebuffer(GLuint framebuffer) override;
   void unbindTextureUnits() override;
   // colour with its alpha multiplied by the 2D alpha when that is below 1.

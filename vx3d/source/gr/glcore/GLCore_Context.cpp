@@ -283,6 +283,24 @@ void GLCore_Context::setPerspectiveProjection(float horizontalFov, float front, 
 
 // Frame
 
+GLbitfield GLCore_Context::beginClear(uint32_t colour, bool clearColour, bool clearDepth,
+                                      bool clearStencil, float* rgba) {
+  m_batcher2D->flush();
+  setClipRect(m_renderState.clipRect);
+  getColorF(colour, rgba);
+  GLbitfield mask = 0;
+  if (clearColour) {
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (clearDepth) {
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (clearStencil) {
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  return mask;
+}
+
 void GLCore_Context::present() {
   m_batcher2D->flush();
   if (m_present) {

@@ -181,6 +181,10 @@ class GLCore_Context : public Context {
   // Binds no texture on every unit of the back end's state cache, ending on unit 0.
   virtual void unbindTextureUnits() = 0;
 
+  // The start of clear: flushes the 2D batch, clips to the 2D clip rectangle and returns
+  // the OpenGL buffer bits to clear; rgba gets the colour in 0..1.
+  GLbitfield beginClear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil,
+                        float* rgba);
   // A logical rectangle as OpenGL's bottom-up window rectangle (x, y, x + w, y + h),
   // through the orientation unless a render target is set.
   Rect toDeviceRect(const Rect& rect) const;
