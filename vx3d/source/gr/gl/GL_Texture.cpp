@@ -4,7 +4,6 @@
 #include "gr/TextureSize.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_State.h"
-#include "lang/Debug.h"
 #include "lang/Format.h"
 
 namespace gr {

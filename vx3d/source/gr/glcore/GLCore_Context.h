@@ -4,10 +4,11 @@
 // viewport, orientation and projection bookkeeping, the 2D render state, the four built-in
 // 2D shaders (under the names each back end gives them), the triangle-sorting buffer,
 // texture, image and palette creation with their statistics, the list of live textures
-// that hibernation releases and resumption restores, and the format a texture is stored
-// in. A back end adds its OpenGL state cache, its shaders and primitives and the OpenGL
-// calls of viewport, clipping, projection, clearing and render targets, and makes its own
-// texture, image and palette objects through the creation hooks.
+// that hibernation releases and resumption restores, the format a texture is stored in
+// and the pool of primitives lent to the 2D batcher. A back end adds its OpenGL state
+// cache, its shaders and primitives and the OpenGL calls of viewport, clipping,
+// projection, clearing and render targets; its texture, image and palette classes are
+// made through the creation hooks, which GLCore_ContextOf implements for it.
 //
 // Nothing that runs per sprite goes through a virtual call of this class: images reach
 // the batcher and the sprite shaders through plain members.
