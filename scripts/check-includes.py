@@ -32,9 +32,11 @@ LAYERS = [
     ("img", ["vx-core/source/img"], CORE + ["surface"]),
     ("lua", ["vx3d/source/lua"], CORE + ["pf"]),
     ("gr", ["vx3d/source/gr"], CORE + PICTURES),
-    # The two back ends stand side by side: neither sees the other.
-    ("gl", ["vx3d/source/gr/gl"], CORE + PICTURES + ["gr"]),
-    ("gl1", ["vx3d/source/gr/gl1"], CORE + PICTURES + ["gr"]),
+    # What both OpenGL back ends share; it sees neither of them.
+    ("glcore", ["vx3d/source/gr/glcore"], CORE + PICTURES + ["gr"]),
+    # The two back ends stand side by side on the shared core: neither sees the other.
+    ("gl", ["vx3d/source/gr/gl"], CORE + PICTURES + ["gr", "glcore"]),
+    ("gl1", ["vx3d/source/gr/gl1"], CORE + PICTURES + ["gr", "glcore"]),
     # Sound stands on the core alone: no renderer, no Lua bridge.
     ("audio", ["vx3d/source/audio"], CORE),
     ("game", ["vx3d/source/game"], CORE + PICTURES + ["pf", "lua", "gr", "audio"]),

@@ -1,6 +1,6 @@
 // Effect shaders and primitives of the OpenGL 2.0 context: the shader cache (the first
-// shader read for a base name, clones of it for later requests), reloading, and the pool
-// of primitives lent to the 2D batcher.
+// shader read for a base name, clones of it for later requests), reloading, and primitive
+// creation (the pool of primitives lent to the 2D batcher is the shared core's).
 
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_Primitive.h"
@@ -8,14 +8,6 @@
 #include "io/PathName.h"
 
 namespace gr {
-
-namespace {
-
-int roundUp32(int n) {
-  return (n + 31) / 32 * 32;
-}
-
-}  // namespace
 
 Shader* GL_Context::createShader(const lang::String& name, int flags) {
   const io::PathName requested(name);
@@ -52,24 +44,9 @@ Primitive* GL_Context::createPrimitive(Primitive::PrimType type, const VertexFor
   return new GL_Primitive(this, type, format, vertices, indices, usage);
 }
 
-Primitive* GL_Context::getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format,
-                                           int vertices, int indices) {
-  for (const lang::Ptr<Primitive>& primitive : m_dynamicPrimitives) {
-    if (primitive->vertexFormat() == format && primitive->type() == type &&
-        primitive->vertices() >= vertices && primitive->indices() >= indices) {
-      return primitive;
-    }
-  }
-  Primitive* primitive =
-      new GL_Primitive(this, type, format, roundUp32(vertices), roundUp32(indices), 0);
-  m_dynamicPrimitives.add(lang::Ptr<Primitive>(primitive));
-  return primitive;
-}
-
 void GL_Context::releaseEffects() {
   m_shaderCache.clear();
   m_createdShaders.clear();
-  m_dynamicPrimitives.clear();
 }
 
 }  // namespace gr

@@ -4,6 +4,7 @@
 #include "gr/TriangleSort.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_Shader_Platform.h"
+#include "gr/glcore/GLCore_Formats.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
@@ -39,21 +40,7 @@ void GL_Primitive::setShader(Shader* shader) {
 }
 
 GLenum GL_Primitive::getGLDataType(VertexFormat::DataType type) const {
-  const VertexFormat::DataFormat format = vertexFormat().getDataFormat(type);
-  const int components = VertexFormat::getDataDim(format);
-  if (components == 0) {
-    return 0;
-  }
-  switch (VertexFormat::getDataSize(format) / components) {
-    case 1:
-      return type == VertexFormat::DT_DIFFUSE ? GL_UNSIGNED_BYTE : GL_BYTE;
-    case 2:
-      return GL_SHORT;
-    case 4:
-      return GL_FLOAT;
-    default:
-      return 0;
-  }
+  return glComponentType(vertexFormat(), type);
 }
 
 GLenum GL_Primitive::drawingMode(PrimType type) {

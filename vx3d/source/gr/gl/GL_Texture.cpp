@@ -4,31 +4,11 @@
 #include "gr/TextureSize.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_State.h"
-#include "lang/Debug.h"
 #include "lang/Format.h"
 
 namespace gr {
 
 namespace {
-
-struct GLTransfer {
-  SurfaceFormat::SurfaceFormatType surface;
-  GLenum format;
-  GLenum type;
-};
-
-const GLTransfer kTransfers[] = {
-    {SurfaceFormat::R8G8B8, GL_RGB, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::B8G8R8, GL_RGB, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::A8R8G8B8, GL_RGBA, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::A8B8G8R8, GL_RGBA, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::R5G6B5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
-    {SurfaceFormat::P8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::L8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::A8L8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::R4G4B4A4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
-    {SurfaceFormat::R5G5B5A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
-};
 
 void unbindTexture() {
   GL_State::bindTexture(0);
@@ -36,37 +16,20 @@ void unbindTexture() {
 
 }  // namespace
 
-bool getGLFormat(const SurfaceFormat& surfaceFormat, GLenum* format, GLenum* type) {
-  for (const GLTransfer& transfer : kTransfers) {
-    if (transfer.surface == surfaceFormat.type()) {
-      *format = transfer.format;
-      *type = transfer.type;
-      return true;
-    }
-  }
-  lang::Debug::printf("Trying to create texture with unsupported color format: %s\n",
-                      surfaceFormat.toString());
-  return false;
-}
-
 GL_Texture::GL_Texture(GL_Context* context, int width, int height, int mipLevels,
                        const SurfaceFormat& format, GL_Palette* palette, int usage)
-    : m_textureName(0),
-      m_framebufferName(0),
+    : GLCore_Texture(context, width, height, mipLevels, format, usage),
       m_depthbufferName(0),
-      m_width(width),
-      m_height(height),
-      m_format(format),
-      m_rotated(false),
-      m_context(context),
-      m_mipLevels(mipLevels),
-      m_usage(usage) {
+      m_rotated(false) {
   allocate(context, width, height, mipLevels, format, palette, usage);
 }
 
 GL_Texture::~GL_Texture() {
-  m_context->removeTexture(this);
   deallocate();
+}
+
+GL_Context* GL_Texture::context() const {
+  return static_cast<GL_Context*>(m_context);
 }
 
 void GL_Texture::allocate(GL_Context*, int width, int height, int mipLevels,
@@ -89,7 +52,7 @@ void GL_Texture::allocate(GL_Context*, int width, int height, int mipLevels,
   const bool renderTarget =
       (usage & (Context::USAGE_RENDERTARGET | Context::USAGE_RENDERTARGET_NOROTATE)) != 0;
   if (renderTarget) {
-    if (!m_context->hasFramebuffers()) {
+    if (!context()->hasFramebuffers()) {
       lang::throwError(GraphicsException(
           lang::Format("Render targets are not supported: the OpenGL context has no frame "
                        "buffer objects")));
@@ -179,16 +142,10 @@ void GL_Texture::deallocate() {
 void GL_Texture::blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
                      int height, const SurfaceFormat& format, const void* palette,
                      const SurfaceFormat& paletteFormat) {
-  m_shadows.record(m_context->isTextureShadowingEnabled(), x, y, pixels, pitch, mipLevel, width,
-                   height, format, paletteFormat);
-  if (format == m_format && pitch == m_format.getMemoryUsage(width, 1)) {
-    upload(x, y, pixels, mipLevel, width, height);
-    return;
-  }
-  lang::Array<unsigned char> converted(m_format.getMemoryUsage(width, height));
-  m_format.copyPixels(converted.data(), m_format.getMemoryUsage(width, 1), SurfaceFormat(), nullptr,
-                      format, pixels, pitch, paletteFormat, palette, width, height);
-  upload(x, y, converted.data(), mipLevel, width, height);
+  lang::Array<unsigned char> converted;
+  acceptBlock(x, y, &pixels, pitch, mipLevel, width, height, format, palette, paletteFormat,
+              &converted);
+  upload(x, y, pixels, mipLevel, width, height);
 }
 
 void GL_Texture::upload(int x, int y, const void* pixels, int mipLevel, int width, int height) {
@@ -203,9 +160,8 @@ void GL_Texture::upload(int x, int y, const void* pixels, int mipLevel, int widt
   unbindTexture();
 }
 
-void GL_Texture::restore() {
-  allocate(m_context, m_width, m_height, m_mipLevels, m_format, nullptr, m_usage);
-  m_shadows.replay(this);
+void GL_Texture::allocateAgain() {
+  allocate(context(), m_width, m_height, m_mipLevels, m_format, nullptr, m_usage);
 }
 
 }  // namespace gr

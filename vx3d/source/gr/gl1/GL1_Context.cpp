@@ -1,85 +1,36 @@
 #include "gr/gl1/GL1_Context.h"
 
-#include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
 #include "gr/GraphicsException.h"
-#include "gr/ResourceFile.h"
-#include "gr/gl1/GL1_Image.h"
-#include "gr/gl1/GL1_Palette.h"
 #include "gr/gl1/GL1_Primitive.h"
 #include "gr/gl1/GL1_State.h"
-#include "gr/gl1/GL1_Texture.h"
 #include "io/PathName.h"
-#include "lang/Debug.h"
 #include "lang/Format.h"
 
 namespace gr {
 
 namespace {
 
-const char* glText(GLenum name) {
-  const GLubyte* text = glGetString(name);
-  return text ? reinterpret_cast<const char*>(text) : "";
-}
-
 [[noreturn]] void fail(const char* message) {
   lang::throwError(GraphicsException(lang::Format(message)));
 }
 
-// The formats textures of this back end store pictures in: byte orders OpenGL reads
-// directly. Block-compressed pictures that the pixel conversion can decode (DXT, ETC1)
-// are kept decoded, as on the OpenGL 2.0 back end, since no compressed format reaches
-// OpenGL here; PVRTC stays as it is and shows nothing.
-SurfaceFormat compatibleFormat(const SurfaceFormat& format) {
-  switch (format.type()) {
-    case SurfaceFormat::R8G8B8:
-      return SurfaceFormat::B8G8R8;
-    case SurfaceFormat::A8R8G8B8:
-    case SurfaceFormat::P8:
-    case SurfaceFormat::DXT1:
-    case SurfaceFormat::DXT3:
-    case SurfaceFormat::DXT5:
-    case SurfaceFormat::ETC1_RGB_4BPP:
-      return SurfaceFormat::A8B8G8R8;
-    default:
-      return format;
-  }
-}
+const GLCore_Context::BuiltInShaderNames kBuiltInShaders = {"sprite-plain", "sprite-alphaplain",
+                                                            "sprite", "sprite-alpha"};
 
 }  // namespace
 
 GL1_Context::GL1_Context(int width, int height, OrientationType orientation,
                          PresentCallback present)
-    : m_cameraPosition(0, 0, 0, 0),
+    : GLCore_ContextOf(width, height, orientation, present, &m_batcher, kBuiltInShaders,
+                       KEEP_OTHER_FORMATS),
+      m_cameraPosition(0, 0, 0, 0),
       m_batcher(this),
       m_world(1.0f),
       m_view(1.0f),
-      m_projection(1.0f),
       m_modelView(1.0f),
-      m_customModelTransform(1.0f),
-      m_viewport(-32000, -32000, 32000, 32000),
-      m_windowWidth(width),
-      m_windowHeight(height),
-      m_nativeWidth(0),
-      m_nativeHeight(0),
-      m_frontFace(GL_CW),
-      m_customModelTransformEnabled(false),
-      m_modelViewDirty(false),
-      m_orientation(orientation),
-      m_renderTarget(nullptr),
-      m_time(0),
-      m_fovScaleBias(1, 0),
-      m_present(present) {
-  lang::Debug::printf("Vendor: %s\nRenderer: %s\nVersion: %s\n", glText(GL_VENDOR),
-                      glText(GL_RENDERER), glText(GL_VERSION));
-  const GLenum result = glewInit();
-  // Without GLX (an EGL context) GLEW reports the missing GLX display, yet it has loaded
-  // every OpenGL entry point: that counts as success.
-  if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY) {
-    lang::throwError(
-        GraphicsException(lang::Format("glewInit failed! Reason: {0}",
-                                       reinterpret_cast<const char*>(glewGetErrorString(result)))));
-  }
+      m_modelViewDirty(false) {
+  initGLEW();
   if (!GLEW_VERSION_1_3) {
     fail("OpenGL 1.3 is not supported");
   }
@@ -90,11 +41,7 @@ GL1_Context::GL1_Context(int width, int height, OrientationType orientation,
 GL1_Context::~GL1_Context() {
   // Pending 2D drawing is dropped, not drawn.
   m_batcher.reset();
-  m_plainShader = nullptr;
-  m_plainAlphaShader = nullptr;
-  m_spriteShader = nullptr;
-  m_spriteAlphaShader = nullptr;
-  m_dynamicPrimitives.clear();
+  releaseCoreResources();
   m_shaderTemplates.clear();
   GL1_State::release();
 }
@@ -105,20 +52,6 @@ bool GL1_Context::hasFramebuffers() {
 
 bool GL1_Context::hasBufferObjects() {
   return GLEW_ARB_vertex_buffer_object;
-}
-
-int GL1_Context::width() const {
-  const bool sideways = m_orientation == ORIENTATION_ROT90 || m_orientation == ORIENTATION_ROT270;
-  return sideways ? m_windowHeight : m_windowWidth;
-}
-
-int GL1_Context::height() const {
-  const bool sideways = m_orientation == ORIENTATION_ROT90 || m_orientation == ORIENTATION_ROT270;
-  return sideways ? m_windowWidth : m_windowHeight;
-}
-
-void GL1_Context::getColorF(uint32_t colour, float* rgba) {
-  gr::getColorF(colour, rgba);
 }
 
 // Shaders
@@ -137,115 +70,19 @@ Shader* GL1_Context::createShader(const lang::String& name, int) {
   lang::throwError(GraphicsException(lang::Format("Shader template {0} not found", name)));
 }
 
-Shader* GL1_Context::builtInShader(lang::Ptr<Shader>& shader, const char* name) {
-  if (!shader) {
-    shader = createShader(io::PathName(m_shaderPath, name).toString(), 0);
-  }
-  return shader;
-}
-
-Shader* GL1_Context::getPlainShader() {
-  return builtInShader(m_plainShader, "sprite-plain");
-}
-Shader* GL1_Context::getPlainAlphaShader() {
-  return builtInShader(m_plainAlphaShader, "sprite-alphaplain");
-}
-Shader* GL1_Context::getSpriteShader() {
-  return builtInShader(m_spriteShader, "sprite");
-}
-Shader* GL1_Context::getSpriteAlphaShader() {
-  return builtInShader(m_spriteAlphaShader, "sprite-alpha");
-}
-
 // Resources
 
-Palette* GL1_Context::createPalette(int entries) {
-  return new GL1_Palette(entries);
-}
-
-Texture* GL1_Context::createTexture(int width, int height, int mipLevels,
-                                    const SurfaceFormat& format, Palette*, int usage) {
-  GL1_Texture* texture =
-      new GL1_Texture(this, width, height, mipLevels, compatibleFormat(format), nullptr, usage);
-  countTexture(&statistics, texture->format(), width, height);
-  m_textures.add(texture);
-  return texture;
-}
-
-Texture* GL1_Context::createTexture(const lang::String& filename) {
-  return readTextureFile(this, filename);
-}
-
-CubeTexture* GL1_Context::createCubeTexture(const lang::String&) {
-  fail("Cube textures not supported");
-}
-
-Image* GL1_Context::createImage(int width, int height, int mipLevels, const SurfaceFormat& format,
-                                Palette* palette) {
-  GL1_Image* image =
-      new GL1_Image(this, width, height, mipLevels, compatibleFormat(format), palette);
-  countImage(&statistics, image->format(), width, height);
-  return image;
-}
-
-Image* GL1_Context::createImage(const lang::String& filename) {
-  return readImageFile(this, filename);
-}
-
-void GL1_Context::removeTexture(Texture* texture) {
-  for (int i = m_textures.size() - 1; i >= 0; --i) {
-    if (m_textures[i] == texture) {
-      m_textures.remove(i);
-    }
+void GL1_Context::unbindTextureUnits() {
+  for (int unit = 0; unit < GL1_State::TEXTURE_UNITS; ++unit) {
+    GL1_State::setActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    GL1_State::bindTexture(0);
   }
-}
-
-void GL1_Context::hibernateContext() {
-  lang::Debug::printf("Before release:\n");
-  if (isTextureShadowingEnabled()) {
-    for (int unit = 0; unit < GL1_State::TEXTURE_UNITS; ++unit) {
-      GL1_State::setActiveTexture(GL_TEXTURE0 + GLenum(unit));
-      GL1_State::bindTexture(0);
-    }
-    GL1_State::setActiveTexture(GL_TEXTURE0);
-    for (GL1_Texture* texture : m_textures) {
-      texture->deallocate();
-    }
-    glFinish();
-  }
-  lang::Debug::printf("After release:\n");
-}
-
-void GL1_Context::resumeContext() {
-  lang::Debug::printf("resumeContext\n");
-  if (isTextureShadowingEnabled()) {
-    for (GL1_Texture* texture : m_textures) {
-      texture->restore();
-    }
-    glFinish();
-  }
+  GL1_State::setActiveTexture(GL_TEXTURE0);
 }
 
 Primitive* GL1_Context::createPrimitive(Primitive::PrimType type, const VertexFormat& format,
                                         int vertices, int indices, UsageFlags usage) {
   return new GL1_Primitive(this, type, format, vertices, indices, usage);
-}
-
-Primitive* GL1_Context::getDynamicPrimitive(Primitive::PrimType type, const VertexFormat& format,
-                                            int vertices, int indices) {
-  for (const lang::Ptr<GL1_Primitive>& primitive : m_dynamicPrimitives) {
-    if (primitive->vertexFormat() == format && primitive->type() == type &&
-        primitive->vertices() >= vertices && primitive->indices() >= indices) {
-      return primitive;
-    }
-  }
-  // Room rounded up to multiples of 32, so slightly larger batches reuse the primitive.
-  const int vertexRoom = (vertices + 31) / 32 * 32;
-  const int indexRoom = (indices + 31) / 32 * 32;
-  GL1_Primitive* primitive =
-      new GL1_Primitive(this, type, format, vertexRoom, indexRoom, USAGE_DYNAMIC);
-  m_dynamicPrimitives.add(primitive);
-  return primitive;
 }
 
 // 2D drawing
@@ -306,10 +143,6 @@ void GL1_Context::texturizeRect2D(Image* image, const math::float4& mapping, int
 
 // Viewport, clipping, projection, matrices
 
-Rect GL1_Context::toDeviceRect(const Rect& rect) const {
-  return gr::toDeviceRect(rect, m_renderTarget, m_orientation, width(), height(), m_windowHeight);
-}
-
 void GL1_Context::setViewport(const Rect& rect) {
   m_batcher.flush();
   m_viewport = rect;
@@ -323,31 +156,10 @@ void GL1_Context::setClipRect(const Rect& rect) {
   GL1_State::setScissor(device.left(), device.top(), device.width(), device.height());
 }
 
-void GL1_Context::setRenderTarget(Texture* target) {
-  m_batcher.flush();
-  m_renderTarget = target;
+void GL1_Context::bindFramebuffer(GLuint framebuffer) {
   if (hasFramebuffers()) {
-    const GL1_Texture* texture = static_cast<const GL1_Texture*>(target);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, texture ? texture->framebufferName() : 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
   }
-  setViewport(target ? Rect(target->width(), target->height()) : Rect(width(), height()));
-}
-
-void GL1_Context::setOrientation(OrientationType orientation) {
-  if (orientation == m_orientation) {
-    return;
-  }
-  m_orientation = orientation;
-  setViewport(Rect(width(), height()));
-}
-
-void GL1_Context::reset(int width, int height) {
-  if (width == m_windowWidth && height == m_windowHeight) {
-    return;
-  }
-  m_windowWidth = width;
-  m_windowHeight = height;
-  setViewport(Rect(this->width(), this->height()));
 }
 
 void GL1_Context::setProjection(const math::float4x4& projection) {
@@ -359,17 +171,6 @@ void GL1_Context::setProjection(const math::float4x4& projection) {
     m_projection = orientationRotation(m_orientation) * projection;
   }
   GL1_State::loadMatrixf(&m_projection.m[0][0]);
-}
-
-void GL1_Context::setOrthographicProjection() {
-  setProjection(math::float4x4(1.0f));
-}
-
-void GL1_Context::setPerspectiveProjection(float horizontalFov, float front, float back,
-                                           float aspect) {
-  math::float4x4 projection;
-  projection.setPerspectiveProjection(horizontalFov, front, back, aspect);
-  setProjection(projection);
 }
 
 void GL1_Context::setWorldMatrix(const math::float4x4& world) {
@@ -414,34 +215,19 @@ void GL1_Context::applyViewMatrix() {
 // Frame
 
 void GL1_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) {
-  m_batcher.flush();
-  setClipRect(m_renderState.clipRect);
-  GLbitfield mask = 0;
+  float rgba[4];
+  const GLbitfield mask = beginClear(colour, clearColour, clearDepth, clearStencil, rgba);
   if (clearColour) {
-    float rgba[4];
-    getColorF(colour, rgba);
     GL1_State::setClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    mask |= GL_COLOR_BUFFER_BIT;
   }
   if (clearDepth) {
     GL1_State::setDepthMask(true);
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (clearStencil) {
-    mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask) {
     glClear(mask);
   }
   if (clearDepth) {
     GL1_State::setDepthMask(false);
-  }
-}
-
-void GL1_Context::present() {
-  m_batcher.flush();
-  if (m_present) {
-    m_present();
   }
 }
 

@@ -1,21 +1,11 @@
 #include "gr/gl1/GL1_Image.h"
 
-#include "gr/Draw2D.h"
 #include "gr/gl1/GL1_Context.h"
 
 namespace gr {
 
 GL1_Image::GL1_Image(GL1_Context* context, int width, int height, int mipLevels,
                      const SurfaceFormat& format, Palette* palette)
-    : TextureImage(context->createTexture(nextPowerOfTwo(width), nextPowerOfTwo(height), mipLevels,
-                                          format, palette, 0),
-                   width, height),
-      m_context(context) {}
-
-void GL1_Image::draw(Context*, float x, float y, float width, float height,
-                     const math::float2* uv) {
-  drawImage2D(m_context, m_context->getBatcher(), m_context->getSpriteShader(),
-              m_context->getSpriteAlphaShader(), this, x, y, width, height, uv);
-}
+    : GLCore_Image(context, width, height, mipLevels, format, palette) {}
 
 }  // namespace gr

@@ -6,6 +6,7 @@
 #include "gr/TriangleSort.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
+#include "gr/glcore/GLCore_Formats.h"
 #include "math/float3.h"
 
 namespace gr {
@@ -52,19 +53,7 @@ GLenum dataTypeToClientState(VertexFormat::DataType type) {
 }
 
 GLenum getEGLDataType(const VertexFormat& format, VertexFormat::DataType type) {
-  const VertexFormat::DataFormat dataFormat = format.getDataFormat(type);
-  const int components = VertexFormat::getDataDim(dataFormat);
-  const int bytes = components > 0 ? VertexFormat::getDataSize(dataFormat) / components : 0;
-  switch (bytes) {
-    case 1:
-      return type == VertexFormat::DT_DIFFUSE ? GL_UNSIGNED_BYTE : GL_BYTE;
-    case 2:
-      return GL_SHORT;
-    case 4:
-      return GL_FLOAT;
-    default:
-      return 0;
-  }
+  return glComponentType(format, type);
 }
 
 bool enableClientState(VertexFormat::DataType type) {

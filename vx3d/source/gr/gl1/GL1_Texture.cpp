@@ -5,6 +5,7 @@
 #include "gr/TextureSize.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
+#include "gr/glcore/GLCore_Formats.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
 
@@ -12,34 +13,11 @@ namespace gr {
 
 namespace {
 
-struct Transfer {
-  SurfaceFormat::SurfaceFormatType surface;
-  GLenum format;
-  GLenum type;
-};
-
-const Transfer kTransfers[] = {
-    {SurfaceFormat::R8G8B8, GL_RGB, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::B8G8R8, GL_RGB, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::A8R8G8B8, GL_RGBA, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::A8B8G8R8, GL_RGBA, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::R5G6B5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
-    {SurfaceFormat::P8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::L8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::A8L8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
-    {SurfaceFormat::R4G4B4A4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
-    {SurfaceFormat::R5G5B5A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
-};
-
 // The OpenGL pixel format and type of a surface format (also the internal format);
 // both 0, with a diagnostic line, for a format OpenGL has no transfer for.
-void getGLFormat(const SurfaceFormat& surfaceFormat, GLenum* format, GLenum* type) {
-  for (const Transfer& transfer : kTransfers) {
-    if (transfer.surface == surfaceFormat.type()) {
-      *format = transfer.format;
-      *type = transfer.type;
-      return;
-    }
+void getTransfer(const SurfaceFormat& surfaceFormat, GLenum* format, GLenum* type) {
+  if (findGLTransfer(surfaceFormat, format, type)) {
+    return;
   }
   lang::Debug::printf("Trying to create texture with undefined color format: %s\n",
                       surfaceFormat.toString());
@@ -47,30 +25,15 @@ void getGLFormat(const SurfaceFormat& surfaceFormat, GLenum* format, GLenum* typ
   *type = 0;
 }
 
-// Block-compressed formats (DXT, PVRTC, ETC1) get their levels only from blt.
-bool isCompressed(const SurfaceFormat& format) {
-  const int type = format.type();
-  return type >= SurfaceFormat::DXT1 && type <= SurfaceFormat::ETC1_RGB_4BPP;
-}
-
 }  // namespace
 
 GL1_Texture::GL1_Texture(GL1_Context* context, int width, int height, int mipLevels,
                          const SurfaceFormat& format, GL1_Palette* palette, int usage)
-    : m_textureName(0),
-      m_framebufferName(0),
-      m_renderbufferName(0),
-      m_width(width),
-      m_height(height),
-      m_format(format),
-      m_context(context),
-      m_mipLevels(mipLevels),
-      m_usage(usage) {
+    : GLCore_Texture(context, width, height, mipLevels, format, usage), m_renderbufferName(0) {
   allocate(context, width, height, mipLevels, format, palette, usage);
 }
 
 GL1_Texture::~GL1_Texture() {
-  m_context->removeTexture(this);
   deallocate();
 }
 
@@ -86,11 +49,11 @@ void GL1_Texture::allocate(GL1_Context*, int width, int height, int mipLevels, c
   GL1_State::bindTexture(m_textureName);
   GLenum glFormat = 0;
   GLenum glType = 0;
-  getGLFormat(m_format, &glFormat, &glType);
+  getTransfer(m_format, &glFormat, &glType);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipLevels == fullMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (!isCompressed(m_format)) {
+  if (!isBlockCompressed(m_format)) {
     for (int level = 0; level <= mipLevels; ++level) {
       glTexImage2D(GL_TEXTURE_2D, level, GLint(glFormat), mipLevelSide(width, level),
                    mipLevelSide(height, level), 0, glFormat, glType, nullptr);
@@ -149,35 +112,24 @@ void GL1_Texture::deallocate() {
   }
 }
 
-void GL1_Texture::restore() {
-  allocate(m_context, m_width, m_height, m_mipLevels, m_format, nullptr, m_usage);
-  m_uploads.replay(this);
+void GL1_Texture::allocateAgain() {
+  allocate(static_cast<GL1_Context*>(m_context), m_width, m_height, m_mipLevels, m_format, nullptr,
+           m_usage);
 }
 
 void GL1_Texture::blt(int x, int y, const void* pixels, int pitch, int mipLevel, int width,
                       int height, const SurfaceFormat& format, const void* palette,
                       const SurfaceFormat& paletteFormat) {
-  m_uploads.record(m_context->isTextureShadowingEnabled(), x, y, pixels, pitch, mipLevel, width,
-                   height, format, paletteFormat);
-  // A block in another format (compressed blocks included, which are decoded), or with
-  // gaps between its rows, is converted into the texture's format first: OpenGL would
-  // read it under the wrong layout, swapping channels or shearing rows.
   lang::Array<unsigned char> converted;
-  SurfaceFormat source = format;
-  if (!isCompressed(m_format) && (format != m_format || pitch != format.getMemoryUsage(width, 1))) {
-    const int rowBytes = m_format.getMemoryUsage(width, 1);
-    converted.resize(m_format.getMemoryUsage(width, height), 0);
-    m_format.copyPixels(converted.data(), rowBytes, SurfaceFormat(), nullptr, format, pixels, pitch,
-                        paletteFormat, palette, width, height);
-    pixels = converted.data();
-    source = m_format;
-  }
+  const bool wasConverted = acceptBlock(x, y, &pixels, pitch, mipLevel, width, height, format,
+                                        palette, paletteFormat, &converted);
+  const SurfaceFormat source = wasConverted ? m_format : format;
   GL1_State::setActiveTexture(GL_TEXTURE0);
   GL1_State::bindTexture(m_textureName);
   GLenum glFormat = 0;
   GLenum glType = 0;
-  getGLFormat(source, &glFormat, &glType);
-  if (isCompressed(source)) {
+  getTransfer(source, &glFormat, &glType);
+  if (isBlockCompressed(source)) {
     glCompressedTexImage2D(GL_TEXTURE_2D, mipLevel, glFormat, width, height, 0,
                            source.getMemoryUsage(width, height), pixels);
   } else {
