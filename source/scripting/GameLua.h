@@ -25,6 +25,8 @@
 #include "pf/LocalNotificationsListener.h"
 #include "pf/VideoPlayer.h"
 #include "pf/VideoPlayerObserver.h"
+#include "scripting/AppRequests.h"
+#include "scripting/FrameInput.h"
 #include "world/JointData.h"
 #include "world/TrajectoryData.h"
 
@@ -67,8 +69,19 @@ class GameLua : public lua::LuaObject,
   ~GameLua() override;
 
   // Frame operations the game application calls.
-  void update(float dt);
+  void update(const FrameInput& input);
+  // A frame with nothing from an application but its time step (tools, tests).
+  void update(float dt) {
+    FrameInput input;
+    input.dt = dt;
+    update(input);
+  }
   void draw();
+  // Writes the keys' states into the key tables (update does it first).
+  void publishKeys(const lang::Array<FrameInput::Key>& keys);
+  // What the scripts asked of the application since the last take; the kept requests are
+  // cleared.
+  AppRequests takeAppRequests();
 
   // ---------------------------------------------------------------------------------
   // The script functions, grouped by the file that builds them.
@@ -424,6 +437,7 @@ class GameLua : public lua::LuaObject,
   lang::Ptr<Compositor> m_compositor;
   lang::Ptr<AimStream> m_aimStream;
   lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
+  AppRequests m_appRequests;
 
   // --- Members and helpers of each area ---
   // core (construction, keys, folders) and saves:
@@ -594,10 +608,10 @@ class GameLua : public lua::LuaObject,
   struct FrameVolumes {
     float byMaterial[3] = {0, 0, 0};
   };
-  void restartAudioIfWanted();
+  void restartAudioIfWanted(bool audioActive);
   void deliverNotifications();
-  void publishWheelZoom();
-  void publishTouches();
+  void publishWheelZoom(float change);
+  void publishTouches(const lang::Array<framework::TouchEvent>& touches);
   void stepPhysics(float dt);
   float currentTimeStep() const;
   void applyStepForces(RenderObjectData* record, float step);

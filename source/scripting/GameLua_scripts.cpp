@@ -7,8 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/GameApp.h"
 #include "audio/AudioOutput.h"
+#include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "game/Resources.h"
 #include "io/FileInputStream.h"
@@ -214,15 +214,11 @@ void GameLua::setGameOn(bool on) {
 }
 
 void GameLua::enableSmoothZooming(bool on) {
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->setSmoothZooming(on);
-  }
+  m_appRequests.smoothZooming = on;
 }
 
 void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on) {
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->setWheelSimulation(on);
-  }
+  m_appRequests.wheelSimulation = on;
 }
 
 bool GameLua::doesMouseClickSetsTouchCount() {
