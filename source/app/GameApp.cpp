@@ -116,17 +116,18 @@ void GameApp::startGame(gr::Context* context) {
   m_gameLua->setBoolean("showCursor", false);
   m_gameLua->setBoolean("isHDVersion", false);
 
-  m_gameLua->loadLuaFile(s_scriptPath + "/starLimits.lua", "starTable", false, false);
-  m_gameLua->loadLuaFile(s_scriptPath + "/loadlist.lua", lang::String(), false, false);
+  GameFiles& files = m_gameLua->files();
+  files.loadLuaFile(s_scriptPath + "/starLimits.lua", "starTable", false, false);
+  files.loadLuaFile(s_scriptPath + "/loadlist.lua", lang::String(), false, false);
   m_gameLua->compile(path(s_scriptPath + "/gamelogic.lua"));
 
   // A handler may queue further messages; they are delivered in the same pass.
-  const lang::Array<lang::String>& messages = m_gameLua->messages();
+  const lang::Array<lang::String>& messages = files.messages();
   for (int i = 0; i < messages.size(); ++i) {
     const lang::String message = messages[i];
-    m_gameLua->onLoadLuaFileFail(message);
+    files.onLoadLuaFileFail(message);
   }
-  m_gameLua->clearMessages();
+  files.clearMessages();
 
   if (context->platform() == gr::Context::PLATFORM_GLES2 ||
       context->platform() == gr::Context::PLATFORM_GL2) {

@@ -59,7 +59,7 @@ void GameLua::setDecorationObjects(const lang::String& name) {
   const lua::LuaTable entry = m_objectsTable.getTable("world").getTable(name);
   const lang::String definition = entry.getString("definition");
   const lua::LuaTable decorations =
-      m_blockTable.getTable("blocks").getTable(definition).getTable("decorations");
+      blockTable().getTable("blocks").getTable(definition).getTable("decorations");
   // Must exist; its contents are the script's business.
   decorations.getTable("objects");
   GameDecorationData* record = new GameDecorationData;

@@ -62,7 +62,7 @@ int64_t GameLua::timerElapsedMillis() const {
 
 void GameLua::compile(const lang::String& path) {
   try {
-    runDataText(readDataFile(path), path, this);
+    m_files.runDataText(m_files.readDataFile(path), path, this);
     callScript("updateValues");
     m_scriptCompiled = true;
   } catch (const lang::Exception& e) {
@@ -156,7 +156,7 @@ void GameLua::notificationReceived(const lang::String& text) {
 }
 
 void GameLua::playVideo(const lang::String& name) {
-  const lang::String path = dataFilePath(name, "playVideo");
+  const lang::String path = m_files.dataFilePath(name, "playVideo");
   if (m_videoPlayer && m_videoPlayer->playFullscreen(path, this)) {
     // The frame loop rests while the video plays; videoPlayEnded restarts it.
     if (framework::OSInterface* os = osInterfaceOf(m_app)) {

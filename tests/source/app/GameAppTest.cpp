@@ -125,7 +125,7 @@ TEST(GameAppStart, RunsItsStepsInOrderAndDeliversTheQueuedMessages) {
       harness.trace(),
       ElementsAre("loadlist:3", "gamelogic", "updateValues", "message:File Created:highscores.lua",
                   "message:File Created:settings.lua", "createStartUpAssets"));
-  EXPECT_EQ(0, harness.game().messages().size());
+  EXPECT_EQ(0, harness.game().files().messages().size());
   EXPECT_TRUE(harness.game().scriptCompiled());
   EXPECT_EQ(&app, GameApp::of(framework::App::get()));
 
@@ -180,7 +180,7 @@ TEST(GameAppStart, AFirstRunWithoutAMessageHandlerStartsCleanly) {
                     "function updateValues() end\nfunction createStartUpAssets() end");
   harness.start();
   EXPECT_TRUE(harness.game().scriptCompiled());
-  EXPECT_EQ(0, harness.game().messages().size());
+  EXPECT_EQ(0, harness.game().files().messages().size());
 }
 
 TEST(GameAppStart, AMissingStartUpAssetFunctionEndsStartUp) {
