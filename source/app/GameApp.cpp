@@ -103,9 +103,6 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
 void GameApp::startGame(gr::Context* context) {
   m_gameLua = new GameLua(this, m_resources->getResources(), m_luaState, context);
   m_gameLua->resetTimer();
-  m_keyPressedTable = m_gameLua->getTable("keyPressed");
-  m_keyReleasedTable = m_gameLua->getTable("keyReleased");
-  m_keyHoldTable = m_gameLua->getTable("keyHold");
   m_cursorTable = m_gameLua->getTable("cursor");
 
   m_gameLua->setTable("res", *m_resources);
@@ -119,17 +116,18 @@ void GameApp::startGame(gr::Context* context) {
   m_gameLua->setBoolean("showCursor", false);
   m_gameLua->setBoolean("isHDVersion", false);
 
-  m_gameLua->loadLuaFile(s_scriptPath + "/starLimits.lua", "starTable", false, false);
-  m_gameLua->loadLuaFile(s_scriptPath + "/loadlist.lua", lang::String(), false, false);
+  GameFiles& files = m_gameLua->files();
+  files.loadLuaFile(s_scriptPath + "/starLimits.lua", "starTable", false, false);
+  files.loadLuaFile(s_scriptPath + "/loadlist.lua", lang::String(), false, false);
   m_gameLua->compile(path(s_scriptPath + "/gamelogic.lua"));
 
   // A handler may queue further messages; they are delivered in the same pass.
-  const lang::Array<lang::String>& messages = m_gameLua->messages();
+  const lang::Array<lang::String>& messages = files.messages();
   for (int i = 0; i < messages.size(); ++i) {
     const lang::String message = messages[i];
-    m_gameLua->onLoadLuaFileFail(message);
+    files.onLoadLuaFileFail(message);
   }
-  m_gameLua->clearMessages();
+  files.clearMessages();
 
   if (context->platform() == gr::Context::PLATFORM_GLES2 ||
       context->platform() == gr::Context::PLATFORM_GL2) {
@@ -142,11 +140,8 @@ void GameApp::startGame(gr::Context* context) {
   for (int key = 0; key <= KEY_LAST; ++key) {
     m_keyPressed[key] = false;
     m_keyReleased[key] = false;
-    const char* name = toString(KeyType(key));
-    m_keyPressedTable.setBoolean(name, false);
-    m_keyReleasedTable.setBoolean(name, false);
-    m_keyHoldTable.setBoolean(name, false);
   }
+  m_gameLua->publishKeys(lang::Array<FrameInput::Key>(FrameInput::kKeyCount));
 
   m_gameLua->createAssets();
 
@@ -163,6 +158,7 @@ void GameApp::startGame(gr::Context* context) {
   }
   m_resources->setMasterVolume(volume);
 
+  applyGameRequests();
   m_tweenElapsed = -1;
   m_tweenDuration = -1;
   m_smoothZooming = true;
@@ -180,9 +176,6 @@ GameApp::~GameApp() {
   uninstallBundle();
   m_resources = nullptr;
   m_gameLua = nullptr;
-  m_keyPressedTable = lua::LuaTable();
-  m_keyReleasedTable = lua::LuaTable();
-  m_keyHoldTable = lua::LuaTable();
   m_cursorTable = lua::LuaTable();
   m_luaState = nullptr;
   m_bundle = nullptr;
@@ -210,17 +203,19 @@ void GameApp::update(float dt, gr::Context* context, int) {
     touchCancel();
   }
   UpdateMultitouch(dt);
-  publishKeys();
-  handleVolumeKeys();
+  const FrameInput input = takeFrameInput(dt);
+  handleVolumeKeys(input);
 
   {
     gr::Context::RenderScene scene(context);
     if (m_wheelPending) {
       m_wheelSeen = true;
     }
-    m_gameLua->update(dt);
-    context->clear(uint32_t(m_gameLua->getBGColor()), true, true, true);
-    m_gameLua->draw();
+    callGame([&] {
+      m_gameLua->update(input);
+      context->clear(uint32_t(m_gameLua->getBGColor()), true, true, true);
+      m_gameLua->draw();
+    });
   }
   context->present();
   context->statistics.reset();
@@ -251,23 +246,64 @@ void GameApp::runZoomTween(float dt) {
   m_mouseWheelZoom = clampZoom(m_mouseWheelZoom);
 }
 
-void GameApp::publishKeys() {
+FrameInput GameApp::takeFrameInput(float dt) {
+  FrameInput input;
+  input.dt = dt;
+  if (m_mouseWheelZoom != m_previousMouseWheelZoom) {
+    input.wheelZoomChange = m_mouseWheelZoom - m_previousMouseWheelZoom;
+    m_previousMouseWheelZoom = m_mouseWheelZoom;
+  }
+  input.touches = touches();
+  input.keys.resize(FrameInput::kKeyCount, FrameInput::Key());
   for (int key = 0; key <= KEY_LAST; ++key) {
-    const char* name = toString(KeyType(key));
-    m_keyPressedTable.setBoolean(name, m_keyPressed[key]);
-    m_keyReleasedTable.setBoolean(name, m_keyReleased[key]);
-    m_keyHoldTable.setBoolean(name, isKeyDown(KeyType(key)));
+    input.keys[key].pressed = m_keyPressed[key];
+    input.keys[key].released = m_keyReleased[key];
+    input.keys[key].held = isKeyDown(KeyType(key));
     m_keyPressed[key] = false;
     m_keyReleased[key] = false;
   }
+  input.audioActive = m_audioActive;
+  return input;
 }
 
-void GameApp::handleVolumeKeys() {
-  if (m_keyPressedTable.getBoolean("VOLUME_UP")) {
+void GameApp::handleVolumeKeys(const FrameInput& input) {
+  static_assert(KEY_VOLUME_UP <= KEY_LAST && KEY_VOLUME_DOWN <= KEY_LAST,
+                "the volume keys are among the keys of the frame input");
+  if (input.keys[KEY_VOLUME_UP].pressed) {
     changeVolume(0.1f);
   }
-  if (m_keyPressedTable.getBoolean("VOLUME_DOWN")) {
+  if (input.keys[KEY_VOLUME_DOWN].pressed) {
     changeVolume(-0.1f);
+  }
+}
+
+template <class Call>
+void GameApp::callGame(Call&& call) {
+  try {
+    call();
+  } catch (...) {
+    applyGameRequests();
+    throw;
+  }
+  applyGameRequests();
+}
+
+void GameApp::applyGameRequests() {
+  const AppRequests requests = m_gameLua->takeAppRequests();
+  if (requests.zoom) {
+    setZoom(*requests.zoom);
+  }
+  if (requests.maxZoom) {
+    m_maxZoom = *requests.maxZoom;
+  }
+  if (requests.mouseWheelZoom) {
+    resetMouseWheelZoom(*requests.mouseWheelZoom);
+  }
+  if (requests.smoothZooming) {
+    m_smoothZooming = *requests.smoothZooming;
+  }
+  if (requests.wheelSimulation) {
+    m_wheelSimulation = *requests.wheelSimulation;
   }
 }
 
@@ -337,7 +373,7 @@ void GameApp::mouseWheel(int delta) {
 void GameApp::activate(bool active) {
   framework::App::activate(active);
   if (m_gameLua) {
-    m_gameLua->activate(active);
+    callGame([&] { m_gameLua->activate(active); });
   }
 }
 

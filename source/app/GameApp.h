@@ -4,12 +4,12 @@
 // world. Its constructor builds the Lua state, the resource manager with its "res" table,
 // the bundle index and the game object, loads the start-up scripts and compiles the main
 // game script; each frame it runs the mouse-wheel zoom tween and the trackpad gestures,
-// publishes the keyboard state to the scripts and drives one update, clear, draw and
-// present of the game object. The shell creates it through framework::init.
+// hands the game object the frame's input (time step, wheel zoom change, touches, keys)
+// and drives one update, clear, draw and present of it. The shell creates it through
+// framework::init.
 //
-// The game object's view functions and its frame update read and write the zoom state
-// through the accessors below (GameApp::of turns the game object's application pointer
-// into this class).
+// The zoom state is the application's own: after each call into the game object it applies
+// what the scripts asked for meanwhile (the game object's AppRequests).
 
 #include "framework/App.h"
 #include "io/FileBundle.h"
@@ -20,6 +20,7 @@
 #include "app/TrackpadGestures.h"
 #include "game/LuaResources.h"
 #include "lua/LuaState.h"
+#include "scripting/FrameInput.h"
 #include "scripting/GameLua.h"
 
 // The context's orientation as last read, and an observer of its changes that nothing in
@@ -35,7 +36,7 @@ extern OrientationObserver* gOrientationObserver;
 class GameApp : public framework::App {
  public:
   // Keys the frame publishes to the scripts: 0 .. KEY_LAST.
-  static const int KEY_LAST = 90;
+  static const int KEY_LAST = FrameInput::kKeyCount - 1;
 
   GameApp(gr::Context* context, framework::OSInterface* os);
   ~GameApp() override;
@@ -58,16 +59,14 @@ class GameApp : public framework::App {
   bool wheelPending() const { return m_wheelPending; }
 
   // Zoom state. The current zoom is the world scale as the scripts set it; the mouse-wheel
-  // zoom is what the wheel, its tween and the pinch change, and the game object turns its
-  // changes into the script field "zoomLevel".
+  // zoom is what the wheel, its tween and the pinch change, and each frame hands the game
+  // object its change, which the game turns into the script field "zoomLevel".
   float zoom() const { return m_zoom; }
   float previousZoom() const { return m_previousZoom; }
   // Sets the current zoom and its previous value ("setWorldScale").
   void setZoom(float zoom);
   float mouseWheelZoom() const { return m_mouseWheelZoom; }
   float previousMouseWheelZoom() const { return m_previousMouseWheelZoom; }
-  void setMouseWheelZoom(float zoom) { m_mouseWheelZoom = zoom; }
-  void setPreviousMouseWheelZoom(float zoom) { m_previousMouseWheelZoom = zoom; }
   // Sets the mouse-wheel zoom and its previous value ("resetMouseWheelScale").
   void resetMouseWheelZoom(float zoom);
   float maxZoom() const { return m_maxZoom; }
@@ -75,8 +74,8 @@ class GameApp : public framework::App {
   bool smoothZooming() const { return m_smoothZooming; }
   void setSmoothZooming(bool on) { m_smoothZooming = on; }
   bool wheelSimulation() const { return m_wheelSimulation; }
-  void setWheelSimulation(bool on) { m_wheelSimulation = on; }
-  // The last argument of activateAudio: the game object restarts audio only while it is set.
+  // The last argument of activateAudio: the frame input tells the game object whether its
+  // audio is active.
   bool audioActive() const { return m_audioActive; }
   // True while the zoom tween of the wheel runs.
   bool tweenRunning() const { return m_tweenElapsed > -1; }
@@ -94,9 +93,16 @@ class GameApp : public framework::App {
   // Stops the file streams from reading through this application's bundle.
   void uninstallBundle();
   void runZoomTween(float dt);
-  void publishKeys();
-  void handleVolumeKeys();
+  // The frame's input; takes the keys' presses and releases and the wheel zoom change, so
+  // the next frame's input starts from them.
+  FrameInput takeFrameInput(float dt);
+  void handleVolumeKeys(const FrameInput& input);
   void changeVolume(float step);
+  // Calls into the game object, then applies what the scripts asked of the application
+  // during the call, whether it returned or threw.
+  template <class Call>
+  void callGame(Call&& call);
+  void applyGameRequests();
 
   float m_zoom = 1;
   float m_mouseWheelZoom = 1;
@@ -121,9 +127,6 @@ class GameApp : public framework::App {
   bool m_keyReleased[KEY_LAST + 1] = {};
   bool m_wheelPending = false;
   bool m_wheelSeen = false;
-  // The game object's key and cursor tables, written every frame.
-  lua::LuaTable m_keyPressedTable;
-  lua::LuaTable m_keyReleasedTable;
-  lua::LuaTable m_keyHoldTable;
+  // The game object's cursor table, written as the mouse moves and after every frame.
   lua::LuaTable m_cursorTable;
 };

@@ -36,7 +36,7 @@ int GameLua::renderGravityVisuals(lua::LuaState* lua) {
     return 0;
 
   lua::LuaTable definition =
-      m_blockTable.getTable("blocks").getTable(sensor.getString("definition"));
+      blockTable().getTable("blocks").getTable(sensor.getString("definition"));
   const lang::String type = definition.getString("type");
   if (type == "circle")
     drawGravityRing(sensor, screenX, screenY, zoom);

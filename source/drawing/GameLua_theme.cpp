@@ -37,7 +37,7 @@ void growSprite(GameLua::ThemeSpriteData& sprite, float dt) {
 }  // namespace
 
 void GameLua::setTheme(const lang::String& name) {
-  lua::LuaTable theme = m_blockTable.getTable("themes").getTable(name);
+  lua::LuaTable theme = blockTable().getTable("themes").getTable(name);
   readColor(theme, "skyColor", m_skyColor);
   readColor(theme, "groundColor", m_groundColor);
   m_backgroundLayers.clear();

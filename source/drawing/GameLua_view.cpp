@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "app/GameApp.h"
 #include "drawing/AimStream.h"
 #include "drawing/ColorPacking.h"
 #include "drawing/GameDrawing.h"
@@ -60,7 +59,7 @@ void GameLua::setDecorationObjects(const lang::String& name) {
   const lua::LuaTable entry = m_objectsTable.getTable("world").getTable(name);
   const lang::String definition = entry.getString("definition");
   const lua::LuaTable decorations =
-      m_blockTable.getTable("blocks").getTable(definition).getTable("decorations");
+      blockTable().getTable("blocks").getTable(definition).getTable("decorations");
   // Must exist; its contents are the script's business.
   decorations.getTable("objects");
   GameDecorationData* record = new GameDecorationData;
@@ -97,9 +96,7 @@ void GameLua::setTopLeft(float x, float y) {
 }
 
 void GameLua::setMaxWorldScale(float scale) {
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->setMaxZoom(scale);
-  }
+  m_appRequests.maxZoom = scale;
 }
 
 void GameLua::setEditing(bool editing) {
@@ -112,15 +109,11 @@ void GameLua::setEditing(bool editing) {
 
 void GameLua::setWorldScale(float scale) {
   m_worldScale = scale;
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->setZoom(scale);
-  }
+  m_appRequests.zoom = scale;
 }
 
 void GameLua::resetMouseWheelScale(float scale) {
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->resetMouseWheelZoom(scale);
-  }
+  m_appRequests.mouseWheelZoom = scale;
 }
 
 void GameLua::drawRect(float r, float g, float b, float a, float x0, float y0, float x1, float y1,

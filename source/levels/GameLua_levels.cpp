@@ -159,22 +159,23 @@ void GameLua::removeAllObjects() {
 bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
   checkWorldUnlocked("loadLevel");
   LoadingScope loading(m_loading);
-  if (name != m_levelName) {
+  if (name != m_files.levelName()) {
     m_startingCamera = false;
-    m_levelName = name;
+    m_files.setLevelName(name);
   }
   clearWorld();
   if (reloadBlocks)
-    loadBlockData();
+    m_files.loadBlockData();
   removeAllObjects();
 
   lang::Debug::printf("Loading level from file...\n");
   bool loaded = false;
   bool multiplierFromLevel = false;
   try {
-    const lang::Array<char> text = readDataFile(dataFilePath(name + ".lua", "loadLevel"));
+    const lang::Array<char> text =
+        m_files.readDataFile(m_files.dataFilePath(name + ".lua", "loadLevel"));
     lua::LuaTable level(state());
-    runDataText(text, name + ".lua", &level);
+    m_files.runDataText(text, name + ".lua", &level);
     const lang::String expected = levelFileName(name);
     if (!hasKind(level, "filename", Kind::STRING) || level.getString("filename") != expected) {
       lang::throwError(io::IOException(
@@ -218,16 +219,16 @@ void GameLua::loadPreviousLevel(const lang::String&) {
 }
 
 void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
-  m_worldAttributes = getTable("worldAttributes");
+  const lua::LuaTable worldAttributes = m_files.worldAttributes();
   if (!multiplierFromLevel)
-    m_gravityForceMultiplier = m_worldAttributes.getNumber("defaultGravityForceMultiplier");
-  m_simulationIterations = int(m_worldAttributes.getNumber("simulationIterations"));
-  m_simulationTimeStepMultiplier = m_worldAttributes.getNumber("simulationTimeStepMultiplier");
+    m_gravityForceMultiplier = worldAttributes.getNumber("defaultGravityForceMultiplier");
+  m_simulationIterations = int(worldAttributes.getNumber("simulationIterations"));
+  m_simulationTimeStepMultiplier = worldAttributes.getNumber("simulationTimeStepMultiplier");
   // The prediction keeps every n-th point; fewer than every point makes no sense.
-  const float sampler = m_worldAttributes.getNumber("simulationStorePointsSampler");
+  const float sampler = worldAttributes.getNumber("simulationStorePointsSampler");
   m_storePointsSampler = sampler >= 1 ? int(std::fmin(sampler, 1e6f)) : 1;
-  m_aimSpawnTime = m_worldAttributes.getNumber("simulationAimSpawnTime");
-  m_aimSpeed = m_worldAttributes.getNumber("simulationAimSpeed");
+  m_aimSpawnTime = worldAttributes.getNumber("simulationAimSpawnTime");
+  m_aimSpeed = worldAttributes.getNumber("simulationAimSpeed");
   if (m_aimStream) {
     m_aimStream->setSpawnInterval(m_aimSpawnTime);
     m_aimStream->setSpeed(m_aimSpeed);
@@ -321,7 +322,7 @@ lua::LuaTable GameLua::savedObject(const lua::LuaTable& entry) {
 
 void GameLua::saveLevel(const lang::String& name) {
   lua::LuaTable level = buildLevelTable();
-  const lang::String path = dataFilePath(name + ".lua", "saveLevel");
+  const lang::String path = m_files.dataFilePath(name + ".lua", "saveLevel");
   io::AtomicFileOutputStream out(path);
   level.write(&out, 0, false);
   out.close();
@@ -333,7 +334,7 @@ void GameLua::saveLevelForReload(const lang::String&) {
 
 void GameLua::loadBlocksForEditing() {
   LoadingScope loading(m_loading);
-  setTable("blockEditorTable", m_editorTable);
+  setTable("blockEditorTable", m_files.editorTable());
   const lang::String scriptPath = getString("scriptPath");
   for (const auto& file : kEditorBlockFiles)
     loadLuaFileToObjectEditor(scriptPath + file[0], file[1]);
@@ -342,13 +343,13 @@ void GameLua::loadBlocksForEditing() {
 void GameLua::loadLuaFileToObjectEditor(const lang::String& fileName,
                                         const lang::String& tableName) {
   try {
-    io::FileInputStream in(dataFilePath(fileName, "loadBlocksForEditing"));
+    io::FileInputStream in(m_files.dataFilePath(fileName, "loadBlocksForEditing"));
     if (tableName.length() == 0) {
-      m_editorTable.read(&in);
+      m_files.editorTable().read(&in);
     } else {
       lua::LuaTable table(state());
       table.read(&in);
-      m_editorTable.setTable(tableName, table);
+      m_files.editorTable().setTable(tableName, table);
     }
   } catch (lang::Exception& e) {
     lang::Debug::printf("Unable to load lua file %s to object editor\n", fileName.c_str());

@@ -1,10 +1,8 @@
-// Construction and destruction of the game object, its two keys and the confinement of
-// script-given file names to their folders.
+// Construction and destruction of the game object.
 
 #include "scripting/GameLua.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "drawing/AimStream.h"
 #include "drawing/Compositor.h"
@@ -12,27 +10,10 @@
 #include "drawing/Particles.h"
 #include "framework/App.h"
 #include "gr/Context.h"
-#include "hgr/RootedPath.h"
-#include "lang/Format.h"
-#include "levels/FileCipher.h"
-#include "lua/LuaException.h"
 #include "lua/WebViewLuaInterface.h"
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 #include "scripting/GameLuaRecords.h"
-
-namespace {
-
-void checkConfined(const lang::String& name, const char* function) {
-  // A NUL byte would end the name early at the file system, naming another file.
-  const bool hasNul = std::strlen(name.c_str()) != size_t(name.length());
-  if (hasNul || !hgr::isNameInsideRoot(name)) {
-    throw lua::LuaException(lang::Format("{0}: the file name '{1}' is outside its folder",
-                                         lang::String(function), lang::String(name.c_str())));
-  }
-}
-
-}  // namespace
 
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
                  gr::Context* context)
@@ -40,6 +21,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_context(context),
       m_app(app),
       m_resources(resources),
+      // A malformed key setting ends start-up here, before any file is read with it.
+      m_files(*this, app ? GameFiles::PathLookup(
+                               [app](const lang::String& name) { return app->path(name); })
+                         : GameFiles::PathLookup()),
       m_keyPressed(state),
       m_keyReleased(state),
       m_keyHold(state),
@@ -47,13 +32,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_multitouchSweep(state),
       m_multitouchZoom(state),
       m_objectsTable(state),
-      m_clippedText(state),
-      m_blockTable(state),
-      m_editorTable(state) {
-  // A malformed key setting ends start-up here, before any file is read with it.
-  m_dataFileKey = cipher::configuredKey(cipher::DATA_FILE_KEY);
-  m_saveFileKey = cipher::configuredKey(cipher::SAVE_FILE_KEY);
-
+      m_clippedText(state) {
   registerApi();
 
   setNumber("screenWidth", float(context ? context->width() : 0));
@@ -72,8 +51,8 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   try {
     resetPhysicsWorld(b2Vec2(0, 0), true);
 
-    setTable("highscores", loadPersistentFile("highscores.lua"));
-    setTable("settings", loadPersistentFile("settings.lua"));
+    setTable("highscores", m_files.loadPersistentFile("highscores.lua"));
+    setTable("settings", m_files.loadPersistentFile("settings.lua"));
 
     m_particles = new Particles(state, this, resources, "particles");
 
@@ -94,10 +73,10 @@ GameLua::~GameLua() {
   const char* const saves[][2] = {{"settings.lua", "settings"}, {"highscores.lua", "highscores"}};
   for (const auto& save : saves) {
     try {
-      const lua::LuaTable leftOut = savePersistentLuaFile(save[0], save[1]);
+      const lua::LuaTable leftOut = m_files.savePersistentLuaFile(save[0], save[1]);
       if (leftOut.state()) {
         std::fprintf(stderr, "Saving %s left out the entries under %s: they cannot be saved\n",
-                     save[0], describeKeys(leftOut).c_str());
+                     save[0], GameFiles::describeKeys(leftOut).c_str());
       }
     } catch (const lang::Throwable& e) {
       std::fprintf(stderr, "Saving %s failed: %s\n", save[0], e.getMessage().format().c_str());
@@ -123,25 +102,4 @@ void GameLua::releaseWorld() {
   if (m_localNotifications) {
     m_localNotifications->removeListener(this);
   }
-}
-
-void GameLua::setDataRoot(const lang::String& folder) {
-  m_dataRoot = folder;
-}
-
-lang::String GameLua::dataFilePath(const lang::String& name, const char* function) const {
-  checkConfined(name, function);
-  if (m_app) {
-    return m_app->path(name);
-  }
-  if (m_dataRoot.length() == 0) {
-    return name;
-  }
-  return m_dataRoot + "/" + name;
-}
-
-const lang::String& GameLua::checkUserFileName(const lang::String& name,
-                                               const char* function) const {
-  checkConfined(name, function);
-  return name;
 }

@@ -18,6 +18,7 @@
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
+#include "levels/GameFiles.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
@@ -25,6 +26,8 @@
 #include "pf/LocalNotificationsListener.h"
 #include "pf/VideoPlayer.h"
 #include "pf/VideoPlayerObserver.h"
+#include "scripting/AppRequests.h"
+#include "scripting/FrameInput.h"
 #include "world/JointData.h"
 #include "world/TrajectoryData.h"
 
@@ -67,8 +70,19 @@ class GameLua : public lua::LuaObject,
   ~GameLua() override;
 
   // Frame operations the game application calls.
-  void update(float dt);
+  void update(const FrameInput& input);
+  // A frame with nothing from an application but its time step (tools, tests).
+  void update(float dt) {
+    FrameInput input;
+    input.dt = dt;
+    update(input);
+  }
   void draw();
+  // Writes the keys' states into the key tables (update does it first).
+  void publishKeys(const lang::Array<FrameInput::Key>& keys);
+  // What the scripts asked of the application since the last take; the kept requests are
+  // cleared.
+  AppRequests takeAppRequests();
 
   // ---------------------------------------------------------------------------------
   // The script functions, grouped by the file that builds them.
@@ -133,13 +147,6 @@ class GameLua : public lua::LuaObject,
   float performBitwiseOr(float, float);
   void setChannelCountLimit(int, int);
 
-  // --- Data tables and block definitions (GameLua_data.cpp)
-  void loadBlockData();
-  bool checkForLuaFile(const lang::String&);
-  void onLoadLuaFileFail(const lang::String&);
-  int loadLuaFileToObject(lua::LuaState*);
-  void loadLuaFile(const lang::String&, const lang::String&, bool, bool);
-
   // --- Levels (GameLua_levels.cpp)
   void loadBlocksForEditing();
   // Returns false (and logs why) when the level file could not be loaded.
@@ -148,14 +155,6 @@ class GameLua : public lua::LuaObject,
   void saveLevel(const lang::String& name);
   void saveLevelForReload(const lang::String& name);
   int setGameParameters(lua::LuaState*);
-
-  // --- Settings and high scores (GameLua_saves.cpp)
-  // The persistent savers write every entry of the table that can be written and return
-  // nil, or, when some could not (a top-level key that is not a Lua name, a value without
-  // a text form that reads back), a list of those entries' keys; the rest is saved.
-  lua::LuaTable saveLuaFile(const lang::String&, const lang::String&, bool);
-  lua::LuaTable savePersistentLuaFile(const lang::String&, const lang::String&);
-  void storePersistentData();
 
   // --- Object records (GameLua_objects.cpp)
   void setMaterial(const lang::String&, const lang::String&);
@@ -349,6 +348,9 @@ class GameLua : public lua::LuaObject,
   gr::Context* m_context;
   framework::App* m_app;
   game::Resources* m_resources;
+  // Data files, data tables, saves and the messages about them; the data and save script
+  // functions are registered on it.
+  GameFiles m_files;
   Particles* m_particles = nullptr;
   lua::LuaTable m_keyPressed;
   lua::LuaTable m_keyReleased;
@@ -359,7 +361,6 @@ class GameLua : public lua::LuaObject,
   lua::LuaTable m_multitouchSweep;
   lua::LuaTable m_multitouchZoom;
   bool m_startingCamera = false;
-  lang::String m_levelName;
   int64_t m_timerStart = 0;
   int64_t m_pauseStart = 0;
   int64_t m_pausedTotal = 0;
@@ -386,10 +387,7 @@ class GameLua : public lua::LuaObject,
   // The field names the per-frame object reports write (made at the first report).
   lua::LuaTable m_reportKeys;
   lua::LuaTable m_clippedText;
-  lua::LuaTable m_blockTable;
-  lua::LuaTable m_editorTable;
   lua::LuaTable m_deadBlocks;
-  lua::LuaTable m_worldAttributes;
   int m_simulationIterations = 0;
   float m_simulationTimeStepMultiplier = 0;
   int m_storePointsSampler = 0;
@@ -408,7 +406,6 @@ class GameLua : public lua::LuaObject,
   bool m_aimingAid = false;
   float m_gravityForceMultiplier = 4;
   lang::Array<TrajectoryData> m_trails;
-  lang::Array<lang::String> m_messages;
   int m_currentTrail = 0;
   lang::Array<math::float2> m_simulatedAimPoints;
   lang::Hashtable<lang::String, lang::Ptr<MaskedImage>, lang::Hash<lang::String> > m_maskedImages;
@@ -416,43 +413,20 @@ class GameLua : public lua::LuaObject,
   int m_levelMaxX = 0;
   int m_levelMinY = 0;
   int m_levelMaxY = 0;
-  lang::Array<unsigned char> m_saveFileKey;
-  lang::Array<unsigned char> m_dataFileKey;
   lang::Ptr<pf::LocalNotifications> m_localNotifications;
   lang::String m_notificationCallback;
   lang::Ptr<pf::VideoPlayer> m_videoPlayer;
   lang::Ptr<Compositor> m_compositor;
   lang::Ptr<AimStream> m_aimStream;
   lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
+  AppRequests m_appRequests;
 
   // --- Members and helpers of each area ---
-  // core (construction, keys, folders) and saves:
+  // core (construction, files):
  public:
-  // The data folder when there is no application object (tools, tests); with one, data
-  // files are found through framework::App::path.
-  void setDataRoot(const lang::String& folder);
-  // The full path of a data file named by a script or a data file. A name that is empty,
-  // absolute, holds a NUL byte or climbs out of the data folder raises the script error
-  // "<function>: the file name '<name>' is outside its folder".
-  lang::String dataFilePath(const lang::String& name, const char* function) const;
-  // The same check for a name in the per-user folder; returns the name for the per-user
-  // streams, which resolve it against that folder.
-  const lang::String& checkUserFileName(const lang::String& name, const char* function) const;
-  const lang::Array<unsigned char>& dataFileKey() const { return m_dataFileKey; }
-  const lang::Array<unsigned char>& saveFileKey() const { return m_saveFileKey; }
-  // The message queue for the scripts.
-  const lang::Array<lang::String>& messages() const { return m_messages; }
-  // A save file's table: empty when the file is missing (and "File Created:<name>"
-  // queued) or cannot be read or deciphered or its text goes beyond the read bounds (then
-  // a copy is kept as <name>.bak, so the next save cannot destroy it, and
-  // "File Unreadable:<name>" is queued).
-  lua::LuaTable loadPersistentFile(const lang::String& name);
-  // A new table with the entries of table that can be written as save text on their own;
-  // the keys of the others are appended to the list leftOut.
-  lua::LuaTable writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut);
-  // The keys of a list as a message shows them: strings quoted, numbers as numbers, other
-  // keys by their type.
-  static lang::String describeKeys(const lua::LuaTable& keys);
+  // The game's data files, data tables and saves: with an application data files are
+  // found through framework::App::path, without one below the data root.
+  GameFiles& files() { return m_files; }
   // The script functions in the order they were registered; raw ones read their
   // arguments from the Lua stack themselves, the others through the typed dispatcher.
   struct ApiEntry {
@@ -465,15 +439,12 @@ class GameLua : public lua::LuaObject,
   // Frees the object records, the world, the particle system and the unfinished compound
   // shapes, and leaves the notification service; the destructor's work after the saves.
   void releaseWorld();
-  lang::String m_dataRoot;
   lang::Array<ApiEntry> m_apiEntries;
-  // scripts/data/saves:
+  // scripts:
  public:
   // Compiles the main game script with this object's table as its environment, then calls
   // its "updateValues"; a failure is printed and leaves the script-compiled flag unset.
   void compile(const lang::String& path);
-  // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
-  void clearMessages() { m_messages.clear(); }
   bool scriptCompiled() const { return m_scriptCompiled; }
   // "createStartUpAssets", then the audio tracks' clip limits.
   void createAssets();
@@ -491,8 +462,6 @@ class GameLua : public lua::LuaObject,
   void onExpandableAdWasHidden();
   void onInterstitialAdIsDisplayed();
   void onInterstitialAdWasHidden();
-  // Adds the groups of one block file to blockTable.blocks.
-  void addToBlocksTable(const lua::LuaTable& fileTable);
 
   // Calls the function name of this object's table. A name the scripts do not define
   // raises one script error naming it, not Lua's anonymous "attempt to call a nil value".
@@ -510,16 +479,6 @@ class GameLua : public lua::LuaObject,
   int64_t timerElapsedMillis() const;
 
  private:
-  // The deciphered text of a data file under the data folder; a file that does not
-  // decipher with the data key throws io::IOException naming it.
-  lang::Array<char> readDataFile(const lang::String& name);
-  // Runs deciphered text with target as its environment; name is the file's, for the
-  // script's error messages.
-  void runDataText(const lang::Array<char>& text, const lang::String& name, lua::LuaTable* target);
-  // True when "onLoadLuaFileFail" of the table is a function other than the engine's own.
-  bool scriptHandlesLoadFailures() const;
-  // Set while onLoadLuaFileFail hands a message to the scripts.
-  bool m_forwardingLoadFailure = false;
   // objects/create/bodies/queries:
  public:
   // The record of the named object, or null.
@@ -594,10 +553,10 @@ class GameLua : public lua::LuaObject,
   struct FrameVolumes {
     float byMaterial[3] = {0, 0, 0};
   };
-  void restartAudioIfWanted();
+  void restartAudioIfWanted(bool audioActive);
   void deliverNotifications();
-  void publishWheelZoom();
-  void publishTouches();
+  void publishWheelZoom(float change);
+  void publishTouches(const lang::Array<framework::TouchEvent>& touches);
   void stepPhysics(float dt);
   float currentTimeStep() const;
   void applyStepForces(RenderObjectData* record, float step);
@@ -704,7 +663,7 @@ class GameLua : public lua::LuaObject,
   const lang::Array<ThemeLayerData>& backgroundLayers() const { return m_backgroundLayers; }
   const lang::Array<ThemeLayerData>& foregroundLayers() const { return m_foregroundLayers; }
   // The block table the data files fill: blocks, themes, damage factors...
-  const lua::LuaTable& blockTable() const { return m_blockTable; }
+  const lua::LuaTable& blockTable() const { return m_files.blockTable(); }
   // Sprites the theme passes have asked to draw (visible or not), since construction.
   int themeSpriteDraws() const { return m_themeSpriteDraws; }
 

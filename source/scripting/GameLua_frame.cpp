@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "app/GameApp.h"
 #include "audio/AudioOutput.h"
 #include "drawing/AimStream.h"
 #include "drawing/Compositor.h"
@@ -14,13 +13,15 @@
 #include "pf/LocalNotifications.h"
 #include "scripting/GameLua.h"
 
-void GameLua::update(float dt) {
-  restartAudioIfWanted();
+void GameLua::update(const FrameInput& input) {
+  const float dt = input.dt;
+  publishKeys(input.keys);
+  restartAudioIfWanted(input.audioActive);
   deliverNotifications();
   setNumber("screenWidth", float(m_context->width()));
   setNumber("screenHeight", float(m_context->height()));
-  publishWheelZoom();
-  publishTouches();
+  publishWheelZoom(input.wheelZoomChange);
+  publishTouches(input.touches);
 
   FrameVolumes volumes;
   if (m_physicsEnabled) {
@@ -41,9 +42,23 @@ void GameLua::update(float dt) {
   }
 }
 
-void GameLua::restartAudioIfWanted() {
-  GameApp* app = dynamic_cast<GameApp*>(m_app);
-  if (!app || !app->audioActive())
+void GameLua::publishKeys(const lang::Array<FrameInput::Key>& keys) {
+  for (int key = 0; key < keys.size() && key < FrameInput::kKeyCount; ++key) {
+    const char* name = framework::App::toString(framework::App::KeyType(key));
+    m_keyPressed.setBoolean(name, keys[key].pressed);
+    m_keyReleased.setBoolean(name, keys[key].released);
+    m_keyHold.setBoolean(name, keys[key].held);
+  }
+}
+
+AppRequests GameLua::takeAppRequests() {
+  const AppRequests requests = m_appRequests;
+  m_appRequests = AppRequests();
+  return requests;
+}
+
+void GameLua::restartAudioIfWanted(bool audioActive) {
+  if (!audioActive)
     return;
   audio::AudioOutput* output = m_resources->getAudioOutput();
   if (!output || output->isStarted())
@@ -61,27 +76,20 @@ void GameLua::deliverNotifications() {
     m_localNotifications->checkForNotifications();
 }
 
-void GameLua::publishWheelZoom() {
-  GameApp* app = dynamic_cast<GameApp*>(m_app);
-  if (!app || app->mouseWheelZoom() == app->previousMouseWheelZoom())
+void GameLua::publishWheelZoom(float change) {
+  if (change == 0)
     return;
-  const float change = app->mouseWheelZoom() - app->previousMouseWheelZoom();
   setNumber("zoomLevel", getNumber("zoomLevel") + change * 0.5f);
-  app->setPreviousMouseWheelZoom(app->mouseWheelZoom());
 }
 
-void GameLua::publishTouches() {
-  lua::LuaTable touches(state());
-  int count = 0;
-  if (m_app) {
-    for (const framework::TouchEvent& touch : m_app->touches()) {
-      lua::LuaTable position(state());
-      position.setNumber("x", float(touch.x));
-      position.setNumber("y", float(touch.y));
-      touches.setTable(lang::String(std::to_string(touch.id).c_str()), position);
-      ++count;
-    }
+void GameLua::publishTouches(const lang::Array<framework::TouchEvent>& touches) {
+  lua::LuaTable table(state());
+  for (const framework::TouchEvent& touch : touches) {
+    lua::LuaTable position(state());
+    position.setNumber("x", float(touch.x));
+    position.setNumber("y", float(touch.y));
+    table.setTable(lang::String(std::to_string(touch.id).c_str()), position);
   }
-  setTable("touches", touches);
-  setNumber("touchcount", float(count));
+  setTable("touches", table);
+  setNumber("touchcount", float(touches.size()));
 }

@@ -7,8 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/GameApp.h"
 #include "audio/AudioOutput.h"
+#include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "game/Resources.h"
 #include "io/FileInputStream.h"
@@ -62,7 +62,7 @@ int64_t GameLua::timerElapsedMillis() const {
 
 void GameLua::compile(const lang::String& path) {
   try {
-    runDataText(readDataFile(path), path, this);
+    m_files.runDataText(m_files.readDataFile(path), path, this);
     callScript("updateValues");
     m_scriptCompiled = true;
   } catch (const lang::Exception& e) {
@@ -156,7 +156,7 @@ void GameLua::notificationReceived(const lang::String& text) {
 }
 
 void GameLua::playVideo(const lang::String& name) {
-  const lang::String path = dataFilePath(name, "playVideo");
+  const lang::String path = m_files.dataFilePath(name, "playVideo");
   if (m_videoPlayer && m_videoPlayer->playFullscreen(path, this)) {
     // The frame loop rests while the video plays; videoPlayEnded restarts it.
     if (framework::OSInterface* os = osInterfaceOf(m_app)) {
@@ -214,15 +214,11 @@ void GameLua::setGameOn(bool on) {
 }
 
 void GameLua::enableSmoothZooming(bool on) {
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->setSmoothZooming(on);
-  }
+  m_appRequests.smoothZooming = on;
 }
 
 void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on) {
-  if (GameApp* app = GameApp::of(m_app)) {
-    app->setWheelSimulation(on);
-  }
+  m_appRequests.wheelSimulation = on;
 }
 
 bool GameLua::doesMouseClickSetsTouchCount() {

@@ -271,7 +271,7 @@ void GameLua::removeObject(const lang::String& name) {
   if (RenderObjectData* record = findObject(name)) {
     // Every lookup that can fail comes first, so a failure leaves the object whole.
     const lua::LuaTable definition =
-        m_blockTable.getTable("blocks").getTable(record->worldEntry.getString("definition"));
+        blockTable().getTable("blocks").getTable(record->worldEntry.getString("definition"));
     lua::LuaTable world = m_objectsTable.getTable("world");
 
     forgetObject(record);

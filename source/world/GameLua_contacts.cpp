@@ -213,7 +213,7 @@ void GameLua::quibBlockImpact(b2Contact* contact, RenderObjectData* quib, Render
   lua::LuaTable quibEntry = quib->worldEntry;
   lang::String targetMaterial = target->worldEntry.getString("material");
   lua::LuaTable factors =
-      m_blockTable.getTable("damageFactors").getTable(quibEntry.getString("damageFactors"));
+      blockTable().getTable("damageFactors").getTable(quibEntry.getString("damageFactors"));
   float damageMultiplier =
       scriptfields::numberOr(factors.getTable("damageMultiplier"), targetMaterial, 1);
   float velocityMultiplier =
@@ -236,7 +236,7 @@ void GameLua::quibBlockImpact(b2Contact* contact, RenderObjectData* quib, Render
     if (scriptfields::isNumber(entry, "strength")) {
       float damage = impact - scriptfields::numberOr(entry, "defence", 0);
       lua::LuaTable definition =
-          m_blockTable.getTable("blocks").getTable(quibEntry.getString("definition"));
+          blockTable().getTable("blocks").getTable(quibEntry.getString("definition"));
       if (scriptfields::isString(definition, "specialty") &&
           definition.getString("specialty") == "HOMING" &&
           !scriptfields::isTrue(quibEntry, "hasCollided")) {
@@ -319,7 +319,8 @@ void GameLua::blockBlockImpact(RenderObjectData* a, RenderObjectData* b,
     if (!scriptfields::isString(dealer->worldEntry, "damageFactors")) {
       return 1.0f;
     }
-    lua::LuaTable set = m_blockTable.getTable("damageFactors")
+    lua::LuaTable set = blockTable()
+                            .getTable("damageFactors")
                             .getTable(dealer->worldEntry.getString("damageFactors"));
     return scriptfields::numberOr(set.getTable("damageMultiplier"), material, 1);
   };

@@ -360,7 +360,7 @@ void GameLua::linkLevelGoal(const lang::String& goal, const lang::String& other)
   }
   lua::LuaTable otherEntry = world.getTable(other);
   lua::LuaTable definition =
-      m_blockTable.getTable("blocks").getTable(otherEntry.getString("definition"));
+      blockTable().getTable("blocks").getTable(otherEntry.getString("definition"));
   if (definition.getString("material") != "bubble") {
     goalEntry.setString("linkedObject", other);
     return;

@@ -125,7 +125,7 @@ TEST(GameAppStart, RunsItsStepsInOrderAndDeliversTheQueuedMessages) {
       harness.trace(),
       ElementsAre("loadlist:3", "gamelogic", "updateValues", "message:File Created:highscores.lua",
                   "message:File Created:settings.lua", "createStartUpAssets"));
-  EXPECT_EQ(0, harness.game().messages().size());
+  EXPECT_EQ(0, harness.game().files().messages().size());
   EXPECT_TRUE(harness.game().scriptCompiled());
   EXPECT_EQ(&app, GameApp::of(framework::App::get()));
 
@@ -180,7 +180,7 @@ TEST(GameAppStart, AFirstRunWithoutAMessageHandlerStartsCleanly) {
                     "function updateValues() end\nfunction createStartUpAssets() end");
   harness.start();
   EXPECT_TRUE(harness.game().scriptCompiled());
-  EXPECT_EQ(0, harness.game().messages().size());
+  EXPECT_EQ(0, harness.game().files().messages().size());
 }
 
 TEST(GameAppStart, AMissingStartUpAssetFunctionEndsStartUp) {
@@ -303,6 +303,39 @@ TEST(GameAppFrame, ActivationReachesTheScripts) {
   EXPECT_FALSE(app.isKeyDown(framework::App::KEY_C));
 }
 
+TEST(GameAppFrame, WhatTheScriptsAskOfTheApplicationIsAppliedAfterEachCall) {
+  AppHarness harness;
+  harness.putScript("gamelogic.lua", std::string(kRecordingScript) +
+                                         "setMaxWorldScale(7)\nenableSmoothZooming(false)\n");
+  GameApp& app = harness.start();
+  // Start-up keeps the maximum zoom; smooth zooming always starts on.
+  EXPECT_FLOAT_EQ(7, app.maxZoom());
+  EXPECT_TRUE(app.smoothZooming());
+
+  harness.run(
+      "function update(dt) setWorldScale(0.5) resetMouseWheelScale(2.5) setMaxWorldScale(3) "
+      "enableSmoothZooming(false) setIsMultitouchMouseWheelSimulationEnabled(false) end");
+  harness.frame();
+  EXPECT_FLOAT_EQ(0.5f, app.zoom());
+  EXPECT_FLOAT_EQ(0.5f, app.previousZoom());
+  EXPECT_FLOAT_EQ(2.5f, app.mouseWheelZoom());
+  EXPECT_FLOAT_EQ(2.5f, app.previousMouseWheelZoom());
+  EXPECT_FLOAT_EQ(3, app.maxZoom());
+  EXPECT_FALSE(app.smoothZooming());
+  EXPECT_FALSE(app.wheelSimulation());
+
+  harness.run("function update(dt) end\nfunction draw() setWorldScale(0.75) end");
+  harness.frame();
+  EXPECT_FLOAT_EQ(0.75f, app.zoom());
+  harness.run("function gameResumed() setWorldScale(0.25) end");
+  app.activate(true);
+  EXPECT_FLOAT_EQ(0.25f, app.zoom());
+  // A frame whose script fails still applies what was asked before the failure.
+  harness.run("function update(dt) setMaxWorldScale(9) _G.error('broken') end");
+  EXPECT_ANY_THROW(harness.frame());
+  EXPECT_FLOAT_EQ(9, app.maxZoom());
+}
+
 // --- The mouse wheel ---
 
 struct WheelCase {
@@ -413,6 +446,21 @@ TEST(GameAppWheel, GestureControlsBlockTheWheel) {
   harness.run("g_usingGestureControls = 1");
   app.mouseWheel(1);
   EXPECT_FLOAT_EQ(2.2f, app.mouseWheelZoom());
+}
+
+TEST(GameAppWheel, AWheelZoomChangeReachesTheScriptsZoomLevelOnce) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.setSmoothZooming(false);
+  app.resetMouseWheelZoom(2);
+  harness.run("zoomLevel = 1");
+  app.mouseWheel(1);
+  harness.frame();
+  // Half the change of 0.2.
+  EXPECT_FLOAT_EQ(1.1f, harness.number("zoomLevel"));
+  EXPECT_FLOAT_EQ(2.2f, app.previousMouseWheelZoom());
+  harness.frame();
+  EXPECT_FLOAT_EQ(1.1f, harness.number("zoomLevel"));
 }
 
 TEST(GameAppWheel, WheelTriggeredLastsOneUpdateAndDraw) {

@@ -75,7 +75,7 @@ class DrawingTest : public ::testing::Test {
 // The members the drawing tests fill directly: the block table (loaded from data files in
 // the game), the shot trails (recorded by the trail functions) and the aiming stream.
 struct DrawingTestAccess {
-  static lua::LuaTable& blockTable(GameLua& game) { return game.m_blockTable; }
+  static lua::LuaTable blockTable(GameLua& game) { return game.blockTable(); }
   static lang::Array<GameLua::TrajectoryData>& trails(GameLua& game) { return game.m_trails; }
   // The game object's aiming stream, made when the game object has none.
   static AimStream& aimStream(GameLua& game) {

@@ -1,81 +1,71 @@
-// The view functions write the game application's zoom state: a game application started
-// on a recording context from a data folder of three small scripts.
+// The view functions ask the application for its zoom: the game object keeps the latest
+// request of each kind until the application takes them.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "app/GameApp.h"
-#include "framework/OSInterface.h"
-#include "io/AppDataInputStream.h"
-#include "io/AppDataOutputStream.h"
-#include "lua/LuaState.h"
+#include "scripting/AppRequests.h"
 #include "scripting/GameLua.h"
-#include "support/TempFolder.h"
-#include "support/game/FakeOS.h"
 #include "support/game/GameFixture.h"
-#include "support/gr/RecordingContext.h"
 
 namespace vxtest {
 
 namespace {
 
-class ZoomTest : public ::testing::Test {
- protected:
-  ZoomTest() : m_os(m_folder.path()), m_context(new RecordingContext(800, 600)) {
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    makeDirectory(m_folder / "data");
-    makeDirectory(m_folder / "data/scripts");
-    makeDirectory(m_folder / "user");
-    io::AppDataInputStream::setRootPath((m_folder / "user").c_str());
-    io::AppDataOutputStream::setRootPath((m_folder / "user").c_str());
-    putScript("starLimits.lua", "limit = 3");
-    putScript("loadlist.lua", "");
-    putScript("gamelogic.lua",
-              "function updateValues() end\n"
-              "function createStartUpAssets() end\n"
-              "function gameResumed() end\n"
-              "function gamePaused() end\n"
-              "function update(dt) end\n"
-              "function draw() end\n");
-    framework::App::Configuration config;
-    framework::configure(config, m_os);
-    m_app = static_cast<GameApp*>(framework::init(&m_os, m_context.ptr()));
+std::string describe(const AppRequests& requests) {
+  std::string text;
+  const auto add = [&text](const char* name, const std::optional<float>& value) {
+    if (value) {
+      text += std::string(text.empty() ? "" : " ") + name + "=" + std::to_string(*value);
+    }
+  };
+  add("zoom", requests.zoom);
+  add("maxZoom", requests.maxZoom);
+  add("mouseWheelZoom", requests.mouseWheelZoom);
+  if (requests.smoothZooming) {
+    text += std::string(text.empty() ? "" : " ") +
+            "smooth=" + (*requests.smoothZooming ? "true" : "false");
   }
-  ~ZoomTest() override {
-    delete m_app;
-    io::AppDataInputStream::setRootPath("");
-    io::AppDataOutputStream::setRootPath("");
+  if (requests.wheelSimulation) {
+    text += std::string(text.empty() ? "" : " ") +
+            "wheelSimulation=" + (*requests.wheelSimulation ? "true" : "false");
   }
-
-  void putScript(const std::string& name, const std::string& text) {
-    writeFile(m_folder / ("data/scripts/" + name), GameFixture::encipher(text, false));
-  }
-  void run(const std::string& code) {
-    m_app->getLuaState()->compile(code.data(), int(code.size()), "test", m_app->getGameLua());
-  }
-
-  TempFolder m_folder;
-  FakeOS m_os;
-  lang::Ptr<RecordingContext> m_context;
-  GameApp* m_app = nullptr;
-};
+  return text;
+}
 
 }  // namespace
 
-TEST_F(ZoomTest, ViewFunctionsSetTheApplicationsZoom) {
-  ASSERT_NE(nullptr, m_app);
-  run("setWorldScale(0.5)");
-  EXPECT_EQ(0.5f, m_app->getGameLua()->getWorldScale());
-  EXPECT_EQ(0.5f, m_app->zoom());
-  EXPECT_EQ(0.5f, m_app->previousZoom());
-  run("resetMouseWheelScale(2.5)");
-  EXPECT_EQ(2.5f, m_app->mouseWheelZoom());
-  EXPECT_EQ(2.5f, m_app->previousMouseWheelZoom());
-  EXPECT_EQ(0.5f, m_app->zoom());
-  run("setMaxWorldScale(3)");
-  EXPECT_EQ(3.0f, m_app->maxZoom());
+TEST(Zoom, ViewFunctionsRequestTheApplicationsZoom) {
+  struct Case {
+    const char* code;
+    const char* requests;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"setWorldScale(0.5)", "zoom=0.500000"},
+      {"resetMouseWheelScale(2.5)", "mouseWheelZoom=2.500000"},
+      {"setMaxWorldScale(3)", "maxZoom=3.000000"},
+      {"enableSmoothZooming(false)", "smooth=false"},
+      {"setIsMultitouchMouseWheelSimulationEnabled(false)", "wheelSimulation=false"},
+      // The latest request of each kind is the one kept.
+      {"setWorldScale(0.5) resetMouseWheelScale(2) setWorldScale(0.75)",
+       "zoom=0.750000 mouseWheelZoom=2.000000"},
+  };
+  for (const Case& c : cases) {
+    GameFixture fixture;
+    fixture.runChecked(c.code);
+    EXPECT_EQ(c.requests, describe(fixture.game().takeAppRequests())) << c.code;
+    // Taking them clears them.
+    EXPECT_EQ("", describe(fixture.game().takeAppRequests())) << c.code;
+  }
+}
+
+TEST(Zoom, SetWorldScaleAlsoSetsTheViewsScale) {
+  GameFixture fixture;
+  fixture.run("setWorldScale(0.5)");
+  EXPECT_EQ(0.5f, fixture.game().getWorldScale());
 }
 
 }  // namespace vxtest

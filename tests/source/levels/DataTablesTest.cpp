@@ -19,6 +19,7 @@ class DataTables : public ::testing::Test {
   DataTables() { game().setString("scriptPath", "scripts"); }
 
   GameLua& game() { return m_fixture.game(); }
+  GameFiles& files() { return m_fixture.game().files(); }
   void run(const std::string& code) { m_fixture.run(code); }
   float number(const char* expression) {
     run(std::string("probe = ") + expression);
@@ -49,7 +50,7 @@ class DataTables : public ::testing::Test {
 };
 
 TEST_F(DataTables, WithoutFilesTheBlocksHoldOnlyTheGround) {
-  const std::string printed = printedBy([&] { game().loadBlockData(); });
+  const std::string printed = printedBy([&] { files().loadBlockData(); });
   EXPECT_EQ(1, number("(function() local n = 0 for _ in _G.pairs(blockTable.blocks) do n = n + 1 "
                       "end return n end)()"));
   EXPECT_EQ("box", text("blockTable.blocks.Ground.type"));
@@ -73,7 +74,7 @@ TEST_F(DataTables, TablesLandWhereTheirStepSays) {
   m_fixture.putDataFile("scripts/groups.lua", "menu = { 'a' }");
   m_fixture.putDataFile("scripts/worldAttributes.lua", "gravity = 9");
   m_fixture.putDataFile("scripts/particles.lua", "smoke = { life = 4 }");
-  printedBy([&] { game().loadBlockData(); });
+  printedBy([&] { files().loadBlockData(); });
   EXPECT_EQ(2, number("blockTable.materials.wood.density"));
   EXPECT_EQ(3, number("blockTable.damageFactors.glass"));
   EXPECT_EQ(1, number("blockTable.themes.space.sky"));
@@ -94,7 +95,7 @@ TEST_F(DataTables, ALaterBlockFileWinsAndNonEntriesAreIgnored) {
                         "glass = { { definition = 'Pane' }, { definition = 'Plank', hp = 2 } }\n"
                         "_G_number = 5\n"
                         "odd = 'not a group'\n");
-  printedBy([&] { game().loadBlockData(); });
+  printedBy([&] { files().loadBlockData(); });
   EXPECT_EQ(2, number("blockTable.blocks.Plank.hp"));
   EXPECT_EQ("glass", text("blockTable.blocks.Plank.group"));
   EXPECT_EQ(2, number("blockTable.blocks.Plank.index"));
@@ -108,11 +109,11 @@ TEST_F(DataTables, ALaterBlockFileWinsAndNonEntriesAreIgnored) {
 }
 
 TEST_F(DataTables, ANumberKeyAtTheTopOfABlockFileIsNoGroup) {
-  printedBy([&] { game().loadBlockData(); });
+  printedBy([&] { files().loadBlockData(); });
   // A data file cannot write a number key at its top level, so the file's table is made
   // here.
   run("file = { [1] = { { definition = 'Lost' } }, items = { { definition = 'Kept' } } }");
-  game().addToBlocksTable(game().getTable("file"));
+  files().addToBlocksTable(game().getTable("file"));
   EXPECT_FALSE(boolean("blockTable.blocks.Lost ~= nil"));
   EXPECT_EQ("items", text("blockTable.blocks.Kept.group"));
 }
@@ -120,11 +121,11 @@ TEST_F(DataTables, ANumberKeyAtTheTopOfABlockFileIsNoGroup) {
 TEST_F(DataTables, ReloadingDropsOldBlocksButKeepsTablesOfFilesThatNowFail) {
   const std::string materials = m_fixture.putDataFile("scripts/materials.lua", "stone = 1");
   m_fixture.putDataFile("scripts/quibs.lua", "quibs = { { definition = 'Red' } }");
-  printedBy([&] { game().loadBlockData(); });
+  printedBy([&] { files().loadBlockData(); });
   ASSERT_TRUE(boolean("blockTable.blocks.Red ~= nil"));
   vxtest::writeFile(materials, "stone = 2");  // plain text: no longer deciphers
   std::remove(m_fixture.dataPath("scripts/quibs.lua").c_str());
-  printedBy([&] { game().loadBlockData(); });
+  printedBy([&] { files().loadBlockData(); });
   EXPECT_FALSE(boolean("blockTable.blocks.Red ~= nil"));
   EXPECT_EQ(1, number("blockTable.materials.stone"));
 }
@@ -132,7 +133,7 @@ TEST_F(DataTables, ReloadingDropsOldBlocksButKeepsTablesOfFilesThatNowFail) {
 TEST_F(DataTables, LoadLuaFileVariants) {
   m_fixture.putDataFile("scripts/x.lua", "x = 1");
   m_fixture.putDataFile("scripts/blocks.lua", "g = { { definition = 'Merged' } }");
-  printedBy([&] { game().loadBlockData(); });
+  printedBy([&] { files().loadBlockData(); });
   run("other = 7");
 
   // Empty table name: into the game object's own table, other fields untouched.
@@ -204,9 +205,9 @@ TEST_F(DataTables, LoadLuaFileToObject) {
 
 TEST_F(DataTables, CheckForLuaFileTakesTheNameAsGiven) {
   m_fixture.putDataFile("scripts/level1.lua", "a = 1");
-  EXPECT_TRUE(game().checkForLuaFile("scripts/level1.lua"));
-  EXPECT_FALSE(game().checkForLuaFile("scripts/level1"));
-  EXPECT_FALSE(game().checkForLuaFile("scripts/level2.lua"));
+  EXPECT_TRUE(files().checkForLuaFile("scripts/level1.lua"));
+  EXPECT_FALSE(files().checkForLuaFile("scripts/level1"));
+  EXPECT_FALSE(files().checkForLuaFile("scripts/level2.lua"));
   EXPECT_TRUE(boolean("checkForLuaFile('scripts/level1.lua')"));
 }
 
@@ -232,27 +233,27 @@ TEST_F(DataTables, FileNamesFromScriptsStayInTheDataFolder) {
   }
   // The block loader builds its names from the script path.
   game().setString("scriptPath", "../..");
-  EXPECT_EQ("LuaException", vxtest::thrownBy([&] { game().loadBlockData(); }).kind);
+  EXPECT_EQ("LuaException", vxtest::thrownBy([&] { files().loadBlockData(); }).kind);
   EXPECT_FALSE(boolean("stolen ~= nil"));
 }
 
 TEST_F(DataTables, OnLoadLuaFileFailWithoutAScriptFunctionDoesNotRecurse) {
   // The table holds the engine's own entry point: calling it must not call itself.
-  game().onLoadLuaFileFail("File Created:settings.lua");
+  files().onLoadLuaFileFail("File Created:settings.lua");
   run("onLoadLuaFileFail('from a script')");
   // A handler that calls the engine's entry point it kept reaches the log, not itself.
   run("saved = onLoadLuaFileFail\n"
       "count = 0\n"
       "received = {}\n"
       "function onLoadLuaFileFail(m) count = count + 1 received[count] = m saved(m) end");
-  game().onLoadLuaFileFail("File Created:highscores.lua");
+  files().onLoadLuaFileFail("File Created:highscores.lua");
   EXPECT_EQ(1, number("count"));
   EXPECT_EQ("File Created:highscores.lua", text("received[1]"));
   // A handler's error reaches the caller, and the next message is delivered again.
   run("function onLoadLuaFileFail(m) error('handler failed') end");
-  EXPECT_EQ("LuaException", vxtest::thrownBy([&] { game().onLoadLuaFileFail("x"); }).kind);
+  EXPECT_EQ("LuaException", vxtest::thrownBy([&] { files().onLoadLuaFileFail("x"); }).kind);
   run("function onLoadLuaFileFail(m) count = count + 10 end");
-  game().onLoadLuaFileFail("y");
+  files().onLoadLuaFileFail("y");
   EXPECT_EQ(11, number("count"));
 }
 

@@ -16,7 +16,7 @@ using vxtest::GameFixture;
 
 std::vector<std::string> messages(GameFixture& fixture) {
   std::vector<std::string> out;
-  for (const lang::String& message : fixture.game().messages()) {
+  for (const lang::String& message : fixture.game().files().messages()) {
     out.push_back(message.c_str());
   }
   return out;
@@ -237,10 +237,10 @@ TEST(Saves, FileNamesStayInsideTheirFolders) {
   // A NUL byte would cut the name short at the file system.
   lang::String withNul;
   withNul.assign("inside.lua\0../../x", 18);
-  EXPECT_THROW(fixture.game().dataFilePath(withNul, "loadLevel"), lua::LuaException);
-  EXPECT_THROW(fixture.game().checkUserFileName(withNul, "load"), lua::LuaException);
+  EXPECT_THROW(fixture.game().files().dataFilePath(withNul, "loadLevel"), lua::LuaException);
+  EXPECT_THROW(GameFiles::checkUserFileName(withNul, "load"), lua::LuaException);
   EXPECT_EQ(lang::String((fixture.dataFolder() + "/levels/one.lua").c_str()),
-            fixture.game().dataFilePath("levels/one.lua", "loadLevel"));
+            fixture.game().files().dataFilePath("levels/one.lua", "loadLevel"));
 }
 
 TEST(Saves, StorePersistentDataTouchesNothing) {

@@ -35,8 +35,8 @@ TEST(GameObject, MakesItsWorldAndServicesAtConstruction) {
   EXPECT_NE(nullptr, game.getAimStream());
   EXPECT_FALSE(game.isPhysicsEnabled());
   EXPECT_EQ(4, game.getGravityForceMultiplier());
-  EXPECT_EQ(32, game.dataFileKey().size());
-  EXPECT_EQ(32, game.saveFileKey().size());
+  EXPECT_EQ(32, game.files().dataFileKey().size());
+  EXPECT_EQ(32, game.files().saveFileKey().size());
   fixture.run("isTable = _G.type(this) == 'table' and this == _G.getfenv(1)");
   EXPECT_TRUE(game.getBoolean("isTable"));
 }

@@ -70,7 +70,7 @@ GameFixture::~GameFixture() {
 void GameFixture::construct() {
   ASSERT_FALSE(m_game) << "the fixture's game object exists already";
   m_game = new GameLua(nullptr, m_resources.ptr(), m_state.get(), m_context.ptr());
-  m_game->setDataRoot(m_dataFolder.c_str());
+  m_game->files().setDataRoot(m_dataFolder.c_str());
 }
 
 void GameFixture::destroy() {

@@ -9,7 +9,7 @@
 struct ContactsTestAccess {
   // Publishes the game object's block table as the script field "blockTable", as loading
   // the block data does, so a test script can fill it.
-  static void publishBlockTable(GameLua& game) { game.setTable("blockTable", game.m_blockTable); }
+  static void publishBlockTable(GameLua& game) { game.setTable("blockTable", game.blockTable()); }
   static lua::LuaTable deadBlocks(GameLua& game) { return game.deadBlocksTable(); }
   static void setLoading(GameLua& game, bool on) { game.m_loading = on; }
   static void setEditing(GameLua& game, bool on) { game.m_editing = on; }

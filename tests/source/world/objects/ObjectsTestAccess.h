@@ -26,7 +26,7 @@ struct ObjectsTestAccess {
   static lang::Array<GameLua::jointData>& joints(GameLua& g) { return g.m_joints; }
   static lang::Array<GameLua::jointData>& removalLinks(GameLua& g) { return g.m_removalLinks; }
   static lang::Array<GameLua::jointData>& brokenJoints(GameLua& g) { return g.m_brokenJoints; }
-  static lua::LuaTable& blockTable(GameLua& g) { return g.m_blockTable; }
+  static lua::LuaTable blockTable(GameLua& g) { return g.blockTable(); }
   static float physicsScale(GameLua& g) { return g.m_physicsScale; }
   // One Box2D step without the game's contact rules (the creation tests look at bodies and
   // shapes alone; the rules need the scripts' tables and would keep their failures).

@@ -18,7 +18,7 @@
 struct CompoundTestAccess {
   static lang::Array<b2Shape*>& shapes(GameLua& g) { return g.m_compoundShapes; }
   static lang::Array<lang::String>& shapeNames(GameLua& g) { return g.m_compoundShapeNames; }
-  static lua::LuaTable& blockTable(GameLua& g) { return g.m_blockTable; }
+  static lua::LuaTable blockTable(GameLua& g) { return g.blockTable(); }
   static lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> >& buckets(GameLua& g) {
     return g.m_depthBuckets;
   }

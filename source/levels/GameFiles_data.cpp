@@ -1,7 +1,9 @@
-// Data tables and block definitions: the enciphered Lua data files under the script
+// The game's data files and tables: the enciphered Lua data files under the script
 // folder (blocks, materials, damage factors, themes, textures, groups, world attributes,
 // particle types), the general loaders the scripts use for any data or script file, and
 // the hand-over of queued messages to the scripts' "onLoadLuaFileFail".
+
+#include "levels/GameFiles.h"
 
 #include <lua.h>
 
@@ -14,10 +16,10 @@
 #include "lang/throwError.h"
 #include "levels/FileCipher.h"
 #include "lua/LuaFunctor.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTableSourceText.h"
-#include "scripting/GameLua.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ const DataFile kDataFiles[] = {
 
 }  // namespace
 
-lang::Array<char> GameLua::readDataFile(const lang::String& path) {
+lang::Array<char> GameFiles::readDataFile(const lang::String& path) {
   io::FileInputStream file(path);
   io::ByteArrayInputStream whole(file);
   cipher::Bytes cipherText;
@@ -83,8 +85,8 @@ lang::Array<char> GameLua::readDataFile(const lang::String& path) {
   return text;
 }
 
-void GameLua::runDataText(const lang::Array<char>& text, const lang::String& name,
-                          lua::LuaTable* target) {
+void GameFiles::runDataText(const lang::Array<char>& text, const lang::String& name,
+                            lua::LuaTable* target) {
   io::ByteArrayInputStream in(text.data(), text.size());
   // Lua keeps at most 60 characters of a chunk's name in its messages: from the front of
   // a plain name, but from the end of one marked as a file name with "@", so that the
@@ -96,21 +98,21 @@ void GameLua::runDataText(const lang::Array<char>& text, const lang::String& nam
                    lua::LuaTableSourceText::kReadBounds);
 }
 
-void GameLua::loadLuaFile(const lang::String& name, const lang::String& tableName,
-                          bool intoBlockTable, bool mergeBlocks) {
+void GameFiles::loadLuaFile(const lang::String& name, const lang::String& tableName,
+                            bool intoBlockTable, bool mergeBlocks) {
   // A name that leaves the data folder is the script's mistake, not a missing file: it
   // raises a script error instead of being printed and passed over.
   const lang::String path = dataFilePath(name, "loadLuaFile");
   try {
     const lang::Array<char> text = readDataFile(path);
     if (tableName.length() == 0) {
-      runDataText(text, name, this);
+      runDataText(text, name, &m_game);
       return;
     }
     lua::LuaTable table(state());
     runDataText(text, name, &table);
     if (!intoBlockTable) {
-      setTable(tableName, table);
+      m_game.setTable(tableName, table);
     } else if (mergeBlocks) {
       addToBlocksTable(table);
     } else {
@@ -122,7 +124,7 @@ void GameLua::loadLuaFile(const lang::String& name, const lang::String& tableNam
   }
 }
 
-int GameLua::loadLuaFileToObject(lua::LuaState* luaState) {
+int GameFiles::loadLuaFileToObject(lua::LuaState* luaState) {
   const lang::String fileName = luaState->toString(1);
   lua::LuaTable target = luaState->toTable(2);
   const lang::String key = luaState->toString(3);
@@ -136,7 +138,7 @@ int GameLua::loadLuaFileToObject(lua::LuaState* luaState) {
     // The object's table outlives the object: it keeps its "_G", "this" and "gamelua"
     // entries once stored in the target.
     lua::LuaObject object(state());
-    object.setTable("gamelua", *this);
+    object.setTable("gamelua", m_game);
     runDataText(text, fileName, &object);
     target.setTable(key, object);
   } catch (const lang::Exception& e) {
@@ -146,7 +148,7 @@ int GameLua::loadLuaFileToObject(lua::LuaState* luaState) {
   return 0;
 }
 
-void GameLua::addToBlocksTable(const lua::LuaTable& fileTable) {
+void GameFiles::addToBlocksTable(const lua::LuaTable& fileTable) {
   lua::LuaTable blocks = m_blockTable.getTable("blocks");
   lua::LuaState* luaState = state();
   lua::LuaStackRestore restore(luaState);
@@ -172,7 +174,7 @@ void GameLua::addToBlocksTable(const lua::LuaTable& fileTable) {
   }
 }
 
-void GameLua::loadBlockData() {
+void GameFiles::loadBlockData() {
   lua::LuaTable blocks(state());
   lua::LuaTable ground(state());
   ground.setString("type", "box");
@@ -181,10 +183,10 @@ void GameLua::loadBlockData() {
   ground.setString("texture", "");
   ground.setString("theme", "");
   blocks.setTable("Ground", ground);
-  setTable("blockTable", m_blockTable);
+  m_game.setTable("blockTable", m_blockTable);
   m_blockTable.setTable("blocks", blocks);
 
-  const lang::String scriptPath = getString("scriptPath");
+  const lang::String scriptPath = m_game.getString("scriptPath");
   for (const DataFile& data : kDataFiles) {
     if (data.line) {
       lang::Debug::printf("%s", data.line);
@@ -193,7 +195,7 @@ void GameLua::loadBlockData() {
   }
 }
 
-bool GameLua::checkForLuaFile(const lang::String& name) {
+bool GameFiles::checkForLuaFile(const lang::String& name) {
   const lang::String path = dataFilePath(name, "checkForLuaFile");
   try {
     io::FileInputStream file(path);
@@ -203,7 +205,7 @@ bool GameLua::checkForLuaFile(const lang::String& name) {
   }
 }
 
-void GameLua::onLoadLuaFileFail(const lang::String& name) {
+void GameFiles::onLoadLuaFileFail(const lang::String& name) {
   // Without a script function of that name the table holds this very entry point, and
   // calling it would recurse until the stack overflows: the message is logged instead.
   if (m_forwardingLoadFailure || !scriptHandlesLoadFailures()) {
@@ -212,7 +214,7 @@ void GameLua::onLoadLuaFileFail(const lang::String& name) {
   }
   m_forwardingLoadFailure = true;
   try {
-    call("onLoadLuaFileFail", name);
+    m_game.call("onLoadLuaFileFail", name);
   } catch (...) {
     m_forwardingLoadFailure = false;
     throw;
@@ -220,11 +222,11 @@ void GameLua::onLoadLuaFileFail(const lang::String& name) {
   m_forwardingLoadFailure = false;
 }
 
-bool GameLua::scriptHandlesLoadFailures() const {
+bool GameFiles::scriptHandlesLoadFailures() const {
   lua::LuaState* luaState = state();
   lua_State* lua = luaState->interpreter();
   lua::LuaStackRestore restore(luaState);
-  pushMember("onLoadLuaFileFail");
+  m_game.pushMember("onLoadLuaFileFail");
   if (!luaState->isFunction(-1)) {
     return false;
   }
@@ -232,7 +234,7 @@ bool GameLua::scriptHandlesLoadFailures() const {
     return true;
   }
   // The engine's closure carries this object and the method in its three upvalues.
-  const lua::LuaFunctor own(const_cast<GameLua*>(this), &GameLua::onLoadLuaFileFail);
+  const lua::LuaFunctor own(const_cast<GameFiles*>(this), &GameFiles::onLoadLuaFileFail);
   void* words[3] = {own.object, own.method[0], own.method[1]};
   for (int i = 0; i < 3; ++i) {
     if (!lua_getupvalue(lua, -1 - i, i + 1) || lua_touserdata(lua, -1) != words[i]) {

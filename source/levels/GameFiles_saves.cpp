@@ -7,6 +7,8 @@
 // damaged file) is copied to "<name>.bak" when it is loaded, so the first save cannot
 // destroy what may still be recovered.
 
+#include "levels/GameFiles.h"
+
 #include <sys/stat.h>
 
 #include <lua.h>
@@ -23,9 +25,9 @@
 #include "lang/Format.h"
 #include "levels/FileCipher.h"
 #include "lua/LuaException.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
-#include "scripting/GameLua.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ void writeUserFile(const lang::String& name, const cipher::Bytes& bytes) {
 
 }  // namespace
 
-lua::LuaTable GameLua::loadPersistentFile(const lang::String& name) {
+lua::LuaTable GameFiles::loadPersistentFile(const lang::String& name) {
   lua::LuaTable table(state());
   if (!userFileExists(name)) {
     // The file comes into being when it is first saved.
@@ -100,19 +102,19 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& name) {
   return lua::LuaTable(state());
 }
 
-lua::LuaTable GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tableName,
-                                   bool persistent) {
+lua::LuaTable GameFiles::saveLuaFile(const lang::String& fileName, const lang::String& tableName,
+                                     bool persistent) {
   if (persistent) {
     return savePersistentLuaFile(fileName, tableName);
   }
   const lang::String path = dataFilePath(fileName, "saveLuaFile");
-  if (!isTable(tableName)) {
+  if (!m_game.isTable(tableName)) {
     return lua::LuaTable();
   }
   cipher::Bytes text;
   {
     io::ByteArrayOutputStream buffer(&text);
-    getTable(tableName).write(&buffer, 0, false);
+    m_game.getTable(tableName).write(&buffer, 0, false);
   }
   io::AtomicFileOutputStream out(path);
   out.write(text.data(), text.size());
@@ -120,10 +122,10 @@ lua::LuaTable GameLua::saveLuaFile(const lang::String& fileName, const lang::Str
   return lua::LuaTable();
 }
 
-lua::LuaTable GameLua::savePersistentLuaFile(const lang::String& fileName,
-                                             const lang::String& tableName) {
+lua::LuaTable GameFiles::savePersistentLuaFile(const lang::String& fileName,
+                                               const lang::String& tableName) {
   checkUserFileName(fileName, "savePersistentLuaFile");
-  lua::LuaTable table = getTable(tableName);
+  lua::LuaTable table = m_game.getTable(tableName);
   lua::LuaTable leftOut;
   cipher::Bytes text;
   try {
@@ -150,7 +152,7 @@ lua::LuaTable GameLua::savePersistentLuaFile(const lang::String& fileName,
   return leftOut;
 }
 
-lua::LuaTable GameLua::writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut) {
+lua::LuaTable GameFiles::writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut) {
   lua::LuaState* luaState = state();
   lua_State* lua = luaState->interpreter();
   lua::LuaStackRestore restore(luaState);
@@ -190,9 +192,9 @@ lua::LuaTable GameLua::writableEntries(const lua::LuaTable& table, lua::LuaTable
   return kept;
 }
 
-void GameLua::storePersistentData() {}
+void GameFiles::storePersistentData() {}
 
-lang::String GameLua::describeKeys(const lua::LuaTable& keys) {
+lang::String GameFiles::describeKeys(const lua::LuaTable& keys) {
   lua::LuaState* luaState = keys.state();
   lua_State* lua = luaState->interpreter();
   lua::LuaStackRestore restore(luaState);

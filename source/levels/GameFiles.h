@@ -1,0 +1,119 @@
+#pragma once
+
+// The game's files: the data folder and the confinement of the file names scripts give,
+// the two keys and the reading and deciphering of the shipped data files, the data tables
+// they fill (the block table, the editor's block table, the world attributes), the
+// per-user saves (settings, high scores and the other persistent tables) and the queue of
+// messages about them that the scripts receive through "onLoadLuaFileFail".
+//
+// It is given the game's script table, in whose Lua state it makes its tables, which the
+// data files run in or publish to and the savers read from, and, when the game runs in an
+// application, the application's lookup of data file paths. The game object registers the
+// script functions below on it.
+
+#include <functional>
+
+#include "lang/Array.h"
+#include "lang/String.h"
+#include "lua/LuaTable.h"
+
+namespace lua {
+class LuaObject;
+class LuaState;
+}  // namespace lua
+
+class GameFiles {
+ public:
+  // The full path of a data file name (framework::App::path).
+  using PathLookup = std::function<lang::String(const lang::String&)>;
+
+  // Reads the configured keys: a malformed key setting throws io::IOException here, before
+  // any file is read with it. Without a path lookup data files are found below the data
+  // root (setDataRoot).
+  GameFiles(lua::LuaObject& game, PathLookup appPath);
+
+  GameFiles(const GameFiles&) = delete;
+  GameFiles& operator=(const GameFiles&) = delete;
+
+  // --- Paths and keys
+  // The data folder when there is no application (tools, tests).
+  void setDataRoot(const lang::String& folder);
+  // The full path of a data file named by a script or a data file. A name that is empty,
+  // absolute, holds a NUL byte or climbs out of the data folder raises the script error
+  // "<function>: the file name '<name>' is outside its folder".
+  lang::String dataFilePath(const lang::String& name, const char* function) const;
+  // The same check for a name in the per-user folder; returns the name for the per-user
+  // streams, which resolve it against that folder.
+  static const lang::String& checkUserFileName(const lang::String& name, const char* function);
+  const lang::Array<unsigned char>& dataFileKey() const { return m_dataFileKey; }
+  const lang::Array<unsigned char>& saveFileKey() const { return m_saveFileKey; }
+
+  // --- Data files (GameFiles_data.cpp)
+  // The deciphered text of a data file; a file that does not decipher with the data key
+  // throws io::IOException naming it.
+  lang::Array<char> readDataFile(const lang::String& path);
+  // Runs deciphered text with target as its environment; name is the file's, for the
+  // script's error messages.
+  void runDataText(const lang::Array<char>& text, const lang::String& name, lua::LuaTable* target);
+  // Script functions.
+  void loadBlockData();
+  bool checkForLuaFile(const lang::String& name);
+  void onLoadLuaFileFail(const lang::String& message);
+  int loadLuaFileToObject(lua::LuaState* state);
+  void loadLuaFile(const lang::String& name, const lang::String& tableName, bool intoBlockTable,
+                   bool mergeBlocks);
+  // Adds the groups of one block file to blockTable.blocks.
+  void addToBlocksTable(const lua::LuaTable& fileTable);
+  // The block table the data files fill: blocks, themes, damage factors...
+  const lua::LuaTable& blockTable() const { return m_blockTable; }
+  // The table the editor's plain-text block files are read into.
+  lua::LuaTable& editorTable() { return m_editorTable; }
+  // The world attributes the last data load published ("worldAttributes").
+  lua::LuaTable worldAttributes() const;
+  // The level last loaded by name.
+  const lang::String& levelName() const { return m_levelName; }
+  void setLevelName(const lang::String& name) { m_levelName = name; }
+
+  // --- Saves (GameFiles_saves.cpp)
+  // A save file's table: empty when the file is missing (and "File Created:<name>"
+  // queued) or cannot be read or deciphered or its text goes beyond the read bounds (then
+  // a copy is kept as <name>.bak, so the next save cannot destroy it, and
+  // "File Unreadable:<name>" is queued).
+  lua::LuaTable loadPersistentFile(const lang::String& name);
+  // The persistent savers write every entry of the table that can be written and return
+  // nil, or, when some could not (a top-level key that is not a Lua name, a value without
+  // a text form that reads back), a list of those entries' keys; the rest is saved.
+  lua::LuaTable saveLuaFile(const lang::String& fileName, const lang::String& tableName,
+                            bool persistent);
+  lua::LuaTable savePersistentLuaFile(const lang::String& fileName, const lang::String& tableName);
+  void storePersistentData();
+  // A new table with the entries of table that can be written as save text on their own;
+  // the keys of the others are appended to the list leftOut.
+  lua::LuaTable writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut);
+  // The keys of a list as a message shows them: strings quoted, numbers as numbers, other
+  // keys by their type.
+  static lang::String describeKeys(const lua::LuaTable& keys);
+
+  // --- Messages for the scripts
+  const lang::Array<lang::String>& messages() const { return m_messages; }
+  // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
+  void clearMessages() { m_messages.clear(); }
+
+ private:
+  lua::LuaState* state() const;
+  // True when "onLoadLuaFileFail" of the game's table is a function other than this
+  // object's own.
+  bool scriptHandlesLoadFailures() const;
+
+  lua::LuaObject& m_game;
+  PathLookup m_appPath;
+  lang::String m_dataRoot;
+  lang::Array<unsigned char> m_dataFileKey;
+  lang::Array<unsigned char> m_saveFileKey;
+  lua::LuaTable m_blockTable;
+  lua::LuaTable m_editorTable;
+  lang::String m_levelName;
+  lang::Array<lang::String> m_messages;
+  // Set while onLoadLuaFileFail hands a message to the scripts.
+  bool m_forwardingLoadFailure = false;
+};
