@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchGame.h"
+#include "drawing/GameView.h"
 #include "drawing/Particles.h"
 #include "drawing/TextWrap.h"
 #include "game/SpriteSheet.h"
@@ -108,7 +109,7 @@ void BM_ParticlesDraw(benchmark::State& st) {
   int sprites = 0;
   for (auto _ : st) {
     w.b.context->statistics.reset();
-    w.particles().draw(w.b.context.ptr(), true);
+    w.particles().draw(w.b.context.ptr(), true, w.b.game->view());
     w.b.context->present();
     sprites = w.b.context->statistics.imageDrawCount;
   }

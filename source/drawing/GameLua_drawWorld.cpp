@@ -11,6 +11,7 @@
 
 #include "drawing/AimStream.h"
 #include "drawing/GameDrawing.h"
+#include "drawing/GameView.h"
 #include "drawing/MaskedImage.h"
 #include "drawing/Particles.h"
 #include "framework/App.h"
@@ -112,7 +113,7 @@ void GameLua::drawGame() {
   }
   drawSimulationTrajectory();
   if (m_inGameParticlesEnabled && m_particles) {
-    m_particles->draw(m_context, true);
+    m_particles->draw(m_context, true, view());
   }
 }
 
@@ -221,7 +222,7 @@ void GameLua::drawTrajectories() {
 
 void GameLua::drawSimulationTrajectory() {
   if (m_aimStream && m_aimStream->isStreamReady()) {
-    m_aimStream->draw();
+    m_aimStream->draw(view());
     m_aimStream->setSpawningEnabled(m_aimingAid);
   }
 }
@@ -235,20 +236,26 @@ void GameLua::drawWindowResizer() {
                           game::Anchor());
 }
 
+GameView GameLua::view() const {
+  GameView view;
+  view.topLeft = math::float2(m_topLeftX, m_topLeftY);
+  view.worldScale = m_worldScale;
+  view.physicsScale = m_physicsScale;
+  return view;
+}
+
 math::float2 GameLua::worldToScreenTransform(float x, float y) const {
-  return math::float2((x - m_topLeftX) * m_worldScale, (y - m_topLeftY) * m_worldScale);
+  return view().worldToScreenTransform(x, y);
 }
 
 math::float2 GameLua::physicsToWorldTransform(float x, float y) const {
-  return math::float2(x * m_physicsScale, y * m_physicsScale);
+  return view().physicsToWorldTransform(x, y);
 }
 
 math::float2 GameLua::physicsToScreenTransform(float x, float y) const {
-  const math::float2 world = physicsToWorldTransform(x, y);
-  return worldToScreenTransform(world.x, world.y);
+  return view().physicsToScreenTransform(x, y);
 }
 
 bool GameLua::isObjectInsideScreen(float x, float y, float w, float h) const {
-  const math::float2 screen = physicsToScreenTransform(x, y);
-  return isScreenBoxOnScreen(screen.x, screen.y, w, h);
+  return view().isObjectInsideScreen(x, y, w, h, screenSize());
 }

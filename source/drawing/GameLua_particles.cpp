@@ -1,16 +1,17 @@
 // Particle effects: the game object's functions around its particle system.
 
+#include "drawing/GameView.h"
 #include "drawing/Particles.h"
 #include "scripting/GameLua.h"
 
 void GameLua::drawParticles() {
   if (m_inGameParticlesEnabled) {
-    m_particles->draw(m_context, true);
+    m_particles->draw(m_context, true, view());
   }
 }
 
 void GameLua::drawMenuParticles() {
-  m_particles->draw(m_context, false);
+  m_particles->draw(m_context, false, view());
 }
 
 void GameLua::updateMenuParticles(float dt) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "drawing/GameView.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "lang/Format.h"
@@ -163,22 +164,12 @@ void GameLua::rotateThemeSprites(float t) {
   }
 }
 
-bool GameLua::isLayerPointOnScreen(float x, float y, float w, float h) const {
-  // Theme sprites are drawn at their layer position times the physics simulation scale,
-  // in world units; the camera and the world scale take that to the screen.
-  return isScreenBoxOnScreen((x * m_physicsScale - m_topLeftX) * m_worldScale,
-                             (y * m_physicsScale - m_topLeftY) * m_worldScale, w, h);
+math::float2 GameLua::screenSize() const {
+  return math::float2(float(m_context->width()), float(m_context->height()));
 }
 
-bool GameLua::isScreenBoxOnScreen(float x, float y, float w, float h) const {
-  const float width = float(m_context->width());
-  const float height = float(m_context->height());
-  if (w == 0 || h == 0) {
-    w = width;
-    h = height;
-  }
-  return x - w > -1.1f * width && x + w < 1.1f * width && y - h > -1.1f * height &&
-         y + h < 1.1f * height;
+bool GameLua::isLayerPointOnScreen(float x, float y, float w, float h) const {
+  return view().isLayerPointOnScreen(x, y, w, h, screenSize());
 }
 
 void GameLua::moveLayerSprites(float dt) {

@@ -75,10 +75,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
     setTable("highscores", loadPersistentFile("highscores.lua"));
     setTable("settings", loadPersistentFile("settings.lua"));
 
-    m_particles = new Particles(state, this, resources, "particles");
+    m_particles = new Particles(state, *this, resources, "particles");
 
     m_videoPlayer = new pf::VideoPlayer();
-    m_aimStream = new AimStream(this);
+    m_aimStream = new AimStream(context, resources);
     m_localNotifications = new pf::LocalNotifications();
     m_localNotifications->addListener(this);
     m_webViewInterface = new lua::WebViewLuaInterface(app, state);

@@ -43,6 +43,7 @@ class WebViewLuaInterface;
 }  // namespace lua
 
 class AimStream;
+struct GameView;
 class Compositor;
 class MaskedImage;
 class Particles;
@@ -718,9 +719,8 @@ class GameLua : public lua::LuaObject,
   // The on-screen test for theme sprites: layer units scaled by the physics simulation
   // scale are world units.
   bool isLayerPointOnScreen(float x, float y, float w, float h) const;
-  // Whether a box of half-size w x h about the screen point (x, y) overlaps the screen
-  // enlarged by a tenth on each side; w or h 0 takes the screen's size.
-  bool isScreenBoxOnScreen(float x, float y, float w, float h) const;
+  // The context's size in pixels.
+  math::float2 screenSize() const;
   void moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData& sprite, float dt);
   void moveForegroundSprite(ThemeSpriteData& sprite, float dt);
   // What one theme layer's pass computes once and its steps share (see drawThemeLayer).
@@ -758,6 +758,8 @@ class GameLua : public lua::LuaObject,
   void drawTrajectories();
   // The aiming stream, when it has a curve.
   void drawSimulationTrajectory();
+  // The camera, world scale and physics scale as they are now.
+  GameView view() const;
   math::float2 worldToScreenTransform(float x, float y) const;
   math::float2 physicsToWorldTransform(float x, float y) const;
   math::float2 physicsToScreenTransform(float x, float y) const;
@@ -785,7 +787,6 @@ class GameLua : public lua::LuaObject,
   static const float WORLD_PER_PHYSICS;
 
  private:
-  friend class AimStream;
   // The drawing tests fill the block table and the shot trails directly.
   friend struct DrawingTestAccess;
   void drawCompoundParts(const RenderObjectData& object);

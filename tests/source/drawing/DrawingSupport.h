@@ -80,7 +80,7 @@ struct DrawingTestAccess {
   // The game object's aiming stream, made when the game object has none.
   static AimStream& aimStream(GameLua& game) {
     if (!game.m_aimStream) {
-      game.m_aimStream = new AimStream(&game);
+      game.m_aimStream = new AimStream(game.m_context, game.m_resources);
     }
     return *game.m_aimStream;
   }
