@@ -6,10 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "drawing/AimStream.h"
-#include "drawing/Compositor.h"
-#include "drawing/MaskedImage.h"
-#include "drawing/Particles.h"
+#include "drawing/GameRenderer.h"
 #include "framework/App.h"
 #include "gr/Context.h"
 #include "hgr/RootedPath.h"
@@ -47,13 +44,14 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_multitouchSweep(state),
       m_multitouchZoom(state),
       m_objectsTable(state),
-      m_clippedText(state),
       m_blockTable(state),
       m_editorTable(state) {
   // A malformed key setting ends start-up here, before any file is read with it.
   m_dataFileKey = cipher::configuredKey(cipher::DATA_FILE_KEY);
   m_saveFileKey = cipher::configuredKey(cipher::SAVE_FILE_KEY);
 
+  // The drawing's script functions are the renderer's: it is made before they are registered.
+  m_renderer.reset(new GameRenderer(context, resources, *this, m_blockTable, *this));
   registerApi();
 
   setNumber("screenWidth", float(context ? context->width() : 0));
@@ -65,7 +63,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("multitouchSweep", m_multitouchSweep);
   setTable("multitouchZoom", m_multitouchZoom);
   m_multitouchZoom.setNumber("zoomCoolingTime", -1);
-  setTable("clippedText", m_clippedText);
+  setTable("clippedText", m_renderer->clippedText());
   setTable("objects", m_objectsTable);
 
   // Without a destructor run, a failure below must free what was made before it.
@@ -75,10 +73,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
     setTable("highscores", loadPersistentFile("highscores.lua"));
     setTable("settings", loadPersistentFile("settings.lua"));
 
-    m_particles = new Particles(state, *this, resources, "particles");
-
     m_videoPlayer = new pf::VideoPlayer();
-    m_aimStream = new AimStream(context, resources);
     m_localNotifications = new pf::LocalNotifications();
     m_localNotifications->addListener(this);
     m_webViewInterface = new lua::WebViewLuaInterface(app, state);
@@ -115,8 +110,6 @@ void GameLua::releaseWorld() {
   m_objects.clear();
   delete m_world;
   m_world = nullptr;
-  delete m_particles;
-  m_particles = nullptr;
   // Shapes collected for a compound body that was never finished.
   clearShapesArray();
   // The service may outlive this object through other references.

@@ -5,9 +5,7 @@
 
 #include "app/GameApp.h"
 #include "audio/AudioOutput.h"
-#include "drawing/AimStream.h"
-#include "drawing/Compositor.h"
-#include "drawing/Particles.h"
+#include "drawing/GameRenderer.h"
 #include "framework/App.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
@@ -30,15 +28,11 @@ void GameLua::update(float dt) {
   updateRollingSounds(volumes);
   callScript("update", dt, dt);
 
-  if (m_physicsEnabled && m_particles)
-    m_particles->update(dt, true, m_context);
+  if (m_physicsEnabled)
+    m_renderer->updateInGameParticles(dt);
   destroyBrokenJoints();
-  if (m_physicsEnabled) {
-    if (m_compositor)
-      m_compositor->update(dt);
-    if (m_aimStream)
-      m_aimStream->update(dt);
-  }
+  if (m_physicsEnabled)
+    m_renderer->updateEffects(dt);
 }
 
 void GameLua::restartAudioIfWanted() {

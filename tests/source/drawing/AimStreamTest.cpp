@@ -240,7 +240,7 @@ TEST_F(AimStreamDrawTest, ParticlesLandOnTheCurveInScreenPixels) {
 }
 
 TEST_F(AimStreamDrawTest, WorldPassDrawsTheStreamAndFollowsTheAimingAid) {
-  AimStream& stream = DrawingTestAccess::aimStream(game());
+  AimStream& stream = *renderer().getAimStream();
   stream.setStreamSprite("aim");
   lang::Array<math::float2> points = path(10);
 

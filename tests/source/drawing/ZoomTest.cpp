@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "drawing/GameRenderer.h"
 #include "framework/OSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -67,7 +68,7 @@ class ZoomTest : public ::testing::Test {
 TEST_F(ZoomTest, ViewFunctionsSetTheApplicationsZoom) {
   ASSERT_NE(nullptr, m_app);
   run("setWorldScale(0.5)");
-  EXPECT_EQ(0.5f, m_app->getGameLua()->getWorldScale());
+  EXPECT_EQ(0.5f, m_app->getGameLua()->renderer().getWorldScale());
   EXPECT_EQ(0.5f, m_app->zoom());
   EXPECT_EQ(0.5f, m_app->previousZoom());
   run("resetMouseWheelScale(2.5)");
