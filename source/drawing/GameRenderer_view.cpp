@@ -1,14 +1,12 @@
 // Primitives, render state and view: the scripts' immediate 2D calls (rectangles, lines,
 // textured rectangles, composite sprites), direct control of the context's 2D render
 // state, the view the world pass uses (camera, zoom, background colour, level limits)
-// and the per-object drawing settings (sprite, angle, pivot, scale,
-// decorations).
+// and the per-object drawing settings (sprite, angle, pivot, scale, decorations).
 
 #include "drawing/GameRenderer.h"
 
 #include <cmath>
 
-#include "drawing/AimStream.h"
 #include "drawing/ColorPacking.h"
 #include "drawing/GameDrawing.h"
 #include "drawing/Particles.h"

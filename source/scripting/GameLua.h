@@ -1,10 +1,11 @@
 #pragma once
 
 // The game object: the one object the game's scripts drive. It is the main script's global
-// table (every engine function a script calls is a method registered on it), the owner of
-// the physics world with its named objects, joints, gravity fields and shot trails, the
-// listener Box2D calls back on contacts and destructions, and the holder of the tables
-// through which engine and scripts exchange state each frame.
+// table (every engine function a script calls is registered on it, as a method of its own
+// or of a part it owns), the owner of the physics world with its named objects, joints,
+// gravity fields and shot trails and of the renderer that draws the game, the listener
+// Box2D calls back on contacts and destructions, and the holder of the tables through
+// which engine and scripts exchange state each frame.
 //
 // The methods are spread over one source file per area (GameLua_<area>.cpp); each area
 // keeps its own helpers and members in its section below.
@@ -264,6 +265,7 @@ class GameLua : public lua::LuaObject,
   // 0x00RRGGBB, the colour each frame is cleared to.
   int getBGColor() const;
   AimStream* getAimStream() const;
+  // Whether the level editor is on (impacts then do no damage).
   bool isEditing() const;
   // The block table the data files fill: blocks, themes, damage factors...
   const lua::LuaTable& blockTable() const { return m_blockTable; }
