@@ -112,7 +112,7 @@ class GameRenderer {
   void drawWindowResizer(bool fullScreen);
   // One object's sprite or composite sprite under the rotation and pivot the world pass
   // set; unitScale takes the object's scale as 1.
-  void drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale);
+  void drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale);
   // Both shot trails, in world units.
   void drawTrajectories();
   // The aiming stream, when it has a curve.

@@ -54,7 +54,7 @@ void GameRenderer::drawGame() {
     for (int i = 0; i < bucket.size(); ++i) {
       state.translation = math::float2(-m_topLeftX, -m_topLeftY);
       state.scale = math::float2(m_worldScale, m_worldScale);
-      RenderObjectData* object = m_world.findObject(bucket[i]);
+      const RenderObjectData* object = m_world.findObject(bucket[i]);
       // Buckets and the object table change together; a stale name draws nothing.
       if (!object || object->killingVolume || !object->visible) {
         continue;
@@ -174,7 +174,7 @@ void GameRenderer::drawDecorations(const RenderObjectData& object) {
   }
 }
 
-void GameRenderer::drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale) {
+void GameRenderer::drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   const float sx = unitScale ? 1.0f : object.xScale;
   const float sy = unitScale ? 1.0f : object.yScale;
