@@ -125,27 +125,19 @@ void GameLua::updateQuibTrajectoryTable() {
     physics::ClearBodyForces(m_world, body);
   }
 
-  if (getAimStream()) {
-    getAimStream()->setStream(m_simulatedAimPoints, AimStream::STREAMTYPE_PARTICLES);
-  }
+  getAimStream()->setStream(m_simulatedAimPoints, AimStream::STREAMTYPE_PARTICLES);
   m_selectedSimulationBody = nullptr;
 }
 
 void GameLua::populateAimingAid() {
-  if (getAimStream()) {
-    getAimStream()->populateStream();
-  }
+  getAimStream()->populateStream();
 }
 
 void GameLua::clearAimingAid(float fraction) {
-  if (getAimStream()) {
-    getAimStream()->clearParticlesFromStream(fraction);
-    getAimStream()->setSpawningEnabled(false);
-  }
+  getAimStream()->clearParticlesFromStream(fraction);
+  getAimStream()->setSpawningEnabled(false);
 }
 
 void GameLua::setAimingAidSprite(const lang::String& name) {
-  if (getAimStream()) {
-    getAimStream()->setStreamSprite(name);
-  }
+  getAimStream()->setStreamSprite(name);
 }
