@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchGame.h"
+#include "drawing/GameRenderer.h"
 #include "drawing/Particles.h"
 #include "drawing/TextWrap.h"
 #include "game/SpriteSheet.h"
@@ -48,7 +49,7 @@ struct ParticleWorld {
         " _G.particles.addGravitySensor(-1000, -1000, 3, true, 50, 0, 0, 0)");
     b.context->setRecording(false);
   }
-  Particles& particles() { return *b.game->getParticles(); }
+  Particles& particles() { return *b.game->renderer().getParticles(); }
 
   BenchGame b;
   lang::Ptr<game::SpriteSheet> sheet;
@@ -108,7 +109,7 @@ void BM_ParticlesDraw(benchmark::State& st) {
   int sprites = 0;
   for (auto _ : st) {
     w.b.context->statistics.reset();
-    w.particles().draw(w.b.context.ptr(), true);
+    w.particles().draw(w.b.context.ptr(), true, w.b.game->renderer().view());
     w.b.context->present();
     sprites = w.b.context->statistics.imageDrawCount;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchGame.h"
+#include "drawing/GameRenderer.h"
 #include "game/SpriteSheet.h"
 #include "gr/Image.h"
 #include "gr/SurfaceFormat.h"
@@ -38,14 +39,14 @@ struct ThemeGame {
 
 void BM_ThemePasses(benchmark::State& st) {
   ThemeGame t(int(st.range(0)), float(st.range(1)) / 100.0f);
-  const int before = t.g.game->themeSpriteDraws();
+  const int before = t.g.game->renderer().themeSpriteDraws();
   for (auto _ : st) {
-    t.g.game->drawBackground();
-    t.g.game->drawForeground();
+    t.g.game->renderer().drawBackground();
+    t.g.game->renderer().drawForeground();
     t.g.context->present();
   }
   st.counters["spriteDraws"] =
-      float(t.g.game->themeSpriteDraws() - before) / float(st.iterations());
+      float(t.g.game->renderer().themeSpriteDraws() - before) / float(st.iterations());
 }
 
 void BM_FullScreenRectangle(benchmark::State& st) {

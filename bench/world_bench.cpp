@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchGame.h"
+#include "drawing/GameRenderer.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
@@ -56,7 +57,7 @@ void BM_WorldPass(benchmark::State& st) {
   gr::Context::Statistics frame;
   for (auto _ : st) {
     w.context->statistics.reset();
-    w.game->drawGame();
+    w.game->renderer().drawGame();
     w.context->present();
     frame = w.context->statistics;
   }

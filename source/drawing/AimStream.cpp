@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "drawing/GameDrawing.h"
+#include "drawing/GameView.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "lang/Debug.h"
-#include "scripting/GameLua.h"
 
-AimStream::AimStream(GameLua* game) : m_game(game) {}
+AimStream::AimStream(gr::Context* context, game::Resources* resources)
+    : m_context(context), m_resources(resources) {}
 
 void AimStream::setStream(lang::Array<math::float2>& path, STREAMTYPE type) {
   if (path.size() < 4) {
@@ -100,7 +101,7 @@ void AimStream::update(float dt) {
   } while (m_spawnTimer < 0);
 }
 
-void AimStream::draw() {
+void AimStream::draw(const GameView& view) {
   if (m_spriteName.length() == 0) {
     lang::Debug::printf("NO AIMSTREAMSPRITE SET!\n");
     return;
@@ -108,9 +109,8 @@ void AimStream::draw() {
   if (m_streamType != STREAMTYPE_PARTICLES) {
     return;
   }
-  GameLua& game = *m_game;
-  gr::RenderState2D& state = game.m_context->getRenderState2D();
-  const float physicsScale = game.m_physicsScale;
+  gr::RenderState2D& state = m_context->getRenderState2D();
+  const float physicsScale = view.physicsScale;
   const int pointCount = m_points.size();
   for (const StreamParticle& particle : m_particles) {
     const float s = particle.scale;
@@ -120,15 +120,15 @@ void AimStream::draw() {
     if (s == 0 || !std::isfinite(s) || !(particle.t >= 0) || k + 3 >= pointCount) {
       continue;
     }
-    state.translation = math::float2(-game.m_topLeftX / s, -game.m_topLeftY / s);
-    state.scale = math::float2(game.m_worldScale * s, game.m_worldScale * s);
+    state.translation = math::float2(-view.topLeft.x / s, -view.topLeft.y / s);
+    state.scale = math::float2(view.worldScale * s, view.worldScale * s);
     setRotation2D(state, particle.angle);
     state.pivot = math::float2(m_size * 0.5f, m_size * 0.5f);
     const math::float2 q =
         getPointFromCatmullRomSpline(m_points[k], m_points[k + 1], m_points[k + 2], m_points[k + 3],
                                      std::fmod(particle.t, 1.0f));
-    game.m_resources->drawSprite(m_spriteName, q.x * physicsScale / s, q.y * physicsScale / s,
-                                 game::Anchor());
+    m_resources->drawSprite(m_spriteName, q.x * physicsScale / s, q.y * physicsScale / s,
+                            game::Anchor());
   }
 }
 

@@ -4,15 +4,21 @@
 // path. The prediction hands over the sampled path points, which become the control
 // points of a Catmull-Rom curve; stream particles move along it at constant parameter
 // speed, are spawned at its start at a fixed interval, shrink toward its end and are
-// drawn as the aiming-aid sprite. The game object owns one, updates it every frame and
-// draws it at the end of the world pass.
+// drawn as the aiming-aid sprite. The renderer owns one, updates it every frame and draws
+// it through the view at the end of the world pass.
 
 #include "lang/Array.h"
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "math/float2.h"
 
-class GameLua;
+struct GameView;
+namespace game {
+class Resources;
+}
+namespace gr {
+class Context;
+}
 
 class AimStream : public lang::Object {
  public:
@@ -25,14 +31,14 @@ class AimStream : public lang::Object {
     float scale = 0;
   };
 
-  // The game gives the camera, world scale, physics simulation scale, context and
-  // resources; it is not owned.
-  explicit AimStream(GameLua* game);
+  // Draws into the context with the resources' sprites; neither is owned.
+  AimStream(gr::Context* context, game::Resources* resources);
 
   // Replaces the control points; fewer than 4 path points change nothing.
   void setStream(lang::Array<math::float2>& path, STREAMTYPE type);
   void update(float dt);
-  void draw();
+  // The path points are physics units; the view takes them to the screen.
+  void draw(const GameView& view);
   // More than 3 control points.
   bool isStreamReady() const;
   // Turning spawning on fills the stream first, as if it had been running for long.
@@ -69,7 +75,8 @@ class AimStream : public lang::Object {
   float curveEnd() const { return float(m_points.size() - 3); }
   void setRibbon(const lang::Array<math::float2>& path);
 
-  GameLua* m_game;
+  gr::Context* m_context;
+  game::Resources* m_resources;
   float m_size = 20;
   STREAMTYPE m_streamType = STREAMTYPE_PARTICLES;
   lang::Array<math::float2> m_points;

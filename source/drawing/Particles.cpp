@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/GameDrawing.h"
+#include "drawing/GameView.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
@@ -12,7 +13,6 @@
 #include "lua/LuaFunctor.h"
 #include "lua/LuaRawMethodDispatcher.h"
 #include "math/RandomUtil.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
 
 namespace {
@@ -36,11 +36,11 @@ float randomIn(float low, float high) {
 
 }  // namespace
 
-Particles::Particles(lua::LuaState* state, GameLua* game, game::Resources* resources,
+Particles::Particles(lua::LuaState* state, const lua::LuaTable& scripts, game::Resources* resources,
                      const lang::String& globalName)
     : lua::LuaObject(state),
       m_types(16, 0.75f, lang::Ptr<ParticleSystemData>()),
-      m_game(game),
+      m_scripts(scripts),
       m_resources(resources) {
   registerMethod(this, "addParticles", &Particles::addParticles);
   registerMethod(this, "addParticlesWithProperties", &Particles::addParticlesWithProperties);
@@ -68,7 +68,7 @@ ParticleSystemData* Particles::cachedType(const lang::String& key) const {
 lang::Ptr<ParticleSystemData> Particles::readType(const lang::String& type,
                                                   const lang::String& key) {
   const lua::LuaTable table =
-      m_game->getTable("particleTable").getTable("particles").getTable(type);
+      m_scripts.getTable("particleTable").getTable("particles").getTable(type);
   lang::Ptr<ParticleSystemData> system = new ParticleSystemData;
   system->name = key;
   const lua::LuaTable sprites = table.getTable("sprites");
@@ -267,10 +267,10 @@ void Particles::update(float dt, bool inGame, gr::Context* context) {
   }
 }
 
-void Particles::draw(gr::Context* context, bool inGame) {
+void Particles::draw(gr::Context* context, bool inGame, const GameView& view) {
   gr::RenderState2D& state = context->getRenderState2D();
-  const math::float2 camera = m_game->getTopLeft();
-  const float worldScale = m_game->getWorldScale();
+  const math::float2 camera = view.topLeft;
+  const float worldScale = view.worldScale;
   const game::Anchor atPivot;
   for (const ParticleData& p : m_particles) {
     // A zero scale would put infinities into the batcher, and it shows nothing.

@@ -13,7 +13,7 @@
 #include "lang/String.h"
 #include "lua/LuaObject.h"
 
-class GameLua;
+struct GameView;
 namespace game {
 class Resources;
 class Sprite;
@@ -77,8 +77,10 @@ class Particles : public lua::LuaObject {
   static constexpr float MAX_PARTICLES = 225;
 
   // Publishes the object's table as the Lua global `globalName` with the functions
-  // "addParticles", "addParticlesWithProperties" and "addGravitySensor".
-  Particles(lua::LuaState* state, GameLua* game, game::Resources* resources,
+  // "addParticles", "addParticlesWithProperties" and "addGravitySensor". The types are
+  // read from scripts."particleTable"."particles"; the table and the resources are not
+  // owned.
+  Particles(lua::LuaState* state, const lua::LuaTable& scripts, game::Resources* resources,
             const lang::String& globalName);
   ~Particles() override;
 
@@ -96,7 +98,9 @@ class Particles : public lua::LuaObject {
   // Ages, accelerates and moves every particle; menu particles move in screen pixels
   // scaled by the context's height against 768.
   void update(float dt, bool inGame, gr::Context* context);
-  void draw(gr::Context* context, bool inGame);
+  // In-game particles are in world units and drawn through the view; menu particles are
+  // in screen pixels.
+  void draw(gr::Context* context, bool inGame, const GameView& view);
   void setMenuScale(float scale) { m_menuScale = scale; }
   float menuScale() const { return m_menuScale; }
   // Empties the particles and the sensors.
@@ -122,7 +126,7 @@ class Particles : public lua::LuaObject {
   lang::Array<ParticleData> m_particles;
   lang::Hashtable<lang::String, lang::Ptr<ParticleSystemData>, lang::Hash<lang::String> > m_types;
   lang::Array<GravitySensorData> m_sensors;
-  GameLua* m_game;
+  const lua::LuaTable& m_scripts;
   game::Resources* m_resources;
   float m_menuScale = 1;
 };

@@ -5,8 +5,7 @@
 #include <cstdio>
 
 #include "drawing/AimStream.h"
-#include "drawing/MaskedImage.h"
-#include "drawing/Particles.h"
+#include "drawing/GameRenderer.h"
 #include "io/AtomicFileOutputStream.h"
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
@@ -126,7 +125,7 @@ void GameLua::clearWorld() {
 }
 
 void GameLua::removeAllObjects() {
-  m_maskedImages.clear();
+  m_renderer->clearMaskedImages();
   lang::Debug::printf("Removing physics objects...\n");
 
   // Destroying a body can call back into the game (Box2D's destruction listener), so the
@@ -149,8 +148,7 @@ void GameLua::removeAllObjects() {
     destroyObjectRecord(record);
   }
 
-  if (m_particles)
-    m_particles->clearAll();
+  m_renderer->clearParticles();
   clearTrajectories();
   if (m_deterministicPhysics)
     resetPhysicsWorld(b2Vec2(0, 0), true);
@@ -160,7 +158,7 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
   checkWorldUnlocked("loadLevel");
   LoadingScope loading(m_loading);
   if (name != m_files.levelName()) {
-    m_startingCamera = false;
+    m_renderer->setStartingCameraValue(false);
     m_files.setLevelName(name);
   }
   clearWorld();
@@ -202,7 +200,7 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
 void GameLua::loadPreviousLevel(const lang::String&) {
   checkWorldUnlocked("loadPreviousLevel");
   LoadingScope loading(m_loading);
-  m_startingCamera = false;
+  m_renderer->setStartingCameraValue(false);
   clearWorld();
   removeAllObjects();
 
@@ -229,12 +227,11 @@ void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
   m_storePointsSampler = sampler >= 1 ? int(std::fmin(sampler, 1e6f)) : 1;
   m_aimSpawnTime = worldAttributes.getNumber("simulationAimSpawnTime");
   m_aimSpeed = worldAttributes.getNumber("simulationAimSpeed");
-  if (m_aimStream) {
-    m_aimStream->setSpawnInterval(m_aimSpawnTime);
-    m_aimStream->setSpeed(m_aimSpeed);
-    m_aimStream->disableStream();
-    m_aimStream->setSpawningEnabled(false);
-  }
+  AimStream* stream = getAimStream();
+  stream->setSpawnInterval(m_aimSpawnTime);
+  stream->setSpeed(m_aimSpeed);
+  stream->disableStream();
+  stream->setSpawningEnabled(false);
 }
 
 lua::LuaTable GameLua::buildLevelTable() {

@@ -4,10 +4,7 @@
 
 #include <cstdio>
 
-#include "drawing/AimStream.h"
-#include "drawing/Compositor.h"
-#include "drawing/MaskedImage.h"
-#include "drawing/Particles.h"
+#include "drawing/GameRenderer.h"
 #include "framework/App.h"
 #include "gr/Context.h"
 #include "lua/WebViewLuaInterface.h"
@@ -31,8 +28,9 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_cursor(state),
       m_multitouchSweep(state),
       m_multitouchZoom(state),
-      m_objectsTable(state),
-      m_clippedText(state) {
+      m_objectsTable(state) {
+  // The drawing's script functions are the renderer's: it is made before they are registered.
+  m_renderer.reset(new GameRenderer(context, resources, *this, m_files.blockTable(), *this));
   registerApi();
 
   setNumber("screenWidth", float(context ? context->width() : 0));
@@ -44,7 +42,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("multitouchSweep", m_multitouchSweep);
   setTable("multitouchZoom", m_multitouchZoom);
   m_multitouchZoom.setNumber("zoomCoolingTime", -1);
-  setTable("clippedText", m_clippedText);
+  setTable("clippedText", m_renderer->clippedText());
   setTable("objects", m_objectsTable);
 
   // Without a destructor run, a failure below must free what was made before it.
@@ -54,10 +52,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
     setTable("highscores", m_files.loadPersistentFile("highscores.lua"));
     setTable("settings", m_files.loadPersistentFile("settings.lua"));
 
-    m_particles = new Particles(state, this, resources, "particles");
-
     m_videoPlayer = new pf::VideoPlayer();
-    m_aimStream = new AimStream(this);
     m_localNotifications = new pf::LocalNotifications();
     m_localNotifications->addListener(this);
     m_webViewInterface = new lua::WebViewLuaInterface(app, state);
@@ -94,8 +89,6 @@ void GameLua::releaseWorld() {
   m_objects.clear();
   delete m_world;
   m_world = nullptr;
-  delete m_particles;
-  m_particles = nullptr;
   // Shapes collected for a compound body that was never finished.
   clearShapesArray();
   // The service may outlive this object through other references.

@@ -1,10 +1,11 @@
 #pragma once
 
 // The game object: the one object the game's scripts drive. It is the main script's global
-// table (every engine function a script calls is a method registered on it), the owner of
-// the physics world with its named objects, joints, gravity fields and shot trails, the
-// listener Box2D calls back on contacts and destructions, and the holder of the tables
-// through which engine and scripts exchange state each frame.
+// table (every engine function a script calls is registered on it, as a method of its own
+// or of a part it owns), the owner of the physics world with its named objects, joints,
+// gravity fields and shot trails and of the renderer that draws the game, the listener
+// Box2D calls back on contacts and destructions, and the holder of the tables through
+// which engine and scripts exchange state each frame.
 //
 // The methods are spread over one source file per area (GameLua_<area>.cpp); each area
 // keeps its own helpers and members in its section below.
@@ -12,8 +13,8 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 
-#include "drawing/ThemeRecords.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
@@ -46,9 +47,7 @@ class WebViewLuaInterface;
 }  // namespace lua
 
 class AimStream;
-class Compositor;
-class MaskedImage;
-class Particles;
+class GameRenderer;
 
 class GameLua : public lua::LuaObject,
                 private b2ContactListener,
@@ -62,8 +61,6 @@ class GameLua : public lua::LuaObject,
   struct RenderObjectData;
   using jointData = GameJointData;
   using TrajectoryData = GameTrajectoryData;
-  using ThemeLayerData = GameThemeLayerData;
-  using ThemeSpriteData = GameThemeSpriteData;
 
   GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
           gr::Context* context);
@@ -247,73 +244,41 @@ class GameLua : public lua::LuaObject,
                             bool, float);
   int createCompoundBodyFromTable(lua::LuaState* state);
 
-  // --- Drawing the game world (GameLua_drawWorld.cpp)
-  void drawGame();
-  void drawLayer(float depth);
-
-  // --- Theme layers and theme sprites (GameLua_theme.cpp)
-  void createThemeSprite(const lang::String&, const lang::String&, float, float, float, float,
-                         float, float, float, bool, float, float);
-  void removeThemeSprite(const lang::String&, float);
-  void modifyThemeSprite(const lang::String&, float, float, float, float, float, float);
-  void rotateThemeSprites(float);
-  void setThemeSprite(const lang::String&, const lang::String&, float);
-  void setTheme(const lang::String&);
-
-  // --- Interface text and framed boxes (GameLua_text.cpp)
-  int drawUIText(lua::LuaState* state);
-  void clipText(const lang::String& group, const lang::String& id, float width);
-  int drawBox(lua::LuaState* state);
-
-  // --- Primitives, render state and view (GameLua_view.cpp)
-  void setBGColor(float r, float g, float b);
-  void enableAimingAid(bool enabled);
+  // --- Drawing functions that name an object or reach the application
+  // (GameLua_drawing.cpp); the drawing's other script functions are the renderer's.
   void setSpriteRotation(const lang::String& name, float angle);
   void setDecorationObjects(const lang::String& name);
   void setPivotOffset(const lang::String& name, float x, float y);
   void setScale(const lang::String& name, float sx, float sy);
-  void setTopLeft(float x, float y);
-  void setMaxWorldScale(float scale);
-  void setEditing(bool editing);
-  void setWorldScale(float scale);
-  void resetMouseWheelScale(float scale);
-  void drawRect(float r, float g, float b, float a, float x0, float y0, float x1, float y1,
-                bool keepState);
-  void drawTexturedRect(const lang::String& spriteName, float x0, float y0, float x1, float y1,
-                        bool flag);
-  int setRenderState(lua::LuaState* state);
   void setSprite(const lang::String& name, const lang::String& spriteName);
   void setVisible(const lang::String& name, bool visible);
-  void drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
-                  float a);
-  void drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
-                     float a);
-  void drawCompoSpriteLua(const lang::String& name, float x, float y);
-  void setLevelLimits(float minX, float minY, float maxX, float maxY);
-  void setStartingCameraValue(bool value);
-
-  // --- Particle effects (GameLua_particles.cpp)
-  void drawParticles();
-  void drawMenuParticles();
-  void updateMenuParticles(float dt);
-  void setMenuParticlesScale(float scale);
-  void clearParticles();
-  void enableInGameParticles(bool enabled);
-
-  // --- Masked and textured images (GameLua_masked.cpp)
-  void renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1, int x2,
-                         int y2, int x3, int y3, float textureScale);
-  void drawSelectedTexturizedObject(const lang::String& spriteName, const lang::String& textureName,
-                                    float x, float y, float xScale, float yScale);
   void setTexture(const lang::String& name, const lang::String& textureName);
+  void setMaxWorldScale(float scale);
+  void setWorldScale(float scale);
+  void resetMouseWheelScale(float scale);
 
-  // --- Gravity-field visuals (GameLua_gravityVisuals.cpp)
-  int renderGravityVisuals(lua::LuaState*);
+  // The drawing of the game: view, world pass, theme, text, images and effects.
+  GameRenderer& renderer() const { return *m_renderer; }
+  // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
+  void drawWindowResizer();
+  // 0x00RRGGBB, the colour each frame is cleared to.
+  int getBGColor() const;
+  AimStream* getAimStream() const;
+  // Whether the level editor is on (impacts then do no damage).
+  bool isEditing() const;
+  // The block table the data files fill: blocks, themes, damage factors...
+  const lua::LuaTable& blockTable() const { return m_files.blockTable(); }
 
-  // --- Drawing the theme layers (GameLua_drawTheme.cpp)
-  void drawBackground();
-  void drawForegroundNative();
-  void drawForeground();
+  // Read by the drawing (findObject, below, too).
+  float physicsScale() const { return m_physicsScale; }
+  const lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> >& depthBuckets() const {
+    return m_depthBuckets;
+  }
+  const lua::LuaTable& objectsTable() const { return m_objectsTable; }
+  const lang::Array<TrajectoryData>& trails() const { return m_trails; }
+  // The points of the last predictions, physics units.
+  const lang::Array<math::float2>& simulatedAimPoints() const { return m_simulatedAimPoints; }
+  b2Body* selectedSimulationBody() const { return m_selectedSimulationBody; }
 
  private:
   // A script function whose arguments the typed dispatcher converts: a method of this
@@ -351,25 +316,17 @@ class GameLua : public lua::LuaObject,
   // Data files, data tables, saves and the messages about them; the data and save script
   // functions are registered on it.
   GameFiles m_files;
-  Particles* m_particles = nullptr;
   lua::LuaTable m_keyPressed;
   lua::LuaTable m_keyReleased;
   lua::LuaTable m_keyHold;
   lua::LuaTable m_cursor;
   bool m_deterministicPhysics = false;
-  bool m_inGameParticlesEnabled = true;
   lua::LuaTable m_multitouchSweep;
   lua::LuaTable m_multitouchZoom;
-  bool m_startingCamera = false;
   int64_t m_timerStart = 0;
   int64_t m_pauseStart = 0;
   int64_t m_pausedTotal = 0;
-  int m_backgroundColor = -1;
   int m_stepStateIndex = 0;
-  float m_skyColor[3] = {0, 0, 0};     // r, g, b in 0..255
-  float m_groundColor[3] = {0, 0, 0};  // r, g, b in 0..255
-  lang::Array<ThemeLayerData> m_backgroundLayers;
-  lang::Array<ThemeLayerData> m_foregroundLayers;
   lang::Array<math::float2> m_polygonVertices;
   int m_rollingRockClip = -1;
   int m_rollingWoodClip = -1;
@@ -386,7 +343,6 @@ class GameLua : public lua::LuaObject,
   lua::LuaTable m_objectsTable;
   // The field names the per-frame object reports write (made at the first report).
   lua::LuaTable m_reportKeys;
-  lua::LuaTable m_clippedText;
   lua::LuaTable m_deadBlocks;
   int m_simulationIterations = 0;
   float m_simulationTimeStepMultiplier = 0;
@@ -396,30 +352,19 @@ class GameLua : public lua::LuaObject,
   float m_physicsScale = 1;
   bool m_physicsEnabled = false;
   bool m_loading = false;
-  bool m_editing = false;
   bool m_scriptCompiled = false;
-  float m_topLeftX = 0;
-  float m_topLeftY = 0;
   float m_stepAccumulator = 0;
-  float m_worldScale = 1;
   float m_impactNorm = 10;
-  bool m_aimingAid = false;
   float m_gravityForceMultiplier = 4;
   lang::Array<TrajectoryData> m_trails;
   int m_currentTrail = 0;
   lang::Array<math::float2> m_simulatedAimPoints;
-  lang::Hashtable<lang::String, lang::Ptr<MaskedImage>, lang::Hash<lang::String> > m_maskedImages;
-  int m_levelMinX = 0;
-  int m_levelMaxX = 0;
-  int m_levelMinY = 0;
-  int m_levelMaxY = 0;
   lang::Ptr<pf::LocalNotifications> m_localNotifications;
   lang::String m_notificationCallback;
   lang::Ptr<pf::VideoPlayer> m_videoPlayer;
-  lang::Ptr<Compositor> m_compositor;
-  lang::Ptr<AimStream> m_aimStream;
   lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
   AppRequests m_appRequests;
+  std::unique_ptr<GameRenderer> m_renderer;
 
   // --- Members and helpers of each area ---
   // core (construction, files):
@@ -436,8 +381,8 @@ class GameLua : public lua::LuaObject,
   const lang::Array<ApiEntry>& apiEntries() const { return m_apiEntries; }
 
  private:
-  // Frees the object records, the world, the particle system and the unfinished compound
-  // shapes, and leaves the notification service; the destructor's work after the saves.
+  // Frees the object records, the world and the unfinished compound shapes, and leaves the
+  // notification service; the destructor's work after the saves.
   void releaseWorld();
   lang::Array<ApiEntry> m_apiEntries;
   // scripts:
@@ -630,9 +575,6 @@ class GameLua : public lua::LuaObject,
   void clearTrajectories();
   // The trail the scripts add to; null before the first level load.
   TrajectoryData* getCurrentTrajectory();
-  // The points of the last predictions, physics units.
-  const lang::Array<math::float2>& simulatedAimPoints() const { return m_simulatedAimPoints; }
-  b2Body* selectedSimulationBody() const { return m_selectedSimulationBody; }
   // A body with one fixture for each shape of the compound shape list but the last (the
   // game never calls it). The flags and the last number are not used; a shape Box2D would
   // refuse is a script error and no body is made.
@@ -655,104 +597,4 @@ class GameLua : public lua::LuaObject,
   // Why Box2D would refuse a shape of the compound list on a body of this density (it
   // aborts the process), or null.
   static const char* compoundShapeProblem(const b2Shape& shape, float density);
-  // drawing:
-  // Theme (GameLua_theme.cpp, GameLua_drawTheme.cpp, GameLua_gravityVisuals.cpp):
- public:
-  // Moves the theme layers and their sprites by one frame.
-  void moveLayerSprites(float dt);
-  const lang::Array<ThemeLayerData>& backgroundLayers() const { return m_backgroundLayers; }
-  const lang::Array<ThemeLayerData>& foregroundLayers() const { return m_foregroundLayers; }
-  // The block table the data files fill: blocks, themes, damage factors...
-  const lua::LuaTable& blockTable() const { return m_files.blockTable(); }
-  // Sprites the theme passes have asked to draw (visible or not), since construction.
-  int themeSpriteDraws() const { return m_themeSpriteDraws; }
-
- private:
-  ThemeLayerData readThemeLayer(const lua::LuaTable& table, bool background);
-  // The layer a theme-sprite function names: background layers first, then foreground;
-  // an index that names none raises a script error.
-  ThemeLayerData& themeLayer(float index, const char* function);
-  // The first sprite of the layer with this id, or null.
-  static ThemeSpriteData* findThemeSprite(ThemeLayerData& layer, const lang::String& id);
-  // The on-screen test for theme sprites: layer units scaled by the physics simulation
-  // scale are world units.
-  bool isLayerPointOnScreen(float x, float y, float w, float h) const;
-  // Whether a box of half-size w x h about the screen point (x, y) overlaps the screen
-  // enlarged by a tenth on each side; w or h 0 takes the screen's size.
-  bool isScreenBoxOnScreen(float x, float y, float w, float h) const;
-  void moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData& sprite, float dt);
-  void moveForegroundSprite(ThemeSpriteData& sprite, float dt);
-  // What one theme layer's pass computes once and its steps share (see drawThemeLayer).
-  struct ThemeFrame {
-    float S, P, W, H;  // layer scale, parallax, sprite width and height
-    float sw, sh;      // screen size
-    float camX, camY;
-    float lim, t, fx, fy, dz;
-    math::float2 screen;  // the scripts' screen.x, screen.y
-  };
-  math::float2 screenPosition() const;
-  void drawThemeSprite(const lang::String& name, float x, float y);
-  int m_themeSpriteDraws = 0;
-  void drawThemeLayer(ThemeLayerData& layer, bool background);
-  void drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& frame, bool background);
-  void drawLayerColumn(const ThemeLayerData& layer, const ThemeFrame& frame, float x,
-                       bool background);
-  void drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame& frame, float x,
-                            float zoom, float yOffset);
-  void drawFullScreenBackground(const ThemeLayerData& layer, const ThemeFrame& frame);
-  void drawFullScreenForeground(const ThemeLayerData& layer, const ThemeFrame& frame);
-  void drawGravityRing(const lua::LuaTable& sensor, float screenX, float screenY, float zoom);
-  void drawGravitySlices(const lua::LuaTable& sensor, float screenX, float screenY, float zoom);
-  // The view captured by the first background pass after a level load.
-  math::float2 m_startingScreen{0, 0};
-  float m_startingWorldScale = 0;
-  // World pass and view (GameLua_drawWorld.cpp, GameLua_view.cpp):
- public:
-  // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
-  void drawWindowResizer();
-  // One object's sprite or composite sprite under the rotation and pivot the world pass
-  // set; unitScale takes the object's scale as 1.
-  void drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale);
-  // Both shot trails, in world units.
-  void drawTrajectories();
-  // The aiming stream, when it has a curve.
-  void drawSimulationTrajectory();
-  math::float2 worldToScreenTransform(float x, float y) const;
-  math::float2 physicsToWorldTransform(float x, float y) const;
-  math::float2 physicsToScreenTransform(float x, float y) const;
-  // Whether the box of half-size w x h about the physics position (x, y) overlaps the
-  // screen enlarged by a tenth on each side; w or h 0 takes the screen's size.
-  bool isObjectInsideScreen(float x, float y, float w, float h) const;
-  // 0x00RRGGBB, the colour each frame is cleared to.
-  int getBGColor() const { return m_backgroundColor; }
-  void setAlpha(float alpha);
-  AimStream* getAimStream() const { return m_aimStream; }
-  // The view as the scripts set it.
-  math::float2 getTopLeft() const { return math::float2(m_topLeftX, m_topLeftY); }
-  float getWorldScale() const { return m_worldScale; }
-  bool isAimingAidEnabled() const { return m_aimingAid; }
-  bool isEditing() const { return m_editing; }
-  bool getStartingCameraValue() const { return m_startingCamera; }
-  // Minimum x, minimum y, maximum x, maximum y, in physics units.
-  void getLevelLimits(int* limits) const {
-    limits[0] = m_levelMinX;
-    limits[1] = m_levelMinY;
-    limits[2] = m_levelMaxX;
-    limits[3] = m_levelMaxY;
-  }
-  // World units per physics unit.
-  static const float WORLD_PER_PHYSICS;
-
- private:
-  friend class AimStream;
-  // The drawing tests fill the block table and the shot trails directly.
-  friend struct DrawingTestAccess;
-  void drawCompoundParts(const RenderObjectData& object);
-  void drawDecorations(const RenderObjectData& object);
-  // Effects (GameLua_particles.cpp, GameLua_masked.cpp, GameLua_text.cpp):
- public:
-  Particles* getParticles() const { return m_particles; }
-  bool areInGameParticlesEnabled() const { return m_inGameParticlesEnabled; }
-  // The masked-image batch of a texture (sprite sheet) name, made on first use.
-  MaskedImage* maskedImageFor(const lang::String& textureName);
 };

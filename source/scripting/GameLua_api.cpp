@@ -3,6 +3,7 @@
 
 #include "scripting/GameLua.h"
 
+#include "drawing/GameRenderer.h"
 #include "lua/LuaRawMethodDispatcher.h"
 #include "pf/DeviceID.h"
 
@@ -22,7 +23,7 @@ void GameLua::registerRaw(const char* name, Part* object, int (Part::*method)(lu
 void GameLua::registerApi() {
   registerTyped("requestExit", &GameLua::requestExit);
   registerTyped("print", &GameLua::print);
-  registerTyped("setBGColor", &GameLua::setBGColor);
+  registerTyped("setBGColor", m_renderer.get(), &GameRenderer::setBGColor);
   registerTyped("requestLatestVersionNumber", &GameLua::requestLatestVersionNumber);
   registerTyped("checkForUpdates", &GameLua::checkForUpdates);
   registerTyped("callVersionUpdater", &GameLua::callVersionUpdater);
@@ -45,7 +46,7 @@ void GameLua::registerApi() {
   registerTyped("setSensorGravityMask", &GameLua::setSensorGravityMask);
   registerTyped("setObjectGravityCategory", &GameLua::setObjectGravityCategory);
   registerTyped("GetDate", &GameLua::getDate);
-  registerRaw("drawUITextNative", &GameLua::drawUIText);
+  registerRaw("drawUITextNative", m_renderer.get(), &GameRenderer::drawUIText);
   registerTyped("resetTimer", &GameLua::resetTimer);
   registerTyped("logFlurryTimerEvent", &GameLua::logFlurryTimerEvent);
   registerTyped("clearShapesArray", &GameLua::clearShapesArray);
@@ -60,25 +61,25 @@ void GameLua::registerApi() {
   registerTyped("updateQuibTrajectoryTable", &GameLua::updateQuibTrajectoryTable);
   registerTyped("populateAimingAid", &GameLua::populateAimingAid);
   registerTyped("setSelectedQuibDuringSimulation", &GameLua::setSelectedQuibDuringSimulation);
-  registerRaw("renderGravityVisualsNative", &GameLua::renderGravityVisuals);
+  registerRaw("renderGravityVisualsNative", m_renderer.get(), &GameRenderer::renderGravityVisuals);
   registerRaw("createCompoundBodyFromTable", &GameLua::createCompoundBodyFromTable);
   registerTyped("addNotificationAfter", &GameLua::addNotificationAfter);
   registerTyped("removeNotification", &GameLua::removeNotification);
   registerTyped("removeAllNotifications", &GameLua::removeAllNotifications);
   registerTyped("setNotificationCallback", &GameLua::setNotificationCallback);
-  registerTyped("enableAimingAid", &GameLua::enableAimingAid);
-  registerTyped("renderMaskedImageNative", &GameLua::renderMaskedImage);
+  registerTyped("enableAimingAid", m_renderer.get(), &GameRenderer::enableAimingAid);
+  registerTyped("renderMaskedImageNative", m_renderer.get(), &GameRenderer::renderMaskedImage);
   registerTyped("createBox", &GameLua::createBoxLua);
   registerTyped("createCircle", &GameLua::createCircleLua);
   registerTyped("createPolygon", &GameLua::createPolygonLua);
   registerTyped("createLineShape", &GameLua::createLineShapeLua);
   registerRaw("createJoint", &GameLua::createJointLua);
   registerRaw("createJoints", &GameLua::createJoints);
-  registerTyped("createThemeSprite", &GameLua::createThemeSprite);
-  registerTyped("removeThemeSprite", &GameLua::removeThemeSprite);
-  registerTyped("modifyThemeSprite", &GameLua::modifyThemeSprite);
-  registerTyped("rotateThemeSprites", &GameLua::rotateThemeSprites);
-  registerTyped("setThemeSprite", &GameLua::setThemeSprite);
+  registerTyped("createThemeSprite", m_renderer.get(), &GameRenderer::createThemeSprite);
+  registerTyped("removeThemeSprite", m_renderer.get(), &GameRenderer::removeThemeSprite);
+  registerTyped("modifyThemeSprite", m_renderer.get(), &GameRenderer::modifyThemeSprite);
+  registerTyped("rotateThemeSprites", m_renderer.get(), &GameRenderer::rotateThemeSprites);
+  registerTyped("setThemeSprite", m_renderer.get(), &GameRenderer::setThemeSprite);
   registerTyped("destroyJoint", &GameLua::destroyJointLua);
   registerRaw("setJointParameters", &GameLua::setJointParameters);
   registerTyped("clearVertices", &GameLua::clearVertices);
@@ -102,20 +103,21 @@ void GameLua::registerApi() {
   registerTyped("setPhysicsSimulationScale", &GameLua::setPhysicsSimulationScale);
   registerTyped("setPhysicsEnabled", &GameLua::setPhysicsEnabled);
   registerTyped("isPhysicsEnabled", &GameLua::isPhysicsEnabled);
-  registerTyped("setTopLeft", &GameLua::setTopLeft);
+  registerTyped("setTopLeft", m_renderer.get(), &GameRenderer::setTopLeft);
   registerTyped("setMaxWorldScale", &GameLua::setMaxWorldScale);
   registerTyped("removeObject", &GameLua::removeObject);
-  registerTyped("setEditing", &GameLua::setEditing);
+  registerTyped("setEditing", m_renderer.get(), &GameRenderer::setEditing);
   registerTyped("setWorldScale", &GameLua::setWorldScale);
   registerTyped("resetMouseWheelScale", &GameLua::resetMouseWheelScale);
-  registerTyped("drawSelectedTexturizedObject", &GameLua::drawSelectedTexturizedObject);
-  registerTyped("drawRect", &GameLua::drawRect);
-  registerTyped("drawTexturedRect", &GameLua::drawTexturedRect);
+  registerTyped("drawSelectedTexturizedObject", m_renderer.get(),
+                &GameRenderer::drawSelectedTexturizedObject);
+  registerTyped("drawRect", m_renderer.get(), &GameRenderer::drawRect);
+  registerTyped("drawTexturedRect", m_renderer.get(), &GameRenderer::drawTexturedRect);
   registerTyped("removeJointsFromObject", &GameLua::removeJointsFromObject);
   registerTyped("setRevoluteJointSpeed", &GameLua::setRevoluteJointSpeed);
   registerTyped("removeBreakableJointsFromObject", &GameLua::removeBreakableJointsFromObject);
   registerTyped("linkSensor", &GameLua::LinkSensor);
-  registerRaw("setRenderState", &GameLua::setRenderState);
+  registerRaw("setRenderState", m_renderer.get(), &GameRenderer::setRenderState);
   registerTyped("loadBlocksForEditing", &GameLua::loadBlocksForEditing);
   registerTyped("loadLevel", &GameLua::loadLevel);
   registerTyped("loadBlockData", &m_files, &GameFiles::loadBlockData);
@@ -129,39 +131,40 @@ void GameLua::registerApi() {
   registerTyped("clearAimingAid", &GameLua::clearAimingAid);
   registerTyped("createDirectory", &GameLua::createDirectory);
   registerTyped("checkDirectory", &GameLua::checkDirectory);
-  registerTyped("drawGameNative", &GameLua::drawGame);
-  registerTyped("drawBackgroundNative", &GameLua::drawBackground);
-  registerTyped("drawLayer", &GameLua::drawLayer);
-  registerTyped("drawParticlesNative", &GameLua::drawParticles);
-  registerTyped("drawMenuParticlesNative", &GameLua::drawMenuParticles);
-  registerTyped("updateMenuParticlesNative", &GameLua::updateMenuParticles);
-  registerTyped("setMenuParticlesScale", &GameLua::setMenuParticlesScale);
-  registerTyped("clearParticlesNative", &GameLua::clearParticles);
-  registerTyped("enableInGameParticlesNative", &GameLua::enableInGameParticles);
+  registerTyped("drawGameNative", m_renderer.get(), &GameRenderer::drawGame);
+  registerTyped("drawBackgroundNative", m_renderer.get(), &GameRenderer::drawBackground);
+  registerTyped("drawLayer", m_renderer.get(), &GameRenderer::drawLayer);
+  registerTyped("drawParticlesNative", m_renderer.get(), &GameRenderer::drawParticles);
+  registerTyped("drawMenuParticlesNative", m_renderer.get(), &GameRenderer::drawMenuParticles);
+  registerTyped("updateMenuParticlesNative", m_renderer.get(), &GameRenderer::updateMenuParticles);
+  registerTyped("setMenuParticlesScale", m_renderer.get(), &GameRenderer::setMenuParticlesScale);
+  registerTyped("clearParticlesNative", m_renderer.get(), &GameRenderer::clearParticles);
+  registerTyped("enableInGameParticlesNative", m_renderer.get(),
+                &GameRenderer::enableInGameParticles);
   registerTyped("setSprite", &GameLua::setSprite);
   registerTyped("setVisible", &GameLua::setVisible);
   registerTyped("setMaterial", &GameLua::setMaterial);
   registerTyped("setTexture", &GameLua::setTexture);
-  registerTyped("setTheme", &GameLua::setTheme);
+  registerTyped("setTheme", m_renderer.get(), &GameRenderer::setTheme);
   registerTyped("setSleeping", &GameLua::setSleeping);
   registerTyped("setActive", &GameLua::setActive);
-  registerTyped("drawLine2D", &GameLua::drawLine2D);
-  registerTyped("drawRectLines", &GameLua::drawRectLines);
-  registerTyped("drawCompoSprite", &GameLua::drawCompoSpriteLua);
+  registerTyped("drawLine2D", m_renderer.get(), &GameRenderer::drawLine2D);
+  registerTyped("drawRectLines", m_renderer.get(), &GameRenderer::drawRectLines);
+  registerTyped("drawCompoSprite", m_renderer.get(), &GameRenderer::drawCompoSpriteLua);
   registerTyped("throwException", &GameLua::throwException);
-  registerTyped("drawForegroundNative", &GameLua::drawForegroundNative);
-  registerTyped("drawForeground", &GameLua::drawForeground);
+  registerTyped("drawForegroundNative", m_renderer.get(), &GameRenderer::drawForegroundNative);
+  registerTyped("drawForeground", m_renderer.get(), &GameRenderer::drawForeground);
   registerTyped("setObjectParameter", &GameLua::setObjectParameter);
   registerTyped("setCollisionEnabled", &GameLua::setCollisionEnabled);
-  registerTyped("clipText", &GameLua::clipText);
+  registerTyped("clipText", m_renderer.get(), &GameRenderer::clipText);
   registerTyped("startNewTrajectory", &GameLua::startNewTrajectory);
   registerTyped("addToTrajectory", &GameLua::addToTrajectory);
   registerTyped("addPuffToTrajectory", &GameLua::addPuffToTrajectory);
-  registerTyped("setLevelLimits", &GameLua::setLevelLimits);
+  registerTyped("setLevelLimits", m_renderer.get(), &GameRenderer::setLevelLimits);
   registerTyped("goToTaskSwitcherLua", &GameLua::goToTaskSwitcherLua);
   registerTyped("setGameOn", &GameLua::setGameOn);
   registerTyped("checkForLuaFile", &m_files, &GameFiles::checkForLuaFile);
-  registerTyped("setStartingCameraValue", &GameLua::setStartingCameraValue);
+  registerTyped("setStartingCameraValue", m_renderer.get(), &GameRenderer::setStartingCameraValue);
   registerTyped("initGameCenter", &GameLua::initGameCenter);
   registerTyped("getLeaderboardScoresForPlayers", &GameLua::getLeaderboardScoresForPlayers);
   registerTyped("getLeaderboardScoresForRange", &GameLua::getLeaderboardScoresForRange);
@@ -188,7 +191,7 @@ void GameLua::registerApi() {
   registerTyped("requestInterstitial", &GameLua::requestInterstitial);
   registerTyped("showInterstitial", &GameLua::showInterstitial);
   registerTyped("playVideo", &GameLua::playVideo);
-  registerRaw("drawBoxNative", &GameLua::drawBox);
+  registerRaw("drawBoxNative", m_renderer.get(), &GameRenderer::drawBox);
   registerTyped("getAngle", &GameLua::getAngle);
   registerRaw("getIntersectingObjects", &GameLua::getIntersectingObjects);
   registerRaw("getRayCastedObjects", &GameLua::getRayCastedObjects);

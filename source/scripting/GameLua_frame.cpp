@@ -4,9 +4,7 @@
 #include <string>
 
 #include "audio/AudioOutput.h"
-#include "drawing/AimStream.h"
-#include "drawing/Compositor.h"
-#include "drawing/Particles.h"
+#include "drawing/GameRenderer.h"
 #include "framework/App.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
@@ -31,15 +29,11 @@ void GameLua::update(const FrameInput& input) {
   updateRollingSounds(volumes);
   callScript("update", dt, dt);
 
-  if (m_physicsEnabled && m_particles)
-    m_particles->update(dt, true, m_context);
+  if (m_physicsEnabled)
+    m_renderer->updateInGameParticles(dt);
   destroyBrokenJoints();
-  if (m_physicsEnabled) {
-    if (m_compositor)
-      m_compositor->update(dt);
-    if (m_aimStream)
-      m_aimStream->update(dt);
-  }
+  if (m_physicsEnabled)
+    m_renderer->updateEffects(dt);
 }
 
 void GameLua::publishKeys(const lang::Array<FrameInput::Key>& keys) {

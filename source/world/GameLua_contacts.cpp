@@ -134,7 +134,7 @@ void GameLua::BeginContact(b2Contact* contact) {
       beginSensorContact(contact, a, b);
       return;
     }
-    if (m_editing) {
+    if (isEditing()) {
       return;
     }
     lua::LuaTable world = m_objectsTable.getTable("world");

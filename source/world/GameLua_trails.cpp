@@ -125,27 +125,19 @@ void GameLua::updateQuibTrajectoryTable() {
     physics::ClearBodyForces(m_world, body);
   }
 
-  if (m_aimStream) {
-    m_aimStream->setStream(m_simulatedAimPoints, AimStream::STREAMTYPE_PARTICLES);
-  }
+  getAimStream()->setStream(m_simulatedAimPoints, AimStream::STREAMTYPE_PARTICLES);
   m_selectedSimulationBody = nullptr;
 }
 
 void GameLua::populateAimingAid() {
-  if (m_aimStream) {
-    m_aimStream->populateStream();
-  }
+  getAimStream()->populateStream();
 }
 
 void GameLua::clearAimingAid(float fraction) {
-  if (m_aimStream) {
-    m_aimStream->clearParticlesFromStream(fraction);
-    m_aimStream->setSpawningEnabled(false);
-  }
+  getAimStream()->clearParticlesFromStream(fraction);
+  getAimStream()->setSpawningEnabled(false);
 }
 
 void GameLua::setAimingAidSprite(const lang::String& name) {
-  if (m_aimStream) {
-    m_aimStream->setStreamSprite(name);
-  }
+  getAimStream()->setStreamSprite(name);
 }

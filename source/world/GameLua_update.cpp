@@ -5,9 +5,7 @@
 #include <string>
 
 #include "audio/AudioOutput.h"
-#include "drawing/AimStream.h"
-#include "drawing/Compositor.h"
-#include "drawing/Particles.h"
+#include "drawing/GameRenderer.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "scripting/GameLua.h"
@@ -54,7 +52,7 @@ float GameLua::rollingVolume(float angularSpeed, float radius, float mass) {
 }
 
 void GameLua::stepPhysics(float dt) {
-  moveLayerSprites(dt);
+  m_renderer->moveLayerSprites(dt);
   m_stepAccumulator += dt;
   const float step = currentTimeStep();
 
@@ -163,6 +161,11 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
       m_reportKeys.setString(i + 1, names[i]);
   }
 
+  // The level's limits: an object reported beyond them is frozen.
+  int limits[4];
+  m_renderer->getLevelLimits(limits);
+  const float minX = float(limits[0]), minY = float(limits[1]);
+  const float maxX = float(limits[2]), maxY = float(limits[3]);
   // Reports one object with a body; name is its key, needed only for an animated one.
   lua::LuaTable::FieldWriter entry(m_reportKeys);
   auto report = [&](RenderObjectData* record, const lang::String* name) {
@@ -174,8 +177,7 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
     if (reported) {
       entry.setNumber(kReportX, record->x);
       entry.setNumber(kReportY, record->y);
-      if (record->y > float(m_levelMaxY) || record->x < float(m_levelMinX) ||
-          record->x > float(m_levelMaxX) || record->y < float(m_levelMinY))
+      if (record->y > maxY || record->x < minX || record->x > maxX || record->y < minY)
         entry.setBoolean(kReportFrozen, true);
 
       velocity = body->GetLinearVelocity();

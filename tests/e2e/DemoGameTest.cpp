@@ -11,6 +11,7 @@
 
 #include "app/GameApp.h"
 #include "drawing/AimStream.h"
+#include "drawing/GameRenderer.h"
 #include "drawing/Particles.h"
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
@@ -175,7 +176,7 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
     EXPECT_EQ(nullptr, run.game().findObject("nearGlass"));
     EXPECT_EQ("nil", run.text("objects.world.nearGlass"));
     EXPECT_GE(run.number("demo.hits"), 1);
-    EXPECT_GT(run.game().getParticles()->particles().size(), 0);
+    EXPECT_GT(run.game().renderer().getParticles()->particles().size(), 0);
     // The flight is recorded as a trail, with a puff where the quib first hit.
     ASSERT_NE(nullptr, run.game().getCurrentTrajectory());
     EXPECT_GT(run.game().getCurrentTrajectory()->points.size(), 3);

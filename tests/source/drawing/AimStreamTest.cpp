@@ -6,6 +6,7 @@
 
 #include "DrawingSupport.h"
 #include "drawing/AimStream.h"
+#include "drawing/GameView.h"
 
 namespace vxtest {
 
@@ -33,13 +34,13 @@ struct StreamOfTenPoints {
     lang::Array<math::float2> points = path(10);
     stream->setStream(points, AimStream::STREAMTYPE_PARTICLES);
   }
-  lang::Ptr<AimStream> stream = new AimStream(nullptr);
+  lang::Ptr<AimStream> stream = new AimStream(nullptr, nullptr);
 };
 
 }  // namespace
 
 TEST(AimStream, PadsThePathAndRefusesShortOnes) {
-  lang::Ptr<AimStream> stream = new AimStream(nullptr);
+  lang::Ptr<AimStream> stream = new AimStream(nullptr, nullptr);
   EXPECT_FALSE(stream->isStreamReady());
   lang::Array<math::float2> ten = path(10);
   stream->setStream(ten, AimStream::STREAMTYPE_PARTICLES);
@@ -181,7 +182,7 @@ TEST(AimStream, CatmullRomRunsFromTheSecondPointToTheThird) {
 }
 
 TEST(AimStream, RibbonStoresAlternatingEdgePoints) {
-  lang::Ptr<AimStream> stream = new AimStream(nullptr);
+  lang::Ptr<AimStream> stream = new AimStream(nullptr, nullptr);
   lang::Array<math::float2> straight;
   for (int i = 0; i < 4; ++i) {
     straight.add(math::float2(float(i) * 10, 0));
@@ -204,20 +205,23 @@ TEST(AimStream, RibbonStoresAlternatingEdgePoints) {
 class AimStreamDrawTest : public DrawingTest {};
 
 TEST_F(AimStreamDrawTest, ParticlesLandOnTheCurveInScreenPixels) {
-  AimStream& stream = DrawingTestAccess::aimStream(game());
-  DrawingTestAccess::setPhysicsScale(game(), 20);
-  run("setTopLeft(-100, -200) setWorldScale(0.5)");
+  lang::Ptr<AimStream> drawn = new AimStream(&context(), &fixture.resources());
+  AimStream& stream = *drawn;
+  GameView view;
+  view.topLeft = math::float2(-100, -200);
+  view.worldScale = 0.5f;
+  view.physicsScale = 20;
   lang::Array<math::float2> points = path(10);
   stream.setStream(points, AimStream::STREAMTYPE_PARTICLES);
   stream.setSpawningEnabled(true);
 
   context().clearRecords();
-  stream.draw();
+  stream.draw(view);
   EXPECT_EQ(0u, context().drawings().size()) << "no sprite name, nothing drawn";
 
   stream.setStreamSprite("aim");
   context().clearRecords();
-  stream.draw();
+  stream.draw(view);
   ASSERT_EQ(3u, context().drawings().size());
   for (int i = 0; i < 3; ++i) {
     const AimStream::StreamParticle& particle = stream.particles()[i];
@@ -236,7 +240,7 @@ TEST_F(AimStreamDrawTest, ParticlesLandOnTheCurveInScreenPixels) {
 }
 
 TEST_F(AimStreamDrawTest, WorldPassDrawsTheStreamAndFollowsTheAimingAid) {
-  AimStream& stream = DrawingTestAccess::aimStream(game());
+  AimStream& stream = *renderer().getAimStream();
   stream.setStreamSprite("aim");
   lang::Array<math::float2> points = path(10);
 

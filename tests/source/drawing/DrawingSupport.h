@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/AimStream.h"
+#include "drawing/GameRenderer.h"
 #include "game/CompoSprite.h"
 #include "game/CompoSpriteSet.h"
 #include "game/SpriteSheet.h"
@@ -56,6 +57,9 @@ class DrawingTest : public ::testing::Test {
   DrawingTest();
 
   GameLua& game() { return fixture.game(); }
+  GameRenderer& renderer() { return fixture.game().renderer(); }
+  // The block table the data files fill in the game; the tests fill it directly.
+  lua::LuaTable blockTable() { return fixture.game().blockTable(); }
   RecordingContext& context() { return fixture.context(); }
   // Runs script code; a script error fails the test with its message.
   void run(const std::string& code);
@@ -71,18 +75,3 @@ class DrawingTest : public ::testing::Test {
 };
 
 }  // namespace vxtest
-
-// The members the drawing tests fill directly: the block table (loaded from data files in
-// the game), the shot trails (recorded by the trail functions) and the aiming stream.
-struct DrawingTestAccess {
-  static lua::LuaTable blockTable(GameLua& game) { return game.blockTable(); }
-  static lang::Array<GameLua::TrajectoryData>& trails(GameLua& game) { return game.m_trails; }
-  // The game object's aiming stream, made when the game object has none.
-  static AimStream& aimStream(GameLua& game) {
-    if (!game.m_aimStream) {
-      game.m_aimStream = new AimStream(&game);
-    }
-    return *game.m_aimStream;
-  }
-  static void setPhysicsScale(GameLua& game, float scale) { game.m_physicsScale = scale; }
-};

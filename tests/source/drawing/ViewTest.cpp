@@ -60,7 +60,7 @@ TEST(ColorPacking, KeepsEveryComponentInItsByte) {
 }
 
 TEST_F(ViewTest, BackgroundColourClampsEachComponent) {
-  EXPECT_EQ(-1, game().getBGColor());
+  EXPECT_EQ(-1, renderer().getBGColor());
   struct Case {
     const char* args;
     int colour;
@@ -71,7 +71,7 @@ TEST_F(ViewTest, BackgroundColourClampsEachComponent) {
   };
   for (const Case& c : cases) {
     run(std::string("setBGColor(") + c.args + ")");
-    EXPECT_EQ(c.colour, game().getBGColor()) << c.args;
+    EXPECT_EQ(c.colour, renderer().getBGColor()) << c.args;
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ViewTest, SetRenderStateTakesTwoToSevenNumbers) {
 }
 
 TEST_F(ViewTest, SetAlphaChangesOnlyTheAlpha) {
-  game().setAlpha(0.25f);
+  renderer().setAlpha(0.25f);
   EXPECT_EQ(0.25f, context().getRenderState2D().alpha);
   context().clearRecords();
   run("drawRect(1, 1, 1, 1, 0, 0, 5, 5, true)");
@@ -228,11 +228,11 @@ TEST_F(ViewTest, SetSpriteChoosesCompositeOrSheetSprite) {
 TEST_F(ViewTest, ViewSettingsAreKept) {
   run("setTopLeft(-12.5, 40) setWorldScale(0.5) enableAimingAid(true) setEditing(true) "
       "setStartingCameraValue(true)");
-  EXPECT_TRUE(near(game().getTopLeft(), math::float2(-12.5f, 40), 0));
-  EXPECT_EQ(0.5f, game().getWorldScale());
-  EXPECT_TRUE(game().isAimingAidEnabled());
-  EXPECT_TRUE(game().isEditing());
-  EXPECT_TRUE(game().getStartingCameraValue());
+  EXPECT_TRUE(near(renderer().getTopLeft(), math::float2(-12.5f, 40), 0));
+  EXPECT_EQ(0.5f, renderer().getWorldScale());
+  EXPECT_TRUE(renderer().isAimingAidEnabled());
+  EXPECT_TRUE(renderer().isEditing());
+  EXPECT_TRUE(renderer().getStartingCameraValue());
   // Without a game application the zoom calls change nothing else and do not fail.
   run("resetMouseWheelScale(2) setMaxWorldScale(3)");
 }
@@ -240,10 +240,10 @@ TEST_F(ViewTest, ViewSettingsAreKept) {
 TEST_F(ViewTest, EditingForgetsTheCachedParticleTypes) {
   run("particleTable = {particles = {still = {sprites = {'puff'}, lifeTime = 100}}}");
   run("_G.particles.addParticles('still', 1, 0, 0, 0, 0, 0)");
-  ASSERT_NE(nullptr, game().getParticles()->cachedType("still"));
+  ASSERT_NE(nullptr, renderer().getParticles()->cachedType("still"));
   run("setEditing(false)");
-  EXPECT_EQ(nullptr, game().getParticles()->cachedType("still"));
-  EXPECT_FALSE(game().isEditing());
+  EXPECT_EQ(nullptr, renderer().getParticles()->cachedType("still"));
+  EXPECT_FALSE(renderer().isEditing());
 }
 
 TEST_F(ViewTest, LevelLimitsAreTruncated) {
@@ -259,7 +259,7 @@ TEST_F(ViewTest, LevelLimitsAreTruncated) {
   for (const Case& c : cases) {
     run(std::string("setLevelLimits(") + c.args + ")");
     int limits[4];
-    game().getLevelLimits(limits);
+    renderer().getLevelLimits(limits);
     EXPECT_EQ(std::vector<int>(c.limits, c.limits + 4), std::vector<int>(limits, limits + 4))
         << c.args;
   }
@@ -278,7 +278,7 @@ TEST_F(ViewTest, DecorationsComeFromTheBlockDefinition) {
   decorations.setTable("objects", lua::LuaTable(&fixture.lua()));
   rock.setTable("decorations", decorations);
   blocks.setTable("rock", rock);
-  DrawingTestAccess::blockTable(game()).setTable("blocks", blocks);
+  blockTable().setTable("blocks", blocks);
 
   run("setDecorationObjects('a')");
   ASSERT_TRUE(a->ownsDecorations);

@@ -33,16 +33,11 @@ class WorldPassTest : public DrawingTest {
     return drawnSprites(context());
   }
 
-  // A trail of two points and a puff, in world units.
+  // A trail of two points and a puff, in world units, as the trail functions record it.
   void recordTrail() {
-    lang::Array<GameLua::TrajectoryData>& trails = DrawingTestAccess::trails(game());
-    trails.resize(2, GameLua::TrajectoryData());
-    trails[0].normalSprite = "trail";
-    trails[0].specialSprite = "puff";
-    trails[0].points.add(math::float2(10, 20));
-    trails[0].points.add(math::float2(30, 40));
-    trails[0].hasPuff = true;
-    trails[0].puff = math::float2(50, 60);
+    game().clearTrajectories();
+    run("setNormalTrailSprite('trail') setSpecialTrailSprite('puff')"
+        " addToTrajectory(0, 10, 20) addToTrajectory(0, 30, 40) addPuffToTrajectory(0, 50, 60)");
   }
 };
 
@@ -117,7 +112,7 @@ TEST_F(WorldPassTest, SpritePivotLandsWhereTheViewPutsIt) {
     object->pivotOffsetX = c.pivotOffsetX;
     object->pivotOffsetY = c.pivotOffsetY;
     object->flipped = c.flipped;
-    game().setTopLeft(c.cameraX, c.cameraY);
+    renderer().setTopLeft(c.cameraX, c.cameraY);
     game().setWorldScale(c.worldScale);
     ASSERT_EQ((std::vector<std::string>{"block"}), drawWorld()) << c.label;
     const Drawing2D& quad = context().drawings()[0];
@@ -140,7 +135,7 @@ TEST_F(WorldPassTest, UnitScaleDrawsAtTheSpritesOwnSize) {
   for (bool unitScale : {false, true}) {
     context().clearRecords();
     context().setRenderState2D(gr::RenderState2D());
-    game().drawCompoOrNormalSprite(*object, unitScale);
+    renderer().drawCompoOrNormalSprite(*object, unitScale);
     ASSERT_EQ(1u, context().drawings().size());
     const Drawing2D& quad = context().drawings()[0];
     EXPECT_NEAR(unitScale ? 10 : 20, toScreen(quad.positions[1]).x - toScreen(quad.positions[0]).x,
@@ -326,7 +321,7 @@ TEST_F(WorldPassTest, ZeroScalesSkipTheDrawInsteadOfSendingInfinities) {
 
 TEST_F(WorldPassTest, WindowResizerSitsInTheBottomRightCorner) {
   context().clearRecords();
-  game().drawWindowResizer();
+  renderer().drawWindowResizer(false);
   ASSERT_EQ((std::vector<std::string>{"MAC_BTN_RESIZER"}), drawnSprites(context()));
   EXPECT_TRUE(near(pivotOnScreen(context().drawings()[0]), math::float2(800, 600)));
 }
@@ -370,8 +365,8 @@ TEST_F(WorldPassTest, InGameParticlesComeLastUnlessDisabled) {
 
 TEST_F(WorldPassTest, OnScreenTestTakesTheScreenEnlargedByATenth) {
   // Physics scale 1: the position is in world units; camera (100, 50), world scale 2.
-  DrawingTestAccess::setPhysicsScale(game(), 1);
-  game().setTopLeft(100, 50);
+  run("setPhysicsSimulationScale(1)");
+  renderer().setTopLeft(100, 50);
   game().setWorldScale(2);
   struct Case {
     float x, y, w, h;
@@ -395,13 +390,13 @@ TEST_F(WorldPassTest, OnScreenTestTakesTheScreenEnlargedByATenth) {
       {59.9f, 50, 5, 0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.inside, game().isObjectInsideScreen(c.x, c.y, c.w, c.h))
+    EXPECT_EQ(c.inside, renderer().isObjectInsideScreen(c.x, c.y, c.w, c.h))
         << c.x << ", " << c.y << ", " << c.w << ", " << c.h;
   }
-  EXPECT_TRUE(near(game().worldToScreenTransform(110, 40), math::float2(20, -20), 0));
-  DrawingTestAccess::setPhysicsScale(game(), 20);
-  EXPECT_TRUE(near(game().physicsToWorldTransform(1, -2), math::float2(20, -40), 0));
-  EXPECT_TRUE(near(game().physicsToScreenTransform(6, 3), math::float2(40, 20), 0));
+  EXPECT_TRUE(near(renderer().worldToScreenTransform(110, 40), math::float2(20, -20), 0));
+  run("setPhysicsSimulationScale(20)");
+  EXPECT_TRUE(near(renderer().physicsToWorldTransform(1, -2), math::float2(20, -40), 0));
+  EXPECT_TRUE(near(renderer().physicsToScreenTransform(6, 3), math::float2(40, 20), 0));
 }
 
 }  // namespace vxtest

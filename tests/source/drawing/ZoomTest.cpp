@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "drawing/GameRenderer.h"
 #include "scripting/AppRequests.h"
 #include "scripting/GameLua.h"
 #include "support/game/GameFixture.h"
@@ -65,7 +66,7 @@ TEST(Zoom, ViewFunctionsRequestTheApplicationsZoom) {
 TEST(Zoom, SetWorldScaleAlsoSetsTheViewsScale) {
   GameFixture fixture;
   fixture.run("setWorldScale(0.5)");
-  EXPECT_EQ(0.5f, fixture.game().getWorldScale());
+  EXPECT_EQ(0.5f, fixture.game().renderer().getWorldScale());
 }
 
 }  // namespace vxtest

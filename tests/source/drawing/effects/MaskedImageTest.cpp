@@ -193,9 +193,9 @@ TEST_F(MaskedImageTest, SetTextureAndThePreview) {
   GameLua::RenderObjectData* box = game().findObject("box");
   EXPECT_EQ(box->textureName, "stone");
   EXPECT_EQ(box->textureImage, material.ptr());
-  MaskedImage* batch = game().maskedImageFor("stone");
+  MaskedImage* batch = renderer().maskedImageFor("stone");
   EXPECT_NE(batch, nullptr);
-  EXPECT_EQ(game().maskedImageFor("stone"), batch);
+  EXPECT_EQ(renderer().maskedImageFor("stone"), batch);
   EXPECT_EQ(fixture.runError("setTexture('box', 'nothing')"),
             "setTexture: no sprite sheet named 'nothing'");
   EXPECT_NE(fixture.runError("setTexture('none', 'stone')"), "");

@@ -48,7 +48,7 @@ class ParticlesTest : public DrawingTest {
  protected:
   ParticlesTest() { run(kTypes); }
 
-  Particles& particles() { return *game().getParticles(); }
+  Particles& particles() { return *renderer().getParticles(); }
   int live() { return particles().particles().size(); }
   // Spawns through the script global and returns how many particles were added.
   int spawn(const std::string& call) {

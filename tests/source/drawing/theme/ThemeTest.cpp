@@ -36,26 +36,26 @@ class ThemeTest : public DrawingTest {
  protected:
   ThemeTest() {
     run(kThemes);
-    DrawingTestAccess::blockTable(game()).setTable("themes", game().getTable("themesSource"));
+    blockTable().setTable("themes", game().getTable("themesSource"));
   }
 
-  const GameLua::ThemeLayerData& background(int i) { return game().backgroundLayers()[i]; }
-  const GameLua::ThemeLayerData& foreground(int i) { return game().foregroundLayers()[i]; }
+  const GameRenderer::ThemeLayerData& background(int i) { return renderer().backgroundLayers()[i]; }
+  const GameRenderer::ThemeLayerData& foreground(int i) { return renderer().foregroundLayers()[i]; }
   int quads() { return int(drawnSprites(context()).size()); }
   // Sprites the theme passes asked for in one pass, drawn on screen or not.
   int drawsOf(const char* pass) {
-    const int before = game().themeSpriteDraws();
+    const int before = renderer().themeSpriteDraws();
     run(pass);
-    return game().themeSpriteDraws() - before;
+    return renderer().themeSpriteDraws() - before;
   }
 };
 
 TEST_F(ThemeTest, LayersTakeTheirDefaultsAndOnlyNumbersCount) {
   run("setTheme('layered')");
-  ASSERT_EQ(2, game().backgroundLayers().size()) << "entries 1, 2 and 4: two layers";
-  ASSERT_EQ(1, game().foregroundLayers().size());
+  ASSERT_EQ(2, renderer().backgroundLayers().size()) << "entries 1, 2 and 4: two layers";
+  ASSERT_EQ(1, renderer().foregroundLayers().size());
 
-  const GameLua::ThemeLayerData& sky = background(0);
+  const GameRenderer::ThemeLayerData& sky = background(0);
   EXPECT_EQ(lang::String("sky"), sky.name);
   EXPECT_TRUE(sky.bgLayer);
   EXPECT_TRUE(sky.noSprite);
@@ -65,7 +65,7 @@ TEST_F(ThemeTest, LayersTakeTheirDefaultsAndOnlyNumbersCount) {
   EXPECT_EQ(1, sky.scaleSpeed);
   EXPECT_EQ(0, sky.spriteWidth);
 
-  const GameLua::ThemeLayerData& hills = background(1);
+  const GameRenderer::ThemeLayerData& hills = background(1);
   EXPECT_EQ(1, hills.parallax) << "the string \"2\" is not a number";
   EXPECT_EQ(3, hills.scale);
   EXPECT_EQ(0.5f, hills.scrollSpeed);
@@ -83,8 +83,8 @@ TEST_F(ThemeTest, LayersTakeTheirDefaultsAndOnlyNumbersCount) {
 TEST_F(ThemeTest, ABrokenThemeKeepsTheLayersReadBeforeTheError) {
   run("setTheme('layered')");
   EXPECT_EQ("LuaException", vxtest::thrownBy([&] { fixture.run("setTheme('broken')"); }).kind);
-  EXPECT_EQ(1, game().backgroundLayers().size()) << "entry 2 is no table: the list ends";
-  EXPECT_EQ(0, game().foregroundLayers().size());
+  EXPECT_EQ(1, renderer().backgroundLayers().size()) << "entry 2 is no table: the list ends";
+  EXPECT_EQ(0, renderer().foregroundLayers().size());
   EXPECT_EQ("LuaException", vxtest::thrownBy([&] { fixture.run("setTheme('none')"); }).kind);
 }
 
@@ -139,10 +139,10 @@ TEST_F(ThemeTest, RotationKeepsAnglesWithinOneTurn) {
 TEST_F(ThemeTest, AShrinkingSpriteStopsBeforeItsScaleReachesZero) {
   run("setTheme('layered')");
   run("createThemeSprite('s', 'quib', 0, 0, 0.5, 0.8, 0, 0, -1, false, 0, 0)");
-  game().moveLayerSprites(0.3f);
+  renderer().moveLayerSprites(0.3f);
   EXPECT_NEAR(0.2f, background(0).sprites[0].xScale, 1e-6f);
   EXPECT_NEAR(0.5f, background(0).sprites[0].yScale, 1e-6f);
-  game().moveLayerSprites(0.3f);
+  renderer().moveLayerSprites(0.3f);
   EXPECT_NEAR(0.2f, background(0).sprites[0].xScale, 1e-6f);
   EXPECT_NEAR(0.5f, background(0).sprites[0].yScale, 1e-6f) << "y stops with x";
 }
@@ -157,7 +157,7 @@ TEST_F(ThemeTest, ForegroundSpritesJumpBackByTwoAndAHalfScreens) {
   run("modifyThemeSprite('edge', 3199, 0, 1, 1, 0, 2)");
   run("modifyThemeSprite('past', 3199.5, 0, 1, 1, 0, 2)");
   run("modifyThemeSprite('left', -3200, -601, 1, 1, 0, 2)");
-  game().moveLayerSprites(0.1f);
+  renderer().moveLayerSprites(0.1f);
   EXPECT_EQ(3200, foreground(0).sprites[0].x) << "exactly four screens is not past the edge";
   EXPECT_EQ(-2000, foreground(0).sprites[1].x);
   EXPECT_EQ(2000, foreground(0).sprites[2].x);
@@ -172,7 +172,7 @@ TEST_F(ThemeTest, BackgroundSpritesWrapAroundAndTheWrapAlwaysEnds) {
   run("createThemeSprite('b', 'quib', 3300, 0, 1, 1, 0, 0, 0, false, 10, 0)");
   run("modifyThemeSprite('a', 10000, 0, 1, 1, 0, 0)");
   run("modifyThemeSprite('b', 10000, 0, 1, 1, 0, 0)");
-  game().moveLayerSprites(0.1f);
+  renderer().moveLayerSprites(0.1f);
   // a jumps four screens left of its start, off screen: it stays there.
   EXPECT_EQ(-3200, background(0).sprites[0].x);
   // b lands on screen at 100 and moves on by a screen width until it is off.
@@ -180,16 +180,16 @@ TEST_F(ThemeTest, BackgroundSpritesWrapAroundAndTheWrapAlwaysEnds) {
 
   // Zoomed so far out that every position is on screen: the wrap stops after its bound.
   run("setWorldScale(0.00001); modifyThemeSprite('a', 10000, 0, 1, 1, 0, 0)");
-  game().moveLayerSprites(0.1f);
+  renderer().moveLayerSprites(0.1f);
   EXPECT_TRUE(std::isfinite(background(0).sprites[0].x));
 }
 
 TEST_F(ThemeTest, TheBackgroundPassSetsTheSkyColourEvenWithoutLayers) {
   run("setTheme('plain'); setTopLeft(30, 40)");
   run("drawBackgroundNative()");
-  EXPECT_EQ(0xFF1400, game().getBGColor());
+  EXPECT_EQ(0xFF1400, renderer().getBGColor());
   EXPECT_EQ(math::float2(-30, -40), context().getRenderState2D().translation);
-  EXPECT_FALSE(game().getStartingCameraValue()) << "no layer: nothing captured";
+  EXPECT_FALSE(renderer().getStartingCameraValue()) << "no layer: nothing captured";
   EXPECT_EQ(0, quads());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ThemeTest, AnEmptyBackgroundSpriteTilesAsIfItWere1024Wide) {
   EXPECT_EQ(12, drawsOf("drawBackgroundNative()"));
   ASSERT_EQ(std::vector<std::string>(1, "quib"), drawnSprites(context()));
   EXPECT_TRUE(vxtest::near(vxtest::pivotOnScreen(context().drawings()[0]), math::float2(320, 120)));
-  EXPECT_TRUE(game().getStartingCameraValue());
+  EXPECT_TRUE(renderer().getStartingCameraValue());
 }
 
 // Below 800 pixels of width a background strip shrinks by width / 800 and its theme
@@ -324,7 +324,7 @@ TEST_F(ThemeTest, GravityRingsDrawEightCompassCopies) {
       " sprite = 'quib'}}}");
   run("blockTable_blocks = {PLANET = {type = 'circle'}, FIELD = {type = 'box'},"
       " ODD = {type = 'ring'}}");
-  DrawingTestAccess::blockTable(game()).setTable("blocks", game().getTable("blockTable_blocks"));
+  blockTable().setTable("blocks", game().getTable("blockTable_blocks"));
   run("renderGravityVisualsNative(sensor, 400, 300, 1)");
   const std::vector<std::string> names = drawnSprites(context());
   ASSERT_EQ(std::vector<std::string>(8, "quib"), names) << "an inactive field is drawn";
@@ -354,7 +354,7 @@ TEST_F(ThemeTest, GravityBoxesPlaceSlicesAcrossTheField) {
   slices->createSprite("THEME_1_GRAVITY_SLICE_BOX_FADED", 0, 0, 8, 40, 4, 20);
   fixture.resources().addSpriteSheet("slices", slices);
   run("blockTable_blocks = {FIELD = {type = 'box'}, ODD = {type = 'ring'}}");
-  DrawingTestAccess::blockTable(game()).setTable("blocks", game().getTable("blockTable_blocks"));
+  blockTable().setTable("blocks", game().getTable("blockTable_blocks"));
   run("field = {sensorType = 'gravitation', addVisualTimer = 0, active = true,"
       " definition = 'FIELD', width = 2, height = 4, angle = 0,"
       " gravityVisuals = {{pos = 0, sprite = 'THEME_1_GRAVITY_SLICE_BOX_FADED'},"

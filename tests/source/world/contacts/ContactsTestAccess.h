@@ -3,6 +3,7 @@
 // What the contact, gravity and joint tests reach inside the game object: the tables and
 // flags that loading block data and levels would set, and the joint arrays.
 
+#include "drawing/GameRenderer.h"
 #include "scripting/GameLua.h"
 #include "world/RenderObjectData.h"
 
@@ -12,7 +13,7 @@ struct ContactsTestAccess {
   static void publishBlockTable(GameLua& game) { game.setTable("blockTable", game.blockTable()); }
   static lua::LuaTable deadBlocks(GameLua& game) { return game.deadBlocksTable(); }
   static void setLoading(GameLua& game, bool on) { game.m_loading = on; }
-  static void setEditing(GameLua& game, bool on) { game.m_editing = on; }
+  static void setEditing(GameLua& game, bool on) { game.renderer().setEditing(on); }
   static b2World* world(GameLua& game) { return game.m_world; }
   static lang::Array<GameLua::jointData>& liveJoints(GameLua& game) { return game.m_joints; }
   static lang::Array<GameLua::jointData>& removalLinks(GameLua& game) {

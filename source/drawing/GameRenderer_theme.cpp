@@ -1,13 +1,15 @@
 // Theme layers and theme sprites: loading a theme from the block table, the script
 // functions that place and change theme sprites, and the per-frame drift of both.
 
+#include "drawing/GameRenderer.h"
+
 #include <cmath>
 
+#include "drawing/GameView.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
 
 namespace {
@@ -26,7 +28,7 @@ void readColor(const lua::LuaTable& theme, const char* key, float* rgb) {
 }
 
 // Grows both scales by speed x dt, unless the x scale would reach 0 or below.
-void growSprite(GameLua::ThemeSpriteData& sprite, float dt) {
+void growSprite(GameRenderer::ThemeSpriteData& sprite, float dt) {
   const float grown = sprite.xScale + sprite.scaleSpeed * dt;
   if (grown > 0) {
     sprite.xScale = grown;
@@ -36,8 +38,8 @@ void growSprite(GameLua::ThemeSpriteData& sprite, float dt) {
 
 }  // namespace
 
-void GameLua::setTheme(const lang::String& name) {
-  lua::LuaTable theme = blockTable().getTable("themes").getTable(name);
+void GameRenderer::setTheme(const lang::String& name) {
+  lua::LuaTable theme = m_blockTable.getTable("themes").getTable(name);
   readColor(theme, "skyColor", m_skyColor);
   readColor(theme, "groundColor", m_groundColor);
   m_backgroundLayers.clear();
@@ -51,7 +53,8 @@ void GameLua::setTheme(const lang::String& name) {
     m_foregroundLayers.add(readThemeLayer(foreground.getTable(i), false));
 }
 
-GameLua::ThemeLayerData GameLua::readThemeLayer(const lua::LuaTable& table, bool background) {
+GameRenderer::ThemeLayerData GameRenderer::readThemeLayer(const lua::LuaTable& table,
+                                                          bool background) {
   ThemeLayerData layer;
   layer.name = table.getString(1);
   layer.sprite = table.getString(2);
@@ -78,7 +81,7 @@ GameLua::ThemeLayerData GameLua::readThemeLayer(const lua::LuaTable& table, bool
   return layer;
 }
 
-GameLua::ThemeLayerData& GameLua::themeLayer(float index, const char* function) {
+GameRenderer::ThemeLayerData& GameRenderer::themeLayer(float index, const char* function) {
   const float layer = std::trunc(index);
   const int backgrounds = m_backgroundLayers.size();
   const int total = backgrounds + m_foregroundLayers.size();
@@ -91,7 +94,8 @@ GameLua::ThemeLayerData& GameLua::themeLayer(float index, const char* function) 
   return n < backgrounds ? m_backgroundLayers[n] : m_foregroundLayers[n - backgrounds];
 }
 
-GameLua::ThemeSpriteData* GameLua::findThemeSprite(ThemeLayerData& layer, const lang::String& id) {
+GameRenderer::ThemeSpriteData* GameRenderer::findThemeSprite(ThemeLayerData& layer,
+                                                             const lang::String& id) {
   for (ThemeSpriteData& sprite : layer.sprites) {
     if (sprite.id == id)
       return &sprite;
@@ -99,9 +103,10 @@ GameLua::ThemeSpriteData* GameLua::findThemeSprite(ThemeLayerData& layer, const 
   return nullptr;
 }
 
-void GameLua::createThemeSprite(const lang::String& id, const lang::String& spriteName, float x,
-                                float y, float xScale, float yScale, float angle, float layer,
-                                float scaleSpeed, bool mirrored, float velX, float velY) {
+void GameRenderer::createThemeSprite(const lang::String& id, const lang::String& spriteName,
+                                     float x, float y, float xScale, float yScale, float angle,
+                                     float layer, float scaleSpeed, bool mirrored, float velX,
+                                     float velY) {
   ThemeLayerData& target = themeLayer(layer, "createThemeSprite");
   ThemeSpriteData sprite;
   sprite.spriteRef = m_resources->getSprite(spriteName);
@@ -122,7 +127,7 @@ void GameLua::createThemeSprite(const lang::String& id, const lang::String& spri
   target.sprites.add(sprite);
 }
 
-void GameLua::removeThemeSprite(const lang::String& id, float layer) {
+void GameRenderer::removeThemeSprite(const lang::String& id, float layer) {
   ThemeLayerData& target = themeLayer(layer, "removeThemeSprite");
   for (int i = 0; i < target.sprites.size(); ++i) {
     if (target.sprites[i].id == id) {
@@ -132,8 +137,8 @@ void GameLua::removeThemeSprite(const lang::String& id, float layer) {
   }
 }
 
-void GameLua::modifyThemeSprite(const lang::String& id, float x, float y, float xScale,
-                                float yScale, float angle, float layer) {
+void GameRenderer::modifyThemeSprite(const lang::String& id, float x, float y, float xScale,
+                                     float yScale, float angle, float layer) {
   if (ThemeSpriteData* sprite = findThemeSprite(themeLayer(layer, "modifyThemeSprite"), id)) {
     sprite->x = x;
     sprite->y = y;
@@ -143,14 +148,15 @@ void GameLua::modifyThemeSprite(const lang::String& id, float x, float y, float 
   }
 }
 
-void GameLua::setThemeSprite(const lang::String& id, const lang::String& spriteName, float layer) {
+void GameRenderer::setThemeSprite(const lang::String& id, const lang::String& spriteName,
+                                  float layer) {
   if (ThemeSpriteData* sprite = findThemeSprite(themeLayer(layer, "setThemeSprite"), id)) {
     sprite->spriteRef = m_resources->getSprite(spriteName);
     sprite->spriteName = spriteName;
   }
 }
 
-void GameLua::rotateThemeSprites(float t) {
+void GameRenderer::rotateThemeSprites(float t) {
   for (lang::Array<ThemeLayerData>* layers : {&m_backgroundLayers, &m_foregroundLayers}) {
     for (ThemeLayerData& layer : *layers) {
       for (ThemeSpriteData& sprite : layer.sprites) {
@@ -163,25 +169,13 @@ void GameLua::rotateThemeSprites(float t) {
   }
 }
 
-bool GameLua::isLayerPointOnScreen(float x, float y, float w, float h) const {
+bool GameRenderer::isLayerPointOnScreen(float x, float y, float w, float h) const {
   // Theme sprites are drawn at their layer position times the physics simulation scale,
   // in world units; the camera and the world scale take that to the screen.
-  return isScreenBoxOnScreen((x * m_physicsScale - m_topLeftX) * m_worldScale,
-                             (y * m_physicsScale - m_topLeftY) * m_worldScale, w, h);
+  return view().isLayerPointOnScreen(x, y, w, h, screenSize());
 }
 
-bool GameLua::isScreenBoxOnScreen(float x, float y, float w, float h) const {
-  const float width = float(m_context->width());
-  const float height = float(m_context->height());
-  if (w == 0 || h == 0) {
-    w = width;
-    h = height;
-  }
-  return x - w > -1.1f * width && x + w < 1.1f * width && y - h > -1.1f * height &&
-         y + h < 1.1f * height;
-}
-
-void GameLua::moveLayerSprites(float dt) {
+void GameRenderer::moveLayerSprites(float dt) {
   for (ThemeLayerData& layer : m_backgroundLayers) {
     layer.posX += layer.velX * dt;
     layer.posY += layer.velY * dt;
@@ -196,15 +190,16 @@ void GameLua::moveLayerSprites(float dt) {
   }
 }
 
-void GameLua::moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData& sprite, float dt) {
+void GameRenderer::moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData& sprite,
+                                        float dt) {
   sprite.x += sprite.velX * dt;
   sprite.y += sprite.velY * dt;
   const float w = float(m_resources->getSpriteWidth(sprite.spriteName));
   const float h = float(m_resources->getSpriteHeight(sprite.spriteName));
   // A scale of 0 would put the screen's width at infinity: the sprite then stays put.
-  if (m_physicsScale != 0 &&
+  if (m_world.physicsScale() != 0 &&
       !isLayerPointOnScreen(sprite.x + layer.posX, sprite.y + layer.posY, 2 * w, 2 * h)) {
-    const float screenWidth = float(m_context->width()) / m_physicsScale;
+    const float screenWidth = float(m_context->width()) / m_world.physicsScale();
     if (std::fabs(sprite.x - sprite.startX) > 4 * screenWidth)
       sprite.x =
           sprite.velX > 0 ? sprite.startX - 4 * screenWidth : sprite.startX + 4 * screenWidth;
@@ -216,12 +211,12 @@ void GameLua::moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData&
   growSprite(sprite, dt);
 }
 
-void GameLua::moveForegroundSprite(ThemeSpriteData& sprite, float dt) {
+void GameRenderer::moveForegroundSprite(ThemeSpriteData& sprite, float dt) {
   sprite.x += sprite.velX * dt;
   sprite.y += sprite.velY * dt;
-  if (m_physicsScale != 0) {
-    const float screenWidth = float(m_context->width()) / m_physicsScale;
-    const float screenHeight = float(m_context->height()) / m_physicsScale;
+  if (m_world.physicsScale() != 0) {
+    const float screenWidth = float(m_context->width()) / m_world.physicsScale();
+    const float screenHeight = float(m_context->height()) / m_world.physicsScale();
     if (std::fabs(sprite.x - sprite.startX) > 4 * screenWidth)
       sprite.x =
           sprite.velX > 0 ? sprite.startX - 2.5f * screenWidth : sprite.startX + 2.5f * screenWidth;

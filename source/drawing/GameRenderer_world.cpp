@@ -1,30 +1,30 @@
 // Drawing the game world: every visible object by depth bucket with its sprite or
 // composite sprite, compound parts and decorations, the shot trails in front of the first
-// quib, then the aiming stream; and the view transforms the theme layers use.
+// quib, then the aiming stream and the in-game particles.
 //
 // Everything draws through the context's one 2D render state: a position p lands at
 // (p + translation) x scale, rotated about the pivot. Each draw below picks translation
 // and scale so that a point given in world units lands at (world - camera) x world scale
 // on the screen, whatever the object's own scale.
 
+#include "drawing/GameRenderer.h"
+
 #include <cmath>
 
 #include "drawing/AimStream.h"
 #include "drawing/GameDrawing.h"
+#include "drawing/GameView.h"
 #include "drawing/MaskedImage.h"
 #include "drawing/Particles.h"
-#include "framework/App.h"
-#include "framework/OSInterface.h"
 #include "game/Anchor.h"
 #include "game/CompoSprite.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "gr/Context.h"
 #include "math/float2.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/RenderObjectData.h"
 
-const float GameLua::WORLD_PER_PHYSICS = 20.0f;
+const float GameRenderer::WORLD_PER_PHYSICS = 20.0f;
 
 namespace {
 
@@ -40,26 +40,21 @@ bool usableScale(float x, float y) {
 
 }  // namespace
 
-void GameLua::draw() {
-  callScript("draw");
-  drawWindowResizer();
-}
+void GameRenderer::drawLayer(float) {}
 
-void GameLua::drawLayer(float) {}
-
-void GameLua::drawGame() {
+void GameRenderer::drawGame() {
   gr::RenderState2D& state = m_context->getRenderState2D();
   bool trailDrawn = false;
   for (int depth = 0; depth < DEPTH_COUNT; ++depth) {
-    if (!m_depthBuckets.containsKey(depth)) {
+    if (!m_world.depthBuckets().containsKey(depth)) {
       continue;
     }
-    const lang::Array<lang::String>& bucket = m_depthBuckets.get(depth);
+    const lang::Array<lang::String>& bucket = m_world.depthBuckets().get(depth);
     bool masked = false;
     for (int i = 0; i < bucket.size(); ++i) {
       state.translation = math::float2(-m_topLeftX, -m_topLeftY);
       state.scale = math::float2(m_worldScale, m_worldScale);
-      RenderObjectData* object = findObject(bucket[i]);
+      const RenderObjectData* object = m_world.findObject(bucket[i]);
       // Buckets and the object table change together; a stale name draws nothing.
       if (!object || object->killingVolume || !object->visible) {
         continue;
@@ -111,12 +106,12 @@ void GameLua::drawGame() {
     }
   }
   drawSimulationTrajectory();
-  if (m_inGameParticlesEnabled && m_particles) {
-    m_particles->draw(m_context, true);
+  if (m_inGameParticlesEnabled) {
+    m_particles->draw(m_context, true, view());
   }
 }
 
-void GameLua::drawCompoundParts(const RenderObjectData& object) {
+void GameRenderer::drawCompoundParts(const RenderObjectData& object) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   if (!usableScale(object.xScale, object.yScale)) {
     return;
@@ -149,7 +144,7 @@ void GameLua::drawCompoundParts(const RenderObjectData& object) {
   }
 }
 
-void GameLua::drawDecorations(const RenderObjectData& object) {
+void GameRenderer::drawDecorations(const RenderObjectData& object) {
   const GameDecorationData* decorations = object.decorations;
   if (!object.ownsDecorations || !decorations || decorations->amount <= 0) {
     return;
@@ -179,7 +174,7 @@ void GameLua::drawDecorations(const RenderObjectData& object) {
   }
 }
 
-void GameLua::drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale) {
+void GameRenderer::drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   const float sx = unitScale ? 1.0f : object.xScale;
   const float sy = unitScale ? 1.0f : object.yScale;
@@ -208,8 +203,8 @@ void GameLua::drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale) 
   }
 }
 
-void GameLua::drawTrajectories() {
-  for (const TrajectoryData& trail : m_trails) {
+void GameRenderer::drawTrajectories() {
+  for (const GameTrajectoryData& trail : m_world.trails()) {
     for (const math::float2& point : trail.points) {
       m_resources->drawSprite(trail.normalSprite, point.x, point.y, game::Anchor());
     }
@@ -219,36 +214,17 @@ void GameLua::drawTrajectories() {
   }
 }
 
-void GameLua::drawSimulationTrajectory() {
-  if (m_aimStream && m_aimStream->isStreamReady()) {
-    m_aimStream->draw();
+void GameRenderer::drawSimulationTrajectory() {
+  if (m_aimStream->isStreamReady()) {
+    m_aimStream->draw(view());
     m_aimStream->setSpawningEnabled(m_aimingAid);
   }
 }
 
-void GameLua::drawWindowResizer() {
-  framework::OSInterface* os = m_app ? m_app->getOSInterface() : nullptr;
-  if (os && os->isFullscreen()) {
+void GameRenderer::drawWindowResizer(bool fullScreen) {
+  if (fullScreen) {
     return;
   }
   m_resources->drawSprite("MAC_BTN_RESIZER", float(m_context->width()), float(m_context->height()),
                           game::Anchor());
-}
-
-math::float2 GameLua::worldToScreenTransform(float x, float y) const {
-  return math::float2((x - m_topLeftX) * m_worldScale, (y - m_topLeftY) * m_worldScale);
-}
-
-math::float2 GameLua::physicsToWorldTransform(float x, float y) const {
-  return math::float2(x * m_physicsScale, y * m_physicsScale);
-}
-
-math::float2 GameLua::physicsToScreenTransform(float x, float y) const {
-  const math::float2 world = physicsToWorldTransform(x, y);
-  return worldToScreenTransform(world.x, world.y);
-}
-
-bool GameLua::isObjectInsideScreen(float x, float y, float w, float h) const {
-  const math::float2 screen = physicsToScreenTransform(x, y);
-  return isScreenBoxOnScreen(screen.x, screen.y, w, h);
 }

@@ -1,6 +1,8 @@
 // Masked and textured images: blocks drawn as a material texture cut out by their sprite,
 // the editor's preview of one, and screen-space textured quadrilaterals.
 
+#include "drawing/GameRenderer.h"
+
 #include "drawing/MaskedImage.h"
 #include "game/Resources.h"
 #include "game/SpriteSheet.h"
@@ -8,8 +10,7 @@
 #include "gr/RenderState2D.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ gr::Image* sheetImage(game::Resources* resources, const lang::String& name, cons
 
 }  // namespace
 
-MaskedImage* GameLua::maskedImageFor(const lang::String& textureName) {
+MaskedImage* GameRenderer::maskedImageFor(const lang::String& textureName) {
   lang::Ptr<MaskedImage>& slot = m_maskedImages[textureName];
   if (!slot) {
     slot = new MaskedImage(m_context);
@@ -33,17 +34,20 @@ MaskedImage* GameLua::maskedImageFor(const lang::String& textureName) {
   return slot;
 }
 
-void GameLua::setTexture(const lang::String& name, const lang::String& textureName) {
-  RenderObjectData* object = getObjectRecord(name, "setTexture");
+void GameRenderer::clearMaskedImages() {
+  m_maskedImages.clear();
+}
+
+void GameRenderer::setTexture(RenderObjectData& object, const lang::String& textureName) {
   gr::Image* image = sheetImage(m_resources, textureName, "setTexture");
-  object->textureName = textureName;
-  object->textureImage = image;
+  object.textureName = textureName;
+  object.textureImage = image;
   maskedImageFor(textureName);
 }
 
-void GameLua::drawSelectedTexturizedObject(const lang::String& spriteName,
-                                           const lang::String& textureName, float x, float y,
-                                           float xScale, float yScale) {
+void GameRenderer::drawSelectedTexturizedObject(const lang::String& spriteName,
+                                                const lang::String& textureName, float x, float y,
+                                                float xScale, float yScale) {
   gr::Image* image = sheetImage(m_resources, textureName, "drawSelectedTexturizedObject");
   MaskedImage* masked = maskedImageFor(textureName);
   gr::RenderState2D& state = m_context->getRenderState2D();
@@ -58,8 +62,8 @@ void GameLua::drawSelectedTexturizedObject(const lang::String& spriteName,
   }
 }
 
-void GameLua::renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1,
-                                int x2, int y2, int x3, int y3, float textureScale) {
+void GameRenderer::renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1,
+                                     int x2, int y2, int x3, int y3, float textureScale) {
   gr::Image* image = sheetImage(m_resources, sheetName, "renderMaskedImageNative");
   lang::Ptr<TextureImage> quad = new TextureImage(m_context);
   // The quad's render sets the render state it draws with.

@@ -1,6 +1,8 @@
 // Interface text and framed boxes: the scripts' text objects, word wrap into the table
 // "clippedText", and boxes framed by up to nine sprites.
 
+#include "drawing/GameRenderer.h"
+
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -13,7 +15,6 @@
 #include "gr/RenderState2D.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
 
 namespace {
@@ -35,7 +36,7 @@ lang::String unitsToString(const std::vector<unsigned short>& units, int first, 
 
 }  // namespace
 
-int GameLua::drawUIText(lua::LuaState* state) {
+int GameRenderer::drawUIText(lua::LuaState* state) {
   const int n = state->top();
   const lua::LuaTable text = state->toTable(1);
   const float ox = state->toNumber(2);
@@ -104,7 +105,7 @@ int GameLua::drawUIText(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::clipText(const lang::String& group, const lang::String& id, float width) {
+void GameRenderer::clipText(const lang::String& group, const lang::String& id, float width) {
   const lang::String text = m_resources->getString(group, id);
   // UTF-8 never takes fewer bytes than UTF-16 takes units.
   std::vector<short> raw(size_t(text.length()) + 1);
@@ -128,7 +129,7 @@ void GameLua::clipText(const lang::String& group, const lang::String& id, float 
   }
   const int tracking = length > 0 ? m_resources->getFontTracking() : 0;
   const textwrap::Result wrapped = textwrap::wrap(units.data(), length, width, unitWidth, tracking);
-  lua::LuaTable lines(state());
+  lua::LuaTable lines(m_scripts.state());
   for (size_t i = 0; i < wrapped.lines.size(); ++i) {
     const textwrap::Line& line = wrapped.lines[i];
     lines.setString(int(i) + 1, unitsToString(units, line.first, line.count, buffer));
@@ -137,7 +138,7 @@ void GameLua::clipText(const lang::String& group, const lang::String& id, float 
   m_clippedText.setTable("lines", lines);
 }
 
-int GameLua::drawBox(lua::LuaState* state) {
+int GameRenderer::drawBox(lua::LuaState* state) {
   const int n = state->top();
   const lua::LuaTable box = state->toTable(1);
   const float x = state->toNumber(2);

@@ -1,12 +1,12 @@
 // Primitives, render state and view: the scripts' immediate 2D calls (rectangles, lines,
 // textured rectangles, composite sprites), direct control of the context's 2D render
 // state, the view the world pass uses (camera, zoom, background colour, level limits)
-// and the per-object drawing settings (sprite, visibility, angle, pivot, scale,
-// decorations).
+// and the per-object drawing settings (sprite, angle, pivot, scale, decorations).
+
+#include "drawing/GameRenderer.h"
 
 #include <cmath>
 
-#include "drawing/AimStream.h"
 #include "drawing/ColorPacking.h"
 #include "drawing/GameDrawing.h"
 #include "drawing/Particles.h"
@@ -21,8 +21,7 @@
 #include "lang/Saturate.h"
 #include "lua/LuaState.h"
 #include "math/float4.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
@@ -36,30 +35,28 @@ int pixel(float value) {
 
 }  // namespace
 
-void GameLua::setBGColor(float r, float g, float b) {
+void GameRenderer::setBGColor(float r, float g, float b) {
   m_backgroundColor = int(packOpaqueRgb(r, g, b));
 }
 
-void GameLua::enableAimingAid(bool enabled) {
+void GameRenderer::enableAimingAid(bool enabled) {
   m_aimingAid = enabled;
 }
 
-void GameLua::setSpriteRotation(const lang::String& name, float angle) {
-  RenderObjectData* object = getObjectRecord(name, "setSpriteRotation");
+void GameRenderer::setSpriteRotation(RenderObjectData& object, float angle) {
   float a = std::fmod(angle, TWO_PI);
   if (a < 0) {
     a += TWO_PI;
   }
-  object->worldEntry.setNumber("spriteAngle", a);
-  object->spriteRotation = a;
+  object.worldEntry.setNumber("spriteAngle", a);
+  object.spriteRotation = a;
 }
 
-void GameLua::setDecorationObjects(const lang::String& name) {
-  RenderObjectData* object = getObjectRecord(name, "setDecorationObjects");
-  const lua::LuaTable entry = m_objectsTable.getTable("world").getTable(name);
+void GameRenderer::setDecorationObjects(RenderObjectData& object, const lang::String& name) {
+  const lua::LuaTable entry = m_world.objectsTable().getTable("world").getTable(name);
   const lang::String definition = entry.getString("definition");
   const lua::LuaTable decorations =
-      blockTable().getTable("blocks").getTable(definition).getTable("decorations");
+      m_blockTable.getTable("blocks").getTable(definition).getTable("decorations");
   // Must exist; its contents are the script's business.
   decorations.getTable("objects");
   GameDecorationData* record = new GameDecorationData;
@@ -67,57 +64,68 @@ void GameLua::setDecorationObjects(const lang::String& name) {
   record->amount = lang::saturatedInt(decorations.getNumber("amount"));
   record->angleIncrement = decorations.getNumber("angleIncrement");
   record->scale = decorations.getNumber("scale");
-  if (object->ownsDecorations) {
-    delete object->decorations;
+  if (object.ownsDecorations) {
+    delete object.decorations;
   }
-  object->decorations = record;
-  object->ownsDecorations = true;
+  object.decorations = record;
+  object.ownsDecorations = true;
 }
 
-void GameLua::setPivotOffset(const lang::String& name, float x, float y) {
-  RenderObjectData* object = getObjectRecord(name, "setPivotOffset");
-  object->worldEntry.setNumber("pivotOffsetX", x);
-  object->worldEntry.setNumber("pivotOffsetY", y);
-  object->pivotOffsetX = x;
-  object->pivotOffsetY = y;
+void GameRenderer::setPivotOffset(RenderObjectData& object, float x, float y) {
+  object.worldEntry.setNumber("pivotOffsetX", x);
+  object.worldEntry.setNumber("pivotOffsetY", y);
+  object.pivotOffsetX = x;
+  object.pivotOffsetY = y;
 }
 
-void GameLua::setScale(const lang::String& name, float sx, float sy) {
-  RenderObjectData* object = getObjectRecord(name, "setScale");
-  object->worldEntry.setNumber("scaleX", sx);
-  object->worldEntry.setNumber("scaleY", sy);
-  object->xScale = sx;
-  object->yScale = sy;
+void GameRenderer::setScale(RenderObjectData& object, float sx, float sy) {
+  object.worldEntry.setNumber("scaleX", sx);
+  object.worldEntry.setNumber("scaleY", sy);
+  object.xScale = sx;
+  object.yScale = sy;
 }
 
-void GameLua::setTopLeft(float x, float y) {
+void GameRenderer::setTopLeft(float x, float y) {
   m_topLeftX = x;
   m_topLeftY = y;
 }
 
-void GameLua::setMaxWorldScale(float scale) {
-  m_appRequests.maxZoom = scale;
+GameView GameRenderer::view() const {
+  GameView view;
+  view.topLeft = math::float2(m_topLeftX, m_topLeftY);
+  view.worldScale = m_worldScale;
+  view.physicsScale = m_world.physicsScale();
+  return view;
 }
 
-void GameLua::setEditing(bool editing) {
+math::float2 GameRenderer::screenSize() const {
+  return math::float2(float(m_context->width()), float(m_context->height()));
+}
+
+math::float2 GameRenderer::worldToScreenTransform(float x, float y) const {
+  return view().worldToScreenTransform(x, y);
+}
+
+math::float2 GameRenderer::physicsToWorldTransform(float x, float y) const {
+  return view().physicsToWorldTransform(x, y);
+}
+
+math::float2 GameRenderer::physicsToScreenTransform(float x, float y) const {
+  return view().physicsToScreenTransform(x, y);
+}
+
+bool GameRenderer::isObjectInsideScreen(float x, float y, float w, float h) const {
+  return view().isObjectInsideScreen(x, y, w, h, screenSize());
+}
+
+void GameRenderer::setEditing(bool editing) {
   m_editing = editing;
   // The editor changes particle types as it goes; they are read again on the next spawn.
-  if (m_particles) {
-    m_particles->clearParticleCache();
-  }
+  m_particles->clearParticleCache();
 }
 
-void GameLua::setWorldScale(float scale) {
-  m_worldScale = scale;
-  m_appRequests.zoom = scale;
-}
-
-void GameLua::resetMouseWheelScale(float scale) {
-  m_appRequests.mouseWheelZoom = scale;
-}
-
-void GameLua::drawRect(float r, float g, float b, float a, float x0, float y0, float x1, float y1,
-                       bool keepState) {
+void GameRenderer::drawRect(float r, float g, float b, float a, float x0, float y0, float x1,
+                            float y1, bool keepState) {
   if (!keepState) {
     m_context->setRenderState2D(gr::RenderState2D());
   }
@@ -125,8 +133,8 @@ void GameLua::drawRect(float r, float g, float b, float a, float x0, float y0, f
                         pixel(y1 - y0));
 }
 
-void GameLua::drawTexturedRect(const lang::String& spriteName, float x0, float y0, float x1,
-                               float y1, bool) {
+void GameRenderer::drawTexturedRect(const lang::String& spriteName, float x0, float y0, float x1,
+                                    float y1, bool) {
   m_context->setRenderState2D(gr::RenderState2D());
   game::SpriteSheet* sheet = m_resources->findSpriteSheet(spriteName);
   game::Sprite* sprite = sheet ? sheet->getSprite(spriteName) : nullptr;
@@ -144,7 +152,7 @@ void GameLua::drawTexturedRect(const lang::String& spriteName, float x0, float y
   m_context->texturizeRect2D(image, mapping, pixel(x0), pixel(y0), pixel(x1 - x0), pixel(y1 - y0));
 }
 
-int GameLua::setRenderState(lua::LuaState* state) {
+int GameRenderer::setRenderState(lua::LuaState* state) {
   const int n = state->top();
   if (n < 2) {
     return 0;
@@ -163,29 +171,24 @@ int GameLua::setRenderState(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::setSprite(const lang::String& name, const lang::String& spriteName) {
-  RenderObjectData* object = getObjectRecord(name, "setSprite");
+void GameRenderer::setSprite(RenderObjectData& object, const lang::String& spriteName) {
   if (game::CompoSpriteSet* set = m_resources->findCompoSpriteSet(spriteName)) {
-    object->useCompoSprite = true;
-    object->compoSprite = set->getCompoSprite(spriteName);
+    object.useCompoSprite = true;
+    object.compoSprite = set->getCompoSprite(spriteName);
   } else {
-    object->useCompoSprite = false;
-    object->sprite = m_resources->getSprite(spriteName);
+    object.useCompoSprite = false;
+    object.sprite = m_resources->getSprite(spriteName);
   }
 }
 
-void GameLua::setVisible(const lang::String& name, bool visible) {
-  getObjectRecord(name, "setVisible")->visible = visible;
-}
-
-void GameLua::drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g,
-                         float b, float a) {
+void GameRenderer::drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g,
+                              float b, float a) {
   m_context->drawLine2D(packColor(r, g, b, a), pixel(x0), pixel(y0), pixel(x1), pixel(y1),
                         pixel(width));
 }
 
-void GameLua::drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g,
-                            float b, float a) {
+void GameRenderer::drawRectLines(float x0, float y0, float x1, float y1, float width, float r,
+                                 float g, float b, float a) {
   const uint32_t colour = packColor(r, g, b, a);
   const int left = pixel(x0);
   const int top = pixel(y0);
@@ -198,7 +201,7 @@ void GameLua::drawRectLines(float x0, float y0, float x1, float y1, float width,
   m_context->drawLine2D(colour, right, top, right, bottom, w);
 }
 
-void GameLua::drawCompoSpriteLua(const lang::String& name, float x, float y) {
+void GameRenderer::drawCompoSpriteLua(const lang::String& name, float x, float y) {
   game::CompoSpriteSet* set = m_resources->findCompoSpriteSet(name);
   game::CompoSprite* compo = set ? set->getCompoSprite(name) : nullptr;
   if (compo) {
@@ -206,17 +209,24 @@ void GameLua::drawCompoSpriteLua(const lang::String& name, float x, float y) {
   }
 }
 
-void GameLua::setLevelLimits(float minX, float minY, float maxX, float maxY) {
+void GameRenderer::setLevelLimits(float minX, float minY, float maxX, float maxY) {
   m_levelMinX = lang::saturatedInt(minX);
   m_levelMinY = lang::saturatedInt(minY);
   m_levelMaxX = lang::saturatedInt(maxX);
   m_levelMaxY = lang::saturatedInt(maxY);
 }
 
-void GameLua::setStartingCameraValue(bool value) {
+void GameRenderer::getLevelLimits(int* limits) const {
+  limits[0] = m_levelMinX;
+  limits[1] = m_levelMinY;
+  limits[2] = m_levelMaxX;
+  limits[3] = m_levelMaxY;
+}
+
+void GameRenderer::setStartingCameraValue(bool value) {
   m_startingCamera = value;
 }
 
-void GameLua::setAlpha(float alpha) {
+void GameRenderer::setAlpha(float alpha) {
   m_context->getRenderState2D().alpha = alpha;
 }

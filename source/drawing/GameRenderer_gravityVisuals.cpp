@@ -1,6 +1,8 @@
 // Gravity-field visuals: rings of sprites around circular fields and slices across box
 // fields, from the entries the scripts keep in the sensor's table.
 
+#include "drawing/GameRenderer.h"
+
 #include <cmath>
 
 #include "drawing/GameDrawing.h"
@@ -8,7 +10,6 @@
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
 #include "lua/LuaState.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
 
 namespace {
@@ -23,7 +24,7 @@ const float kRingAngles[8] = {0,       kPi / 2,     kPi,         3 * kPi / 2,
 
 }  // namespace
 
-int GameLua::renderGravityVisuals(lua::LuaState* lua) {
+int GameRenderer::renderGravityVisuals(lua::LuaState* lua) {
   if (!lua->isTable(1))
     return 0;
   lua::LuaTable sensor = lua->toTable(1);
@@ -36,7 +37,7 @@ int GameLua::renderGravityVisuals(lua::LuaState* lua) {
     return 0;
 
   lua::LuaTable definition =
-      blockTable().getTable("blocks").getTable(sensor.getString("definition"));
+      m_blockTable.getTable("blocks").getTable(sensor.getString("definition"));
   const lang::String type = definition.getString("type");
   if (type == "circle")
     drawGravityRing(sensor, screenX, screenY, zoom);
@@ -45,8 +46,8 @@ int GameLua::renderGravityVisuals(lua::LuaState* lua) {
   return 0;
 }
 
-void GameLua::drawGravityRing(const lua::LuaTable& sensor, float screenX, float screenY,
-                              float zoom) {
+void GameRenderer::drawGravityRing(const lua::LuaTable& sensor, float screenX, float screenY,
+                                   float zoom) {
   lua::LuaTable visuals = sensor.getTable("gravityVisuals");
   const float k = sensor.getNumber("radius") * 3 * zoom * 0.019f;
   gr::RenderState2D& state = m_context->getRenderState2D();
@@ -74,8 +75,8 @@ void GameLua::drawGravityRing(const lua::LuaTable& sensor, float screenX, float 
   }
 }
 
-void GameLua::drawGravitySlices(const lua::LuaTable& sensor, float screenX, float screenY,
-                                float zoom) {
+void GameRenderer::drawGravitySlices(const lua::LuaTable& sensor, float screenX, float screenY,
+                                     float zoom) {
   lua::LuaTable visuals = sensor.getTable("gravityVisuals");
   const float w = sensor.getNumber("width");
   const float h = sensor.getNumber("height");

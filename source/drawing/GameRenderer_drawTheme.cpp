@@ -3,6 +3,8 @@
 // by its parallax (or stretches one picture over the screen) and carries its theme
 // sprites along.
 
+#include "drawing/GameRenderer.h"
+
 #include <cmath>
 
 #include "drawing/ColorPacking.h"
@@ -11,7 +13,6 @@
 #include "game/Sprite.h"
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
 
 namespace {
@@ -31,7 +32,7 @@ float frac(float value) {
   return value - std::trunc(value);
 }
 
-float mirrorOf(const GameLua::ThemeSpriteData& sprite) {
+float mirrorOf(const GameRenderer::ThemeSpriteData& sprite) {
   return sprite.mirrored ? -1.0f : 1.0f;
 }
 
@@ -42,12 +43,12 @@ bool usable(float divisor) {
 
 }  // namespace
 
-void GameLua::drawThemeSprite(const lang::String& name, float x, float y) {
+void GameRenderer::drawThemeSprite(const lang::String& name, float x, float y) {
   ++m_themeSpriteDraws;
   m_resources->drawSprite(name, x, y, game::Anchor());
 }
 
-void GameLua::drawBackground() {
+void GameRenderer::drawBackground() {
   m_backgroundColor = int(packOpaqueRgb(m_skyColor[0], m_skyColor[1], m_skyColor[2]));
   gr::RenderState2D& state = m_context->getRenderState2D();
   state.translation = math::float2(-m_topLeftX, -m_topLeftY);
@@ -56,19 +57,19 @@ void GameLua::drawBackground() {
     drawThemeLayer(layer, true);
 }
 
-void GameLua::drawForeground() {
+void GameRenderer::drawForeground() {
   for (ThemeLayerData& layer : m_foregroundLayers)
     drawThemeLayer(layer, false);
 }
 
-math::float2 GameLua::screenPosition() const {
-  if (scriptfields::typeOf(*this, "screen") != LUA_TTABLE)
+math::float2 GameRenderer::screenPosition() const {
+  if (scriptfields::typeOf(m_scripts, "screen") != LUA_TTABLE)
     return math::float2(0, 0);
-  lua::LuaTable screen = getTable("screen");
+  lua::LuaTable screen = m_scripts.getTable("screen");
   return math::float2(screen.getNumber("x"), screen.getNumber("y"));
 }
 
-void GameLua::drawThemeLayer(ThemeLayerData& layer, bool background) {
+void GameRenderer::drawThemeLayer(ThemeLayerData& layer, bool background) {
   const float S = layer.scale;
   const float P = layer.parallax;
   const float ws = m_worldScale;
@@ -110,7 +111,8 @@ void GameLua::drawThemeLayer(ThemeLayerData& layer, bool background) {
   }
 }
 
-void GameLua::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& f, bool background) {
+void GameRenderer::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& f,
+                                  bool background) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   setRotation2D(state, 0);
   const float Z = f.dz * layer.scaleSpeed + 1;
@@ -127,7 +129,7 @@ void GameLua::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& f, b
                                      (layer.offsetY * f.sh + layer.posY + yOff) / Z);
   }
 
-  const float p = m_physicsScale;
+  const float p = m_world.physicsScale();
   if (f.W <= 0 || f.H <= 0) {
     // No layer sprite: only the theme sprites are swept across.
     const float step = background ? f.sw : 512.0f;
@@ -156,16 +158,16 @@ void GameLua::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& f, b
   }
 }
 
-void GameLua::drawLayerColumn(const ThemeLayerData& layer, const ThemeFrame& f, float x,
-                              bool background) {
+void GameRenderer::drawLayerColumn(const ThemeLayerData& layer, const ThemeFrame& f, float x,
+                                   bool background) {
   float y = background ? -f.H - 6 * f.sh : -f.H;
   const float end = -f.camY - layer.posY;
   for (int tiles = 0; y < end && tiles < kMaxTiles; y += f.H, ++tiles)
     drawThemeSprite(layer.sprite, x, -y);
 }
 
-void GameLua::drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame& f, float x,
-                                   float Z, float yOff) {
+void GameRenderer::drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame& f, float x,
+                                        float Z, float yOff) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   const float k = f.sw >= 800 ? f.S : f.sw * f.S / 800;
   state.scale = math::float2(k * Z, k * Z);
@@ -177,7 +179,7 @@ void GameLua::drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame
     return;
 
   const float m = (f.sw >= 800 ? Z : f.sw * Z / 1024) * f.S;
-  const float p = m_physicsScale;
+  const float p = m_world.physicsScale();
   for (const ThemeSpriteData& sprite : layer.sprites) {
     const float scaleX = sprite.xScale * m;
     const float scaleY = sprite.yScale * m;
@@ -191,7 +193,7 @@ void GameLua::drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame
   }
 }
 
-void GameLua::drawFullScreenBackground(const ThemeLayerData& layer, const ThemeFrame& f) {
+void GameRenderer::drawFullScreenBackground(const ThemeLayerData& layer, const ThemeFrame& f) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   setRotation2D(state, 0);
   const float q = f.dz + layer.scaleSpeed;
@@ -204,7 +206,7 @@ void GameLua::drawFullScreenBackground(const ThemeLayerData& layer, const ThemeF
   state.translation = math::float2(ox / r, oy / r);
   drawThemeSprite(layer.sprite, 0, 0);
 
-  const float p = m_physicsScale;
+  const float p = m_world.physicsScale();
   for (const ThemeSpriteData& sprite : layer.sprites) {
     const float scaleX = sprite.xScale + r;
     const float scaleY = sprite.yScale + r;
@@ -220,7 +222,7 @@ void GameLua::drawFullScreenBackground(const ThemeLayerData& layer, const ThemeF
   }
 }
 
-void GameLua::drawFullScreenForeground(const ThemeLayerData& layer, const ThemeFrame& f) {
+void GameRenderer::drawFullScreenForeground(const ThemeLayerData& layer, const ThemeFrame& f) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   setRotation2D(state, 0);
   const float r = f.S + f.dz + 0.25f;
@@ -230,12 +232,12 @@ void GameLua::drawFullScreenForeground(const ThemeLayerData& layer, const ThemeF
   state.translation = math::float2((f.W - (f.screen.x - m_startingScreen.x) * f.P) * 0.5f / r,
                                    (f.H - (f.screen.y - m_startingScreen.y) * f.P) * 0.5f / r);
   drawThemeSprite(layer.sprite, 0, 0);
-  const float p = m_physicsScale;
+  const float p = m_world.physicsScale();
   for (const ThemeSpriteData& sprite : layer.sprites)
     drawThemeSprite(sprite.spriteName, sprite.x * mirrorOf(sprite) * p, sprite.y * p);
 }
 
-void GameLua::drawForegroundNative() {
+void GameRenderer::drawForegroundNative() {
   const float ws = m_worldScale;
   const float camX = m_topLeftX;
   const float camY = m_topLeftY;
@@ -250,7 +252,7 @@ void GameLua::drawForegroundNative() {
            std::trunc((g - camY) * ws), sw, sh + 1, false);
 
   gr::RenderState2D& state = m_context->getRenderState2D();
-  const float p = m_physicsScale;
+  const float p = m_world.physicsScale();
   for (ThemeLayerData& layer : m_foregroundLayers) {
     const float S = layer.scale;
     const float P = layer.parallax;
