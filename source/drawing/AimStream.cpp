@@ -11,7 +11,7 @@
 
 AimStream::AimStream(GameLua* game) : m_game(game) {}
 
-void AimStream::setStream(lang::Array<math::float2>& path, STREAMTYPE type) {
+void AimStream::setStream(const lang::Array<math::float2>& path, STREAMTYPE type) {
   if (path.size() < 4) {
     lang::Debug::printf("Aiming stream requires at least 4 points on the trajectory. \n");
     return;
@@ -110,7 +110,7 @@ void AimStream::draw() {
   }
   GameLua& game = *m_game;
   gr::RenderState2D& state = game.m_context->getRenderState2D();
-  const float physicsScale = game.m_physicsScale;
+  const float physicsScale = game.physicsScale();
   const int pointCount = m_points.size();
   for (const StreamParticle& particle : m_particles) {
     const float s = particle.scale;

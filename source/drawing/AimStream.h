@@ -30,7 +30,7 @@ class AimStream : public lang::Object {
   explicit AimStream(GameLua* game);
 
   // Replaces the control points; fewer than 4 path points change nothing.
-  void setStream(lang::Array<math::float2>& path, STREAMTYPE type);
+  void setStream(const lang::Array<math::float2>& path, STREAMTYPE type);
   void update(float dt);
   void draw();
   // More than 3 control points.

@@ -127,7 +127,7 @@ void GameLua::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame& f, b
                                      (layer.offsetY * f.sh + layer.posY + yOff) / Z);
   }
 
-  const float p = m_physicsScale;
+  const float p = physicsScale();
   if (f.W <= 0 || f.H <= 0) {
     // No layer sprite: only the theme sprites are swept across.
     const float step = background ? f.sw : 512.0f;
@@ -177,7 +177,7 @@ void GameLua::drawBackgroundColumn(const ThemeLayerData& layer, const ThemeFrame
     return;
 
   const float m = (f.sw >= 800 ? Z : f.sw * Z / 1024) * f.S;
-  const float p = m_physicsScale;
+  const float p = physicsScale();
   for (const ThemeSpriteData& sprite : layer.sprites) {
     const float scaleX = sprite.xScale * m;
     const float scaleY = sprite.yScale * m;
@@ -204,7 +204,7 @@ void GameLua::drawFullScreenBackground(const ThemeLayerData& layer, const ThemeF
   state.translation = math::float2(ox / r, oy / r);
   drawThemeSprite(layer.sprite, 0, 0);
 
-  const float p = m_physicsScale;
+  const float p = physicsScale();
   for (const ThemeSpriteData& sprite : layer.sprites) {
     const float scaleX = sprite.xScale + r;
     const float scaleY = sprite.yScale + r;
@@ -230,7 +230,7 @@ void GameLua::drawFullScreenForeground(const ThemeLayerData& layer, const ThemeF
   state.translation = math::float2((f.W - (f.screen.x - m_startingScreen.x) * f.P) * 0.5f / r,
                                    (f.H - (f.screen.y - m_startingScreen.y) * f.P) * 0.5f / r);
   drawThemeSprite(layer.sprite, 0, 0);
-  const float p = m_physicsScale;
+  const float p = physicsScale();
   for (const ThemeSpriteData& sprite : layer.sprites)
     drawThemeSprite(sprite.spriteName, sprite.x * mirrorOf(sprite) * p, sprite.y * p);
 }
@@ -250,7 +250,7 @@ void GameLua::drawForegroundNative() {
            std::trunc((g - camY) * ws), sw, sh + 1, false);
 
   gr::RenderState2D& state = m_context->getRenderState2D();
-  const float p = m_physicsScale;
+  const float p = physicsScale();
   for (ThemeLayerData& layer : m_foregroundLayers) {
     const float S = layer.scale;
     const float P = layer.parallax;

@@ -51,10 +51,10 @@ void GameLua::drawGame() {
   gr::RenderState2D& state = m_context->getRenderState2D();
   bool trailDrawn = false;
   for (int depth = 0; depth < DEPTH_COUNT; ++depth) {
-    if (!m_depthBuckets.containsKey(depth)) {
+    if (!depthBuckets().containsKey(depth)) {
       continue;
     }
-    const lang::Array<lang::String>& bucket = m_depthBuckets.get(depth);
+    const lang::Array<lang::String>& bucket = depthBuckets().get(depth);
     bool masked = false;
     for (int i = 0; i < bucket.size(); ++i) {
       state.translation = math::float2(-m_topLeftX, -m_topLeftY);
@@ -209,7 +209,7 @@ void GameLua::drawCompoOrNormalSprite(RenderObjectData& object, bool unitScale) 
 }
 
 void GameLua::drawTrajectories() {
-  for (const TrajectoryData& trail : m_trails) {
+  for (const TrajectoryData& trail : trails()) {
     for (const math::float2& point : trail.points) {
       m_resources->drawSprite(trail.normalSprite, point.x, point.y, game::Anchor());
     }
@@ -240,7 +240,7 @@ math::float2 GameLua::worldToScreenTransform(float x, float y) const {
 }
 
 math::float2 GameLua::physicsToWorldTransform(float x, float y) const {
-  return math::float2(x * m_physicsScale, y * m_physicsScale);
+  return math::float2(x * physicsScale(), y * physicsScale());
 }
 
 math::float2 GameLua::physicsToScreenTransform(float x, float y) const {

@@ -166,8 +166,8 @@ void GameLua::rotateThemeSprites(float t) {
 bool GameLua::isLayerPointOnScreen(float x, float y, float w, float h) const {
   // Theme sprites are drawn at their layer position times the physics simulation scale,
   // in world units; the camera and the world scale take that to the screen.
-  return isScreenBoxOnScreen((x * m_physicsScale - m_topLeftX) * m_worldScale,
-                             (y * m_physicsScale - m_topLeftY) * m_worldScale, w, h);
+  return isScreenBoxOnScreen((x * physicsScale() - m_topLeftX) * m_worldScale,
+                             (y * physicsScale() - m_topLeftY) * m_worldScale, w, h);
 }
 
 bool GameLua::isScreenBoxOnScreen(float x, float y, float w, float h) const {
@@ -202,9 +202,9 @@ void GameLua::moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData&
   const float w = float(m_resources->getSpriteWidth(sprite.spriteName));
   const float h = float(m_resources->getSpriteHeight(sprite.spriteName));
   // A scale of 0 would put the screen's width at infinity: the sprite then stays put.
-  if (m_physicsScale != 0 &&
+  if (physicsScale() != 0 &&
       !isLayerPointOnScreen(sprite.x + layer.posX, sprite.y + layer.posY, 2 * w, 2 * h)) {
-    const float screenWidth = float(m_context->width()) / m_physicsScale;
+    const float screenWidth = float(m_context->width()) / physicsScale();
     if (std::fabs(sprite.x - sprite.startX) > 4 * screenWidth)
       sprite.x =
           sprite.velX > 0 ? sprite.startX - 4 * screenWidth : sprite.startX + 4 * screenWidth;
@@ -219,9 +219,9 @@ void GameLua::moveBackgroundSprite(const ThemeLayerData& layer, ThemeSpriteData&
 void GameLua::moveForegroundSprite(ThemeSpriteData& sprite, float dt) {
   sprite.x += sprite.velX * dt;
   sprite.y += sprite.velY * dt;
-  if (m_physicsScale != 0) {
-    const float screenWidth = float(m_context->width()) / m_physicsScale;
-    const float screenHeight = float(m_context->height()) / m_physicsScale;
+  if (physicsScale() != 0) {
+    const float screenWidth = float(m_context->width()) / physicsScale();
+    const float screenHeight = float(m_context->height()) / physicsScale();
     if (std::fabs(sprite.x - sprite.startX) > 4 * screenWidth)
       sprite.x =
           sprite.velX > 0 ? sprite.startX - 2.5f * screenWidth : sprite.startX + 2.5f * screenWidth;

@@ -57,7 +57,7 @@ void GameLua::setSpriteRotation(const lang::String& name, float angle) {
 
 void GameLua::setDecorationObjects(const lang::String& name) {
   RenderObjectData* object = getObjectRecord(name, "setDecorationObjects");
-  const lua::LuaTable entry = m_objectsTable.getTable("world").getTable(name);
+  const lua::LuaTable entry = objectsTable().getTable("world").getTable(name);
   const lang::String definition = entry.getString("definition");
   const lua::LuaTable decorations =
       m_blockTable.getTable("blocks").getTable(definition).getTable("decorations");

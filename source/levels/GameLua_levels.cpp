@@ -26,13 +26,13 @@ namespace {
 // contacts ignored for the rest of the game.
 class LoadingScope {
  public:
-  explicit LoadingScope(bool& loading) : m_loading(loading) { m_loading = true; }
-  ~LoadingScope() { m_loading = false; }
+  explicit LoadingScope(PhysicsWorld& world) : m_world(world) { m_world.setLoading(true); }
+  ~LoadingScope() { m_world.setLoading(false); }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
 
  private:
-  bool& m_loading;
+  PhysicsWorld& m_world;
 };
 
 // The last path component of a level name, as its "filename" field must give it.
@@ -117,53 +117,21 @@ void copyIf(const lua::LuaTable& from, lua::LuaTable& to, const char* key, Kind 
 
 }  // namespace
 
-void GameLua::clearWorld() {
-  m_rollingRockClip = -1;
-  m_rollingWoodClip = -1;
-  m_rollingLightClip = -1;
-  m_stepAccumulator = 0;
-  m_deadBlocks = getTable("deadBlocks");
-}
-
 void GameLua::removeAllObjects() {
   m_maskedImages.clear();
-  lang::Debug::printf("Removing physics objects...\n");
-
-  // Destroying a body can call back into the game (Box2D's destruction listener), so the
-  // records are taken out of the table first and destroyed from a snapshot.
-  lang::Array<RenderObjectData*> records;
-  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
-    records.add(it.value());
-  m_quibs.clear();
-  m_launchedObjects.clear();
-  m_trackedObjects.clear();
-  m_joints.clear();
-  m_removalLinks.clear();
-  m_objects.clear();
-  m_depthBuckets.clear();
-  for (RenderObjectData* record : records) {
-    if (record->body) {
-      destroyBodyLocked(record->body);
-      record->body = nullptr;
-    }
-    destroyObjectRecord(record);
-  }
-
+  m_physics->removeAllObjects();
   if (m_particles)
     m_particles->clearAll();
-  clearTrajectories();
-  if (m_deterministicPhysics)
-    resetPhysicsWorld(b2Vec2(0, 0), true);
 }
 
 bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
-  checkWorldUnlocked("loadLevel");
-  LoadingScope loading(m_loading);
+  m_physics->checkWorldUnlocked("loadLevel");
+  LoadingScope loading(*m_physics);
   if (name != m_levelName) {
     m_startingCamera = false;
     m_levelName = name;
   }
-  clearWorld();
+  m_physics->clearWorld();
   if (reloadBlocks)
     loadBlockData();
   removeAllObjects();
@@ -182,7 +150,7 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
     }
     setTable("loadedObjects", level);
     if (hasKind(level, "gravityForceMultiplier", Kind::NUMBER)) {
-      m_gravityForceMultiplier = level.getNumber("gravityForceMultiplier");
+      m_physics->setGravityForceMultiplier(level.getNumber("gravityForceMultiplier"));
       multiplierFromLevel = true;
     }
     loaded = true;
@@ -194,43 +162,36 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
   }
   applyWorldAttributes(multiplierFromLevel);
   // A callback that failed while the old objects went is reported once the load is done.
-  raiseCallbackError();
+  m_physics->raiseCallbackError();
   return loaded;
 }
 
 void GameLua::loadPreviousLevel(const lang::String&) {
-  checkWorldUnlocked("loadPreviousLevel");
-  LoadingScope loading(m_loading);
+  m_physics->checkWorldUnlocked("loadPreviousLevel");
+  LoadingScope loading(*m_physics);
   m_startingCamera = false;
-  clearWorld();
+  m_physics->clearWorld();
   removeAllObjects();
 
   bool multiplierFromLevel = false;
-  if (hasKind(m_objectsTable, "previousLevel", Kind::TABLE)) {
-    lua::LuaTable previous = m_objectsTable.getTable("previousLevel");
+  const lua::LuaTable& objects = m_physics->objectsTable();
+  if (hasKind(objects, "previousLevel", Kind::TABLE)) {
+    lua::LuaTable previous = objects.getTable("previousLevel");
     if (hasKind(previous, "gravityForceMultiplier", Kind::NUMBER)) {
-      m_gravityForceMultiplier = previous.getNumber("gravityForceMultiplier");
+      m_physics->setGravityForceMultiplier(previous.getNumber("gravityForceMultiplier"));
       multiplierFromLevel = true;
     }
   }
   applyWorldAttributes(multiplierFromLevel);
-  raiseCallbackError();
+  m_physics->raiseCallbackError();
 }
 
 void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
   m_worldAttributes = getTable("worldAttributes");
-  if (!multiplierFromLevel)
-    m_gravityForceMultiplier = m_worldAttributes.getNumber("defaultGravityForceMultiplier");
-  m_simulationIterations = int(m_worldAttributes.getNumber("simulationIterations"));
-  m_simulationTimeStepMultiplier = m_worldAttributes.getNumber("simulationTimeStepMultiplier");
-  // The prediction keeps every n-th point; fewer than every point makes no sense.
-  const float sampler = m_worldAttributes.getNumber("simulationStorePointsSampler");
-  m_storePointsSampler = sampler >= 1 ? int(std::fmin(sampler, 1e6f)) : 1;
-  m_aimSpawnTime = m_worldAttributes.getNumber("simulationAimSpawnTime");
-  m_aimSpeed = m_worldAttributes.getNumber("simulationAimSpeed");
+  m_physics->applyWorldAttributes(m_worldAttributes, multiplierFromLevel);
   if (m_aimStream) {
-    m_aimStream->setSpawnInterval(m_aimSpawnTime);
-    m_aimStream->setSpeed(m_aimSpeed);
+    m_aimStream->setSpawnInterval(m_physics->aimSpawnTime());
+    m_aimStream->setSpeed(m_physics->aimSpeed());
     m_aimStream->disableStream();
     m_aimStream->setSpawningEnabled(false);
   }
@@ -238,12 +199,13 @@ void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
 
 lua::LuaTable GameLua::buildLevelTable() {
   lua::LuaTable level(state());
+  const lua::LuaTable& objectsTable = m_physics->objectsTable();
   for (const LevelKey& key : kLevelKeys)
-    copyIf(m_objectsTable, level, key.name, key.kind);
+    copyIf(objectsTable, level, key.name, key.kind);
 
   lua::LuaTable world(state());
-  if (hasKind(m_objectsTable, "world", Kind::TABLE)) {
-    lua::LuaTable objects = m_objectsTable.getTable("world");
+  if (hasKind(objectsTable, "world", Kind::TABLE)) {
+    lua::LuaTable objects = objectsTable.getTable("world");
     lua::LuaState* lua = state();
     // Walk the keys of objects.world; each table value becomes one saved object.
     lua::LuaStackRestore restore(lua->interpreter());
@@ -328,11 +290,12 @@ void GameLua::saveLevel(const lang::String& name) {
 }
 
 void GameLua::saveLevelForReload(const lang::String&) {
-  m_objectsTable.setTable("previousLevel", buildLevelTable());
+  lua::LuaTable objects = m_physics->objectsTable();
+  objects.setTable("previousLevel", buildLevelTable());
 }
 
 void GameLua::loadBlocksForEditing() {
-  LoadingScope loading(m_loading);
+  LoadingScope loading(*m_physics);
   setTable("blockEditorTable", m_editorTable);
   const lang::String scriptPath = getString("scriptPath");
   for (const auto& file : kEditorBlockFiles)
@@ -363,7 +326,7 @@ int GameLua::setGameParameters(lua::LuaState* lua) {
     return 0;
   lua_getfield(interpreter, top, "deterministicPhysics");
   if (lua_isboolean(interpreter, -1))
-    m_deterministicPhysics = lua_toboolean(interpreter, -1) != 0;
+    m_physics->setDeterministicPhysics(lua_toboolean(interpreter, -1) != 0);
   lua_pop(interpreter, 1);
   return 0;
 }

@@ -1,5 +1,7 @@
-// Construction and destruction of the game object, its two keys and the confinement of
-// script-given file names to their folders.
+// Construction and destruction of the game object, its two keys, the confinement of
+// script-given file names to their folders, and what the game object hands on from its
+// physics world: the world's reads for the drawing and the aiming stream after a
+// prediction.
 
 #include "scripting/GameLua.h"
 
@@ -20,6 +22,7 @@
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 #include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
 
 namespace {
 
@@ -46,10 +49,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_cursor(state),
       m_multitouchSweep(state),
       m_multitouchZoom(state),
-      m_objectsTable(state),
       m_clippedText(state),
       m_blockTable(state),
-      m_editorTable(state) {
+      m_editorTable(state),
+      m_physics(new PhysicsWorld(*this, resources, m_blockTable, [this] { return m_editing; })) {
   // A malformed key setting ends start-up here, before any file is read with it.
   m_dataFileKey = cipher::configuredKey(cipher::DATA_FILE_KEY);
   m_saveFileKey = cipher::configuredKey(cipher::SAVE_FILE_KEY);
@@ -66,12 +69,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("multitouchZoom", m_multitouchZoom);
   m_multitouchZoom.setNumber("zoomCoolingTime", -1);
   setTable("clippedText", m_clippedText);
-  setTable("objects", m_objectsTable);
+  setTable("objects", m_physics->objectsTable());
 
   // Without a destructor run, a failure below must free what was made before it.
   try {
-    resetPhysicsWorld(b2Vec2(0, 0), true);
-
     setTable("highscores", loadPersistentFile("highscores.lua"));
     setTable("settings", loadPersistentFile("settings.lua"));
 
@@ -109,16 +110,9 @@ GameLua::~GameLua() {
 }
 
 void GameLua::releaseWorld() {
-  for (auto it = m_objects.getIterator(); it; ++it) {
-    destroyObjectRecord(it.value());
-  }
-  m_objects.clear();
-  delete m_world;
-  m_world = nullptr;
+  m_physics.reset();
   delete m_particles;
   m_particles = nullptr;
-  // Shapes collected for a compound body that was never finished.
-  clearShapesArray();
   // The service may outlive this object through other references.
   if (m_localNotifications) {
     m_localNotifications->removeListener(this);
@@ -144,4 +138,63 @@ const lang::String& GameLua::checkUserFileName(const lang::String& name,
                                                const char* function) const {
   checkConfined(name, function);
   return name;
+}
+
+float GameLua::physicsScale() const {
+  return m_physics->physicsScale();
+}
+
+const lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int>>& GameLua::depthBuckets()
+    const {
+  return m_physics->depthBuckets();
+}
+
+GameLua::RenderObjectData* GameLua::findObject(const lang::String& name) const {
+  return m_physics->findObject(name);
+}
+
+const lua::LuaTable& GameLua::objectsTable() const {
+  return m_physics->objectsTable();
+}
+
+const lang::Array<GameLua::TrajectoryData>& GameLua::trails() const {
+  return m_physics->trails();
+}
+
+const lang::Array<math::float2>& GameLua::simulatedAimPoints() const {
+  return m_physics->simulatedAimPoints();
+}
+
+b2Body* GameLua::selectedSimulationBody() const {
+  return m_physics->selectedSimulationBody();
+}
+
+GameLua::RenderObjectData* GameLua::getObjectRecord(const lang::String& name,
+                                                    const char* function) const {
+  return m_physics->getObjectRecord(name, function);
+}
+
+void GameLua::updateQuibTrajectoryTable() {
+  if (m_physics->updateQuibTrajectoryTable() && m_aimStream) {
+    m_aimStream->setStream(m_physics->simulatedAimPoints(), AimStream::STREAMTYPE_PARTICLES);
+  }
+}
+
+void GameLua::populateAimingAid() {
+  if (m_aimStream) {
+    m_aimStream->populateStream();
+  }
+}
+
+void GameLua::clearAimingAid(float fraction) {
+  if (m_aimStream) {
+    m_aimStream->clearParticlesFromStream(fraction);
+    m_aimStream->setSpawningEnabled(false);
+  }
+}
+
+void GameLua::setAimingAidSprite(const lang::String& name) {
+  if (m_aimStream) {
+    m_aimStream->setStreamSprite(name);
+  }
 }

@@ -22,18 +22,26 @@ void GameLua::update(float dt) {
   publishWheelZoom();
   publishTouches();
 
-  FrameVolumes volumes;
-  if (m_physicsEnabled) {
-    stepPhysics(dt);
-    reportObjects(dt, volumes);
+  PhysicsWorld::FrameVolumes volumes;
+  if (m_physics->physicsEnabled()) {
+    moveLayerSprites(dt);
+    m_physics->stepPhysics(dt);
+    int limits[4];
+    getLevelLimits(limits);
+    PhysicsWorld::LevelLimits levelLimits;
+    levelLimits.minX = float(limits[0]);
+    levelLimits.minY = float(limits[1]);
+    levelLimits.maxX = float(limits[2]);
+    levelLimits.maxY = float(limits[3]);
+    m_physics->reportObjects(dt, levelLimits, volumes);
   }
-  updateRollingSounds(volumes);
+  m_physics->updateRollingSounds(volumes);
   callScript("update", dt, dt);
 
-  if (m_physicsEnabled && m_particles)
+  if (m_physics->physicsEnabled() && m_particles)
     m_particles->update(dt, true, m_context);
-  destroyBrokenJoints();
-  if (m_physicsEnabled) {
+  m_physics->destroyBrokenJoints();
+  if (m_physics->physicsEnabled()) {
     if (m_compositor)
       m_compositor->update(dt);
     if (m_aimStream)

@@ -73,10 +73,9 @@ class DrawingTest : public ::testing::Test {
 }  // namespace vxtest
 
 // The members the drawing tests fill directly: the block table (loaded from data files in
-// the game), the shot trails (recorded by the trail functions) and the aiming stream.
+// the game) and the aiming stream.
 struct DrawingTestAccess {
   static lua::LuaTable& blockTable(GameLua& game) { return game.m_blockTable; }
-  static lang::Array<GameLua::TrajectoryData>& trails(GameLua& game) { return game.m_trails; }
   // The game object's aiming stream, made when the game object has none.
   static AimStream& aimStream(GameLua& game) {
     if (!game.m_aimStream) {
@@ -84,5 +83,7 @@ struct DrawingTestAccess {
     }
     return *game.m_aimStream;
   }
-  static void setPhysicsScale(GameLua& game, float scale) { game.m_physicsScale = scale; }
+  static void setPhysicsScale(GameLua& game, float scale) {
+    game.world().setPhysicsSimulationScale(scale);
+  }
 };

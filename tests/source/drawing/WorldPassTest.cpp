@@ -35,14 +35,14 @@ class WorldPassTest : public DrawingTest {
 
   // A trail of two points and a puff, in world units.
   void recordTrail() {
-    lang::Array<GameLua::TrajectoryData>& trails = DrawingTestAccess::trails(game());
-    trails.resize(2, GameLua::TrajectoryData());
-    trails[0].normalSprite = "trail";
-    trails[0].specialSprite = "puff";
-    trails[0].points.add(math::float2(10, 20));
-    trails[0].points.add(math::float2(30, 40));
-    trails[0].hasPuff = true;
-    trails[0].puff = math::float2(50, 60);
+    game().world().clearTrajectories();
+    GameLua::TrajectoryData& trail = *game().world().getCurrentTrajectory();
+    trail.normalSprite = "trail";
+    trail.specialSprite = "puff";
+    trail.points.add(math::float2(10, 20));
+    trail.points.add(math::float2(30, 40));
+    trail.hasPuff = true;
+    trail.puff = math::float2(50, 60);
   }
 };
 

@@ -19,7 +19,7 @@
 #include "lua/LuaState.h"
 #include "physics/B2Adapter.h"
 #include "physics/b2Polygon.h"
-#include "scripting/GameLua.h"
+#include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
 namespace {
@@ -45,7 +45,7 @@ void requireFinite(const lang::String& name, const lang::String& what, float val
 // A finite value within -limit .. limit (the world's ranges, B2Adapter.h).
 void requireInRange(const lang::String& name, const lang::String& what, float value, float limit) {
   requireFinite(name, what, value);
-  GameLua::checkInRange(kFunction, name, what.c_str(), value, limit);
+  PhysicsWorld::checkInRange(kFunction, name, what.c_str(), value, limit);
 }
 
 // The values of a table that are tables, in the table's iteration order.
@@ -95,7 +95,7 @@ std::vector<b2Vec2> verticesOf(lua::LuaState* state, const lua::LuaTable& list,
 
 }  // namespace
 
-void GameLua::clearShapesArray() {
+void PhysicsWorld::clearShapesArray() {
   for (b2Shape* shape : m_compoundShapes) {
     delete shape;
   }
@@ -103,16 +103,16 @@ void GameLua::clearShapesArray() {
   m_compoundShapeNames.clear();
 }
 
-void GameLua::addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle,
-                                      float width, float height) {
+void PhysicsWorld::addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle,
+                                           float width, float height) {
   b2PolygonShape* box = new b2PolygonShape();
   box->SetAsBox(width / 2, height / 2, b2Vec2(x, y), angle);
   m_compoundShapes.add(box);
   m_compoundShapeNames.add(name);
 }
 
-void GameLua::addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float,
-                                          float) {
+void PhysicsWorld::addPolygonToCompoundListLua(const lang::String& name, float x, float y, float,
+                                               float, float) {
   std::vector<b2Vec2> points;
   for (const math::float2& p : m_polygonVertices) {
     points.push_back(b2Vec2(p.x + x, p.y + y));
@@ -128,8 +128,8 @@ void GameLua::addPolygonToCompoundListLua(const lang::String& name, float x, flo
   m_compoundShapeNames.add(name);
 }
 
-void GameLua::addLineToCompoundListLua(const lang::String& name, float x, float y, float, float,
-                                       float) {
+void PhysicsWorld::addLineToCompoundListLua(const lang::String& name, float x, float y, float,
+                                            float, float) {
   // One entry per edge, so the shapes and their names stay side by side.
   for (int i = 0; i + 1 < m_polygonVertices.size(); ++i) {
     b2EdgeShape* edge = new b2EdgeShape();
@@ -141,8 +141,8 @@ void GameLua::addLineToCompoundListLua(const lang::String& name, float x, float 
   }
 }
 
-void GameLua::addCircleToCompoundListLua(const lang::String& name, float x, float y, float,
-                                         float radius) {
+void PhysicsWorld::addCircleToCompoundListLua(const lang::String& name, float x, float y, float,
+                                              float radius) {
   b2CircleShape* circle = new b2CircleShape();
   circle->m_p.Set(x, y);
   circle->m_radius = radius;
@@ -150,14 +150,14 @@ void GameLua::addCircleToCompoundListLua(const lang::String& name, float x, floa
   m_compoundShapeNames.add(name);
 }
 
-void GameLua::setCompoundShapeLinearDamping(const lang::String&, float) {}
+void PhysicsWorld::setCompoundShapeLinearDamping(const lang::String&, float) {}
 
-void GameLua::setCompoundShapeParameter(const lang::String&, float, float) {}
+void PhysicsWorld::setCompoundShapeParameter(const lang::String&, float, float) {}
 
-void GameLua::createCompoundObject(const lang::String&, float, float, float, float, float, float,
-                                   bool, bool, float) {}
+void PhysicsWorld::createCompoundObject(const lang::String&, float, float, float, float, float,
+                                        float, bool, bool, float) {}
 
-int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
+int PhysicsWorld::createCompoundBodyFromTable(lua::LuaState* state) {
   lua::LuaStackRestore restore(state);
   const int descriptionIndex = state->top() > 0 ? state->top() : 1;
   state->checkType(descriptionIndex, lua::LuaState::TYPE_TABLE);
@@ -245,9 +245,9 @@ int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& children,
-                                 const lang::String& name, float density, float friction,
-                                 float restitution, RenderObjectData* record, b2Body* body) {
+void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& children,
+                                      const lang::String& name, float density, float friction,
+                                      float restitution, RenderObjectData* record, b2Body* body) {
   const int count = children.size();
   record->partSprites.resize(count, nullptr);
   record->partCompoSprites.resize(count, nullptr);
@@ -355,7 +355,8 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
   }
 }
 
-void GameLua::resolvePartSprite(RenderObjectData* record, int part, const lang::String& sprite) {
+void PhysicsWorld::resolvePartSprite(RenderObjectData* record, int part,
+                                     const lang::String& sprite) {
   if (!m_resources) {
     return;
   }
@@ -373,8 +374,8 @@ void GameLua::resolvePartSprite(RenderObjectData* record, int part, const lang::
   }
 }
 
-b2Body* GameLua::createCompoundBody(float x, float y, float angle, float density, float friction,
-                                    float restitution, bool, bool, float) {
+b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float density,
+                                         float friction, float restitution, bool, bool, float) {
   static const char* const function = "createCompoundBody";
   checkWorldUnlocked(function);
   const float values[] = {x, y, angle, density, friction, restitution};
@@ -429,7 +430,7 @@ b2Body* GameLua::createCompoundBody(float x, float y, float angle, float density
   return body;
 }
 
-const char* GameLua::compoundShapeProblem(const b2Shape& shape, float density) {
+const char* PhysicsWorld::compoundShapeProblem(const b2Shape& shape, float density) {
   switch (shape.GetType()) {
     case b2Shape::e_polygon: {
       const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
@@ -465,7 +466,7 @@ const char* GameLua::compoundShapeProblem(const b2Shape& shape, float density) {
              : "the shape is too small or too large to have a mass";
 }
 
-void GameLua::spawnBrokenCompoundBodies(RenderObjectData* record) {
+void PhysicsWorld::spawnBrokenCompoundBodies(RenderObjectData* record) {
   if (!record || !record->body) {
     return;
   }

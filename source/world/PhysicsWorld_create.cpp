@@ -11,10 +11,10 @@
 #include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
+#include "world/RenderObjectData.h"
 
-struct GameLua::CreationArgs {
+struct PhysicsWorld::CreationArgs {
   const char* function;  // the script function, for messages
   const char* type;      // "box", "circle", "polygon" or "line"
   lang::String name;
@@ -68,7 +68,7 @@ lang::String noMass(const char* shape, float density) {
 }
 
 b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, float restitution,
-                        GameLua::RenderObjectData* record) {
+                        RenderObjectData* record) {
   b2FixtureDef def;
   def.shape = shape;
   def.density = density;
@@ -84,8 +84,8 @@ b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, flo
 
 }  // namespace
 
-void GameLua::checkFinite(const char* function, const lang::String& name, const char* what,
-                          float value) {
+void PhysicsWorld::checkFinite(const char* function, const lang::String& name, const char* what,
+                               float value) {
   if (!physics::isFinite(value)) {
     refuse(function, name,
            lang::Format("{0} is {1}, not a finite number", lang::String(what), numberText(value))
@@ -93,8 +93,8 @@ void GameLua::checkFinite(const char* function, const lang::String& name, const 
   }
 }
 
-void GameLua::checkInRange(const char* function, const lang::String& name, const char* what,
-                           float value, float limit) {
+void PhysicsWorld::checkInRange(const char* function, const lang::String& name, const char* what,
+                                float value, float limit) {
   if (!(value >= -limit && value <= limit)) {
     refuse(function, name,
            lang::Format("{0} is {1}, outside the range -{2} to {2}", lang::String(what),
@@ -103,7 +103,7 @@ void GameLua::checkInRange(const char* function, const lang::String& name, const
   }
 }
 
-lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
+lua::LuaTable PhysicsWorld::checkCreation(const CreationArgs& a) {
   checkWorldUnlocked(a.function);
   if (m_objects.containsKey(a.name)) {
     refuse(a.function, a.name, "an object of that name exists already");
@@ -129,13 +129,13 @@ lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
   }
   // The scripts reset objects.world; the first object of a fresh table makes it.
   if (m_objectsTable.isNil("world")) {
-    lua::LuaTable world(state());
+    lua::LuaTable world(m_game.state());
     m_objectsTable.setTable("world", world);
   }
   return m_objectsTable.getTable("world");
 }
 
-void GameLua::checkVertexRange(const CreationArgs& a) const {
+void PhysicsWorld::checkVertexRange(const CreationArgs& a) const {
   for (int i = 0; i < m_polygonVertices.size(); ++i) {
     const math::float2& p = m_polygonVertices[i];
     // A value that is not a number at all is the shape checks' to report.
@@ -149,7 +149,7 @@ void GameLua::checkVertexRange(const CreationArgs& a) const {
   }
 }
 
-b2Body* GameLua::createBody(float x, float y, float angle, bool isStatic) {
+b2Body* PhysicsWorld::createBody(float x, float y, float angle, bool isStatic) {
   b2BodyDef def;
   def.type = isStatic ? b2_staticBody : b2_dynamicBody;
   def.position.Set(x, y);
@@ -165,7 +165,7 @@ b2Body* GameLua::createBody(float x, float y, float angle, bool isStatic) {
   return m_world->CreateBody(&def);
 }
 
-b2Body* GameLua::createBox(const CreationArgs& a) {
+b2Body* PhysicsWorld::createBox(const CreationArgs& a) {
   b2PolygonShape shape;
   shape.SetAsBox(a.width / 2, a.height / 2);
   shape.m_radius = kSkin;
@@ -179,7 +179,7 @@ b2Body* GameLua::createBox(const CreationArgs& a) {
   return body;
 }
 
-b2Body* GameLua::createCircle(const CreationArgs& a) {
+b2Body* PhysicsWorld::createCircle(const CreationArgs& a) {
   b2CircleShape shape;
   shape.m_radius = a.radius;
   const bool isStatic = a.density == 0;
@@ -192,7 +192,7 @@ b2Body* GameLua::createCircle(const CreationArgs& a) {
   return body;
 }
 
-b2Body* GameLua::createPolygon(const CreationArgs& a) {
+b2Body* PhysicsWorld::createPolygon(const CreationArgs& a) {
   const int count = m_polygonVertices.size();
   checkVertexRange(a);
   b2Vec2 points[b2_maxPolygonVertices];
@@ -215,7 +215,7 @@ b2Body* GameLua::createPolygon(const CreationArgs& a) {
   return body;
 }
 
-b2Body* GameLua::createLineShape(const CreationArgs& a) {
+b2Body* PhysicsWorld::createLineShape(const CreationArgs& a) {
   const int count = m_polygonVertices.size();
   checkVertexRange(a);
   for (int i = 0; i < count; ++i) {
@@ -246,13 +246,13 @@ b2Body* GameLua::createLineShape(const CreationArgs& a) {
   return body;
 }
 
-GameLua::RenderObjectData* GameLua::enterObject(const CreationArgs& a, b2Body* body,
-                                                lua::LuaTable& world) {
+RenderObjectData* PhysicsWorld::enterObject(const CreationArgs& a, b2Body* body,
+                                            lua::LuaTable& world) {
   const bool isCircle = a.type[0] == 'c';
   RenderObjectData* record = new RenderObjectData();
   m_objects.put(a.name, record);
 
-  lua::LuaTable entry(state());
+  lua::LuaTable entry(m_game.state());
   entry.setString("name", a.name);
   entry.setString("sprite", a.sprite);
   entry.setString("type", a.type);
@@ -330,9 +330,10 @@ GameLua::RenderObjectData* GameLua::enterObject(const CreationArgs& a, b2Body* b
   return record;
 }
 
-void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite, float x, float y,
-                           float width, float height, float density, float friction,
-                           float restitution, bool collisionEnabled, bool isQuib, float zOrder) {
+void PhysicsWorld::createBoxLua(const lang::String& name, const lang::String& sprite, float x,
+                                float y, float width, float height, float density, float friction,
+                                float restitution, bool collisionEnabled, bool isQuib,
+                                float zOrder) {
   const CreationArgs a{
       "createBox", "box",    name,        sprite,           x,      y,     width, height, -1,
       density,     friction, restitution, collisionEnabled, isQuib, zOrder};
@@ -351,9 +352,10 @@ void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite,
   enterObject(a, createBox(a), world);
 }
 
-void GameLua::createCircleLua(const lang::String& name, const lang::String& sprite, float x,
-                              float y, float radius, float density, float friction,
-                              float restitution, bool collisionEnabled, bool isQuib, float zOrder) {
+void PhysicsWorld::createCircleLua(const lang::String& name, const lang::String& sprite, float x,
+                                   float y, float radius, float density, float friction,
+                                   float restitution, bool collisionEnabled, bool isQuib,
+                                   float zOrder) {
   const CreationArgs a{
       "createCircle", "circle", name,        sprite,           x,      y,     0, 0, radius,
       density,        friction, restitution, collisionEnabled, isQuib, zOrder};
@@ -366,10 +368,10 @@ void GameLua::createCircleLua(const lang::String& name, const lang::String& spri
   enterObject(a, createCircle(a), world);
 }
 
-void GameLua::createPolygonLua(const lang::String& name, const lang::String& sprite, float x,
-                               float y, float width, float height, float density, float friction,
-                               float restitution, bool collisionEnabled, bool isQuib,
-                               float zOrder) {
+void PhysicsWorld::createPolygonLua(const lang::String& name, const lang::String& sprite, float x,
+                                    float y, float width, float height, float density,
+                                    float friction, float restitution, bool collisionEnabled,
+                                    bool isQuib, float zOrder) {
   const CreationArgs a{
       "createPolygon", "polygon", name,        sprite,           x,      y,     width, height, -1,
       density,         friction,  restitution, collisionEnabled, isQuib, zOrder};
@@ -377,10 +379,10 @@ void GameLua::createPolygonLua(const lang::String& name, const lang::String& spr
   enterObject(a, createPolygon(a), world);
 }
 
-void GameLua::createLineShapeLua(const lang::String& name, const lang::String& sprite, float x,
-                                 float y, float width, float height, float density, float friction,
-                                 float restitution, bool collisionEnabled, bool isQuib,
-                                 float zOrder) {
+void PhysicsWorld::createLineShapeLua(const lang::String& name, const lang::String& sprite, float x,
+                                      float y, float width, float height, float density,
+                                      float friction, float restitution, bool collisionEnabled,
+                                      bool isQuib, float zOrder) {
   const CreationArgs a{
       "createLineShape", "line",   name,        sprite,           x,      y,     width, height, -1,
       density,           friction, restitution, collisionEnabled, isQuib, zOrder};
@@ -388,10 +390,10 @@ void GameLua::createLineShapeLua(const lang::String& name, const lang::String& s
   enterObject(a, createLineShape(a), world);
 }
 
-void GameLua::clearVertices() {
+void PhysicsWorld::clearVertices() {
   m_polygonVertices.clear();
 }
 
-void GameLua::addVertex(float x, float y) {
+void PhysicsWorld::addVertex(float x, float y) {
   m_polygonVertices.add(math::float2(x, y));
 }

@@ -8,19 +8,20 @@
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
 #include "world/QueryCallback.h"
 #include "world/RayCastCallback.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
 // The names of the bodies as a new Lua table on the stack, from index 1.
-void pushNames(const GameLua& game, lua::LuaState* luaState, const lang::Array<b2Body*>& bodies) {
+void pushNames(const PhysicsWorld& world, lua::LuaState* luaState,
+               const lang::Array<b2Body*>& bodies) {
   luaState->newTable();
   const int table = luaState->top();
   for (int i = 0; i < bodies.size(); ++i) {
-    luaState->pushString(game.getBodyName(bodies[i]));
+    luaState->pushString(world.getBodyName(bodies[i]));
     luaState->rawSetI(table, i + 1);
   }
 }
@@ -40,11 +41,11 @@ float finiteField(const lua::LuaTable& table, const char* function, const char* 
 
 }  // namespace
 
-float GameLua::getAngle(const lang::String& name) {
+float PhysicsWorld::getAngle(const lang::String& name) {
   return getObjectRecord(name, "getAngle")->angle;
 }
 
-int GameLua::getIntersectingObjects(lua::LuaState* luaState) {
+int PhysicsWorld::getIntersectingObjects(lua::LuaState* luaState) {
   const lua::LuaTable area = luaState->toTable(luaState->top());
   const float x = finiteField(area, "getIntersectingObjects", "x");
   const float y = finiteField(area, "getIntersectingObjects", "y");
@@ -65,7 +66,7 @@ int GameLua::getIntersectingObjects(lua::LuaState* luaState) {
   return 1;
 }
 
-int GameLua::getRayCastedObjects(lua::LuaState* luaState) {
+int PhysicsWorld::getRayCastedObjects(lua::LuaState* luaState) {
   const lua::LuaTable ray = luaState->toTable(luaState->top());
   const b2Vec2 from(finiteField(ray, "getRayCastedObjects", "x1"),
                     finiteField(ray, "getRayCastedObjects", "y1"));
@@ -81,7 +82,7 @@ int GameLua::getRayCastedObjects(lua::LuaState* luaState) {
   return 1;
 }
 
-int GameLua::getWorldPoint(lua::LuaState* luaState) {
+int PhysicsWorld::getWorldPoint(lua::LuaState* luaState) {
   const lang::String name = luaState->toString(1);
   const float lx = luaState->toNumber(2);
   const float ly = luaState->toNumber(3);
@@ -95,7 +96,7 @@ int GameLua::getWorldPoint(lua::LuaState* luaState) {
   return 2;
 }
 
-int GameLua::getLocalPoint(lua::LuaState* luaState) {
+int PhysicsWorld::getLocalPoint(lua::LuaState* luaState) {
   const lang::String name = luaState->toString(1);
   const float wx = luaState->toNumber(2);
   const float wy = luaState->toNumber(3);

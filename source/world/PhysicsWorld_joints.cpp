@@ -12,8 +12,8 @@
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
+#include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
 namespace {
@@ -129,12 +129,12 @@ void setAnchors(lua::LuaTable& stored, float x1, float y1, float x2, float y2) {
 
 }  // namespace
 
-int GameLua::createJointLua(lua::LuaState* state) {
+int PhysicsWorld::createJointLua(lua::LuaState* state) {
   createJoint(state, state->top());
   return 0;
 }
 
-int GameLua::createJoints(lua::LuaState* state) {
+int PhysicsWorld::createJoints(lua::LuaState* state) {
   lua::LuaStackRestore restore(state);
   const int descriptions = 1;
   state->checkType(descriptions, lua::LuaState::TYPE_TABLE);
@@ -146,7 +146,7 @@ int GameLua::createJoints(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::createJoint(lua::LuaState* state, int descriptionIndex) {
+void PhysicsWorld::createJoint(lua::LuaState* state, int descriptionIndex) {
   static const char* const function = "createJoint";
   lua::LuaStackRestore restore(state);
   lua::LuaTable d = state->toTable(descriptionIndex);
@@ -339,7 +339,7 @@ void GameLua::createJoint(lua::LuaState* state, int descriptionIndex) {
   linkJointEnds(end1, end2);
 }
 
-void GameLua::linkJointEnds(const lang::String& end1, const lang::String& end2) {
+void PhysicsWorld::linkJointEnds(const lang::String& end1, const lang::String& end2) {
   lua::LuaTable world = m_objectsTable.getTable("world");
   lua::LuaTable first = world.getTable(end1);
   lua::LuaTable second = world.getTable(end2);
@@ -352,7 +352,7 @@ void GameLua::linkJointEnds(const lang::String& end1, const lang::String& end2) 
 }
 
 // A level goal jointed to a bubble sits in it: the bubble lists the goals it holds.
-void GameLua::linkLevelGoal(const lang::String& goal, const lang::String& other) {
+void PhysicsWorld::linkLevelGoal(const lang::String& goal, const lang::String& other) {
   lua::LuaTable world = m_objectsTable.getTable("world");
   lua::LuaTable goalEntry = world.getTable(goal);
   if (goalEntry.isNil("levelGoal")) {
@@ -376,7 +376,7 @@ void GameLua::linkLevelGoal(const lang::String& goal, const lang::String& other)
   }
 }
 
-void GameLua::destroyJointLua(const lang::String& name) {
+void PhysicsWorld::destroyJointLua(const lang::String& name) {
   for (int i = 0; i < m_joints.size(); ++i) {
     if (m_joints[i].name != name) {
       continue;
@@ -400,7 +400,7 @@ void GameLua::destroyJointLua(const lang::String& name) {
   }
 }
 
-int GameLua::setJointParameters(lua::LuaState* state) {
+int PhysicsWorld::setJointParameters(lua::LuaState* state) {
   static const char* const function = "setJointParameters";
   lua::LuaStackRestore restore(state);
   lua::LuaTable changes = state->toTable(state->top());
@@ -478,7 +478,7 @@ int GameLua::setJointParameters(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::removeJointsFromObject(const lang::String& name) {
+void PhysicsWorld::removeJointsFromObject(const lang::String& name) {
   for (const jointData& record : m_joints) {
     if ((record.end1 == name || record.end2 == name) && record.joint) {
       checkWorldUnlocked("removeJointsFromObject");
@@ -514,7 +514,7 @@ void GameLua::removeJointsFromObject(const lang::String& name) {
   }
 }
 
-void GameLua::setRevoluteJointSpeed(const lang::String& name, float speed) {
+void PhysicsWorld::setRevoluteJointSpeed(const lang::String& name, float speed) {
   finite(speed, "setRevoluteJointSpeed", name, "speed");
   for (jointData& record : m_joints) {
     if (record.name == name && record.joint && record.joint->GetType() == e_revoluteJoint) {
@@ -525,7 +525,7 @@ void GameLua::setRevoluteJointSpeed(const lang::String& name, float speed) {
 
 // Called from the contact callbacks: nothing here touches the physics world, the broken
 // joints are destroyed by the world update after the step.
-void GameLua::removeBreakableJointsFromObject(const lang::String& name, float impact) {
+void PhysicsWorld::removeBreakableJointsFromObject(const lang::String& name, float impact) {
   lua::LuaTable joints;
   for (int i = 0; i < m_joints.size();) {
     const jointData& record = m_joints[i];
@@ -548,7 +548,7 @@ void GameLua::removeBreakableJointsFromObject(const lang::String& name, float im
   }
 }
 
-void GameLua::checkJointLimits(const lang::String& name) {
+void PhysicsWorld::checkJointLimits(const lang::String& name) {
   for (jointData& record : m_joints) {
     if (record.name != name || !record.joint) {
       continue;
@@ -578,7 +578,7 @@ void GameLua::checkJointLimits(const lang::String& name) {
   }
 }
 
-bool GameLua::checkJointsForObject(const lang::String& name) {
+bool PhysicsWorld::checkJointsForObject(const lang::String& name) {
   for (const jointData& record : m_joints) {
     if (record.end1 == name || record.end2 == name) {
       return true;
