@@ -309,8 +309,13 @@ class PhysicsWorld : private b2ContactListener,
   // Every finite vertex of the polygon list within the size range of a body (B2Adapter.h).
   void checkVertexRange(const CreationArgs& args) const;
   // The body builders of the four shapes (their values are checked already).
-  // A body as every object of the game starts: awake, angular damping 1, no linear damping.
+  // A body as every object of the game starts, plain or compound: awake, angular damping
+  // 1, no linear damping.
   b2Body* createBody(float x, float y, float angle, bool isStatic);
+  // The fixture of every object's shape, plain or compound: solid, colliding with
+  // everything (the contact filter decides), record as its user data (null: set later).
+  static b2FixtureDef objectFixture(const b2Shape* shape, float density, float friction,
+                                    float restitution, RenderObjectData* record);
   b2Body* createBox(const CreationArgs& args);
   b2Body* createCircle(const CreationArgs& args);
   b2Body* createPolygon(const CreationArgs& args);

@@ -255,15 +255,9 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
   record->partAngles.resize(count, 0.0f);
   record->partDefinitions.resize(count, lang::String());
 
-  b2FixtureDef def;
-  def.density = density;
-  def.friction = friction;
-  def.restitution = restitution;
-  def.isSensor = false;
-  def.filter.categoryBits = 1;
-  def.filter.maskBits = 0xFFFF;
-  def.filter.groupIndex = 0;
-  def.userData.pointer = reinterpret_cast<uintptr_t>(record);
+  // One fixture definition for every part; each part sets its shape (the polygon's
+  // convex pieces are set by the decomposition).
+  b2FixtureDef def = objectFixture(nullptr, density, friction, restitution, record);
   const bool isDynamic = body->GetType() == b2_dynamicBody;
 
   int i = 0;
@@ -406,25 +400,10 @@ b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float de
                                            m_compoundShapeNames[i], lang::String(problem)));
     }
   }
-  b2BodyDef bodyDef;
-  bodyDef.type = isDynamic ? b2_dynamicBody : b2_staticBody;
-  bodyDef.position.Set(x, y);
-  bodyDef.angle = angle;
-  bodyDef.angularDamping = 1;
-  bodyDef.allowSleep = true;
-  bodyDef.awake = true;
-  bodyDef.enabled = true;
-  bodyDef.gravityScale = 1;
-  b2Body* body = m_world->CreateBody(&bodyDef);
+  b2Body* body = createBody(x, y, angle, !isDynamic);
   for (int i = 0; i < count; ++i) {
-    b2FixtureDef def;
-    def.shape = m_compoundShapes[i];
-    def.density = density;
-    def.friction = friction;
-    def.restitution = restitution;
-    def.filter.categoryBits = 1;
-    def.filter.maskBits = 0xFFFF;
-    def.filter.groupIndex = 0;
+    const b2FixtureDef def =
+        objectFixture(m_compoundShapes[i], density, friction, restitution, nullptr);
     body->CreateFixture(&def);
   }
   return body;

@@ -67,8 +67,10 @@ lang::String noMass(const char* shape, float density) {
       .format();
 }
 
-b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, float restitution,
-                        RenderObjectData* record) {
+}  // namespace
+
+b2FixtureDef PhysicsWorld::objectFixture(const b2Shape* shape, float density, float friction,
+                                         float restitution, RenderObjectData* record) {
   b2FixtureDef def;
   def.shape = shape;
   def.density = density;
@@ -81,8 +83,6 @@ b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, flo
   def.userData.pointer = reinterpret_cast<uintptr_t>(record);
   return def;
 }
-
-}  // namespace
 
 void PhysicsWorld::checkFinite(const char* function, const lang::String& name, const char* what,
                                float value) {
@@ -174,7 +174,7 @@ b2Body* PhysicsWorld::createBox(const CreationArgs& a) {
     refuse(a.function, a.name, noMass("box", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
-  const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
+  const b2FixtureDef def = objectFixture(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
 }
@@ -187,7 +187,7 @@ b2Body* PhysicsWorld::createCircle(const CreationArgs& a) {
     refuse(a.function, a.name, noMass("circle", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
-  const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
+  const b2FixtureDef def = objectFixture(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
 }
@@ -210,7 +210,7 @@ b2Body* PhysicsWorld::createPolygon(const CreationArgs& a) {
     refuse(a.function, a.name, noMass("polygon", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
-  const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
+  const b2FixtureDef def = objectFixture(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
 }
@@ -240,7 +240,7 @@ b2Body* PhysicsWorld::createLineShape(const CreationArgs& a) {
     physics::setTwoSidedEdge(&edge, b2Vec2(m_polygonVertices[i].x, m_polygonVertices[i].y),
                              b2Vec2(m_polygonVertices[i + 1].x, m_polygonVertices[i + 1].y));
     edge.m_radius = kSkin;
-    const b2FixtureDef def = fixtureFor(&edge, a.density, a.friction, a.restitution, nullptr);
+    const b2FixtureDef def = objectFixture(&edge, a.density, a.friction, a.restitution, nullptr);
     body->CreateFixture(&def);
   }
   return body;
