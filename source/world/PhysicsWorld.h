@@ -327,6 +327,13 @@ class PhysicsWorld : private b2ContactListener,
   void forgetObject(RenderObjectData* record);
   // Removes every live joint record (and objects.joints entry) that names the object.
   void removeJointRecordsOf(const lang::String& name);
+  // The scripts' objects.joints, or an unbound table when they keep none.
+  lua::LuaTable scriptJoints() const;
+  // Takes every removal link that names the object out of the links and out of joints
+  // (when it is bound), and starts the removal of the object at the link's other end, if
+  // there is one: after the "destroyTimer" of the link's entry in joints, or at once when
+  // there is no entry.
+  void releaseRemovalLinksOf(const lang::String& name, lua::LuaTable joints);
 
   // --- the frame
   float currentTimeStep() const;

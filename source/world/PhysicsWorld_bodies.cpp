@@ -248,12 +248,39 @@ void PhysicsWorld::forgetObject(RenderObjectData* record) {
   }
 }
 
-void PhysicsWorld::removeJointRecordsOf(const lang::String& name) {
-  lua::LuaTable joints;
-  const bool hasJoints = m_objectsTable.isTable("joints");
-  if (hasJoints) {
-    joints = m_objectsTable.getTable("joints");
+lua::LuaTable PhysicsWorld::scriptJoints() const {
+  if (!m_objectsTable.isTable("joints")) {
+    return lua::LuaTable();
   }
+  return m_objectsTable.getTable("joints");
+}
+
+void PhysicsWorld::releaseRemovalLinksOf(const lang::String& name, lua::LuaTable joints) {
+  const bool hasJoints = joints.state() != nullptr;
+  for (int i = 0; i < m_removalLinks.size();) {
+    const jointData& link = m_removalLinks[i];
+    if (link.end1 != name && link.end2 != name) {
+      ++i;
+      continue;
+    }
+    const lang::String& other = link.end1 == name ? link.end2 : link.end1;
+    if (RenderObjectData* otherRecord = findObject(other)) {
+      otherRecord->removalPending = true;
+      otherRecord->removalTimer = 0;
+      if (hasJoints && joints.isTable(link.name)) {
+        otherRecord->removalTimer = joints.getTable(link.name).getNumber("destroyTimer");
+      }
+    }
+    if (hasJoints) {
+      joints.remove(link.name);
+    }
+    m_removalLinks.remove(i);
+  }
+}
+
+void PhysicsWorld::removeJointRecordsOf(const lang::String& name) {
+  lua::LuaTable joints = scriptJoints();
+  const bool hasJoints = joints.state() != nullptr;
   for (int i = 0; i < m_joints.size();) {
     if (m_joints[i].end1 == name || m_joints[i].end2 == name) {
       if (hasJoints) {
@@ -297,30 +324,7 @@ void PhysicsWorld::removeObject(const lang::String& name) {
     }
     destroyObjectRecord(record);
 
-    lua::LuaTable joints;
-    const bool hasJoints = m_objectsTable.isTable("joints");
-    if (hasJoints) {
-      joints = m_objectsTable.getTable("joints");
-    }
-    for (int i = 0; i < m_removalLinks.size();) {
-      const jointData& link = m_removalLinks[i];
-      if (link.end1 != name && link.end2 != name) {
-        ++i;
-        continue;
-      }
-      const lang::String& other = link.end1 == name ? link.end2 : link.end1;
-      if (RenderObjectData* otherRecord = findObject(other)) {
-        otherRecord->removalPending = true;
-        otherRecord->removalTimer = 0;
-        if (hasJoints && joints.isTable(link.name)) {
-          otherRecord->removalTimer = joints.getTable(link.name).getNumber("destroyTimer");
-        }
-      }
-      if (hasJoints) {
-        joints.remove(link.name);
-      }
-      m_removalLinks.remove(i);
-    }
+    releaseRemovalLinksOf(name, scriptJoints());
   }
   removeJointRecordsOf(name);
   raiseCallbackError();

@@ -485,21 +485,10 @@ void PhysicsWorld::removeJointsFromObject(const lang::String& name) {
       break;
     }
   }
+  // The scripts' joint table is required here (its absence is a script error before
+  // anything changes).
   lua::LuaTable joints = m_objectsTable.getTable("joints");
-  for (int i = 0; i < m_removalLinks.size();) {
-    const jointData& link = m_removalLinks[i];
-    if (link.end1 != name && link.end2 != name) {
-      ++i;
-      continue;
-    }
-    const lang::String& other = link.end1 == name ? link.end2 : link.end1;
-    if (RenderObjectData* record = findObject(other)) {
-      record->removalPending = true;
-      record->removalTimer = joints.getTable(link.name).getNumber("destroyTimer");
-    }
-    joints.remove(link.name);
-    m_removalLinks.remove(i);
-  }
+  releaseRemovalLinksOf(name, joints);
   for (int i = 0; i < m_joints.size();) {
     jointData& record = m_joints[i];
     if (record.end1 != name && record.end2 != name) {

@@ -442,6 +442,33 @@ TEST_F(JointTest, RemovingAnObjectsJointsSchedulesItsLinkedObjects) {
   EXPECT_EQ(1, live());
 }
 
+// A removal link whose objects.joints entry the scripts took away has no timer: both ways
+// of releasing it start the other end's removal at once and finish their work.
+TEST_F(JointTest, ALinkWithoutItsScriptEntryStartsTheOtherEndAtOnce) {
+  const char* const calls[] = {"removeJointsFromObject('a')", "removeObject('a')"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    ContactWorld w;
+    w.box("a", 0, 0, 1, 1, 1);
+    w.box("c", 4, 0, 1, 1, 1);
+    w.box("d", 8, 0, 1, 1, 1);
+    w.run(
+        "blockTable.blocks.plain = {}; objects.world.a.definition = 'plain'\n"
+        "createJoint({type = 5, name = 'l', end1 = 'a', end2 = 'c', destroyTimer = 3})\n"
+        "createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'd'})\n"
+        "objects.joints.l = nil");
+    w.game().world().findObject("c")->removalTimer = 5;
+    w.run(call);
+    const Record* c = w.game().world().findObject("c");
+    EXPECT_TRUE(c->removalPending);
+    EXPECT_EQ(0, c->removalTimer);
+    EXPECT_EQ(0, w.game().world().removalLinks().size());
+    EXPECT_EQ(0, w.game().world().joints().size());
+    EXPECT_EQ(0, w.game().world().getPhysicsWorld()->GetJointCount());
+    EXPECT_TRUE(w.boolean("objects.joints.h == nil"));
+  }
+}
+
 TEST_F(JointTest, RemovingAnObjectRemovesItsLinkedObjectAfterTheLinksTimer) {
   create("type = 5, destroyTimer = 2");
   world.run(
