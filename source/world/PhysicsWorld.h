@@ -372,7 +372,18 @@ class PhysicsWorld : private b2ContactListener,
   void leaveSensor(RenderObjectData* sensor, RenderObjectData* other);
 
   // --- joints
+  struct JointRequest;
+  // Reads the description table at the index, checks it and dispatches on its kind to one
+  // of the builders below, then records the joint or link and links its ends' entries.
   void createJoint(lua::LuaState* state, int descriptionIndex);
+  // One builder per kind: the Box2D joint, and its settings written to stored (the
+  // entry of objects.joints).
+  b2Joint* createDistanceJoint(const JointRequest& request, lua::LuaTable& stored);
+  b2Joint* createWeldJoint(const JointRequest& request, lua::LuaTable& stored);
+  b2Joint* createRevoluteJoint(const JointRequest& request, lua::LuaTable& stored);
+  b2Joint* createPrismaticJoint(const JointRequest& request, lua::LuaTable& stored);
+  // A removal link has no Box2D joint: only its anchors and timer are stored.
+  void describeRemovalLink(const JointRequest& request, lua::LuaTable& stored);
   void linkJointEnds(const lang::String& end1, const lang::String& end2);
   void linkLevelGoal(const lang::String& goal, const lang::String& other);
 
