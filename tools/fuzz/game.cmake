@@ -21,7 +21,7 @@ target_link_libraries(vx-fuzz-lua PUBLIC vx-fuzz-pf)
 set(game_sources)
 foreach(dir vx3d/source/gr vx3d/source/audio
             vx3d/source/audio/iPhone vx3d/source/game vx3d/source/hgr vx3d/source/framework
-            physics source)
+            physics source/app source/scripting source/world source/levels source/drawing)
   file(GLOB found CONFIGURE_DEPENDS "${VX_ROOT}/${dir}/*.cpp")
   list(APPEND game_sources ${found})
 endforeach()
