@@ -444,7 +444,7 @@ TEST_F(JointTest, RemovingAnObjectsJointsSchedulesItsLinkedObjects) {
 
 // A removal link whose objects.joints entry the scripts took away has no timer: both ways
 // of releasing it start the other end's removal at once and finish their work.
-TEST_F(JointTest, ALinkWithoutItsScriptEntryStartsTheOtherEndAtOnce) {
+TEST(RemovalLinkTest, ALinkWithoutItsScriptEntryStartsTheOtherEndAtOnce) {
   const char* const calls[] = {"removeJointsFromObject('a')", "removeObject('a')"};
   for (const char* call : calls) {
     SCOPED_TRACE(call);
