@@ -193,6 +193,9 @@ class PhysicsWorld : private b2ContactListener,
   // is written with the digits that tell it from the limit.
   static void checkInRange(const char* function, const lang::String& name, const char* what,
                            float value, float limit);
+  // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
+  static void checkFinite(const char* function, const lang::String& name, const char* what,
+                          float value);
   // The named object's body; for an unknown name a diagnostic line and null.
   b2Body* getBody(const lang::String& name) const;
   // The name of the first record whose body is the given one, or an empty string.
@@ -301,9 +304,6 @@ class PhysicsWorld : private b2ContactListener,
 
   // --- objects, creation, bodies
   struct CreationArgs;
-  // Raises "<function>: object '<name>': <what> is <value>, not a finite number".
-  static void checkFinite(const char* function, const lang::String& name, const char* what,
-                          float value);
   // The checks every creator makes before it touches the world; returns objects.world.
   lua::LuaTable checkCreation(const CreationArgs& args);
   // Every finite vertex of the polygon list within the size range of a body (B2Adapter.h).

@@ -6,7 +6,6 @@
 // The shape-list functions collect shapes that nothing turns into a body: the game's own
 // finishing function does nothing.
 
-#include <cstdio>
 #include <vector>
 
 #include "game/CompoSpriteSet.h"
@@ -19,6 +18,7 @@
 #include "lua/LuaState.h"
 #include "physics/B2Adapter.h"
 #include "physics/b2Polygon.h"
+#include "world/NumberText.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
@@ -26,20 +26,14 @@ namespace {
 
 const char* const kFunction = "createCompoundBodyFromTable";
 
-lang::String numberText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", double(value));
-  return lang::String(text);
-}
+using numbertext::plain;
 
 [[noreturn]] void refuse(const lang::String& name, const lang::String& why) {
   throw lua::LuaException(lang::Format("{0}: object '{1}': {2}", kFunction, name, why));
 }
 
 void requireFinite(const lang::String& name, const lang::String& what, float value) {
-  if (!physics::isFinite(value)) {
-    refuse(name, lang::Format("{0} is {1}, not a finite number", what, numberText(value)).format());
-  }
+  PhysicsWorld::checkFinite(kFunction, name, what.c_str(), value);
 }
 
 // A finite value within -limit .. limit (the world's ranges, B2Adapter.h).
@@ -185,10 +179,10 @@ int PhysicsWorld::createCompoundBodyFromTable(lua::LuaState* state) {
   requireFinite(name, "friction", friction);
   requireFinite(name, "restitution", restitution);
   if (density < 0) {
-    refuse(name, lang::Format("the density {0} is negative", numberText(density)).format());
+    refuse(name, lang::Format("the density {0} is negative", plain(density)).format());
   }
   if (friction < 0) {
-    refuse(name, lang::Format("the friction {0} is negative", numberText(friction)).format());
+    refuse(name, lang::Format("the friction {0} is negative", plain(friction)).format());
   }
 
   RenderObjectData* record = new RenderObjectData();
@@ -297,7 +291,7 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
       for (size_t k = 1; k < vertices.size(); ++k) {
         if (!(b2DistanceSquared(vertices[k - 1], vertices[k]) > b2_linearSlop * b2_linearSlop)) {
           refuse(name, lang::Format("{0}: the segment from vertex {1} to {2} is shorter than {3}",
-                                    part, int(k), int(k + 1), numberText(b2_linearSlop))
+                                    part, int(k), int(k + 1), plain(b2_linearSlop))
                            .format());
         }
       }
@@ -332,9 +326,8 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
       const float radius = blockData.getNumber("radius");
       requireInRange(name, part + " radius", radius, physics::kMaxSize);
       if (!(radius > 0)) {
-        refuse(
-            name,
-            lang::Format("{0}: the radius {1} is not positive", part, numberText(radius)).format());
+        refuse(name,
+               lang::Format("{0}: the radius {1} is not positive", part, plain(radius)).format());
       }
       b2CircleShape circle;
       circle.m_p = offset;
@@ -376,18 +369,17 @@ b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float de
   for (float value : values) {
     if (!physics::isFinite(value)) {
       throw lua::LuaException(
-          lang::Format("{0}: {1} is not a finite number", function, numberText(value)));
+          lang::Format("{0}: {1} is not a finite number", function, plain(value)));
     }
   }
   if (density < 0) {
     throw lua::LuaException(
-        lang::Format("{0}: the density {1} is negative", function, numberText(density)));
+        lang::Format("{0}: the density {1} is negative", function, plain(density)));
   }
   for (float value : {x, y}) {
     if (!physics::isWorldCoordinate(value)) {
       throw lua::LuaException(lang::Format("{0}: the position {1} is outside the range -{2} to {2}",
-                                           function, numberText(value),
-                                           numberText(physics::kMaxCoordinate)));
+                                           function, plain(value), plain(physics::kMaxCoordinate)));
     }
   }
   const bool isDynamic = density != 0;

@@ -2,15 +2,13 @@
 // each with its body, fixtures, record, script table and depth bucket. Every value is
 // checked before it reaches Box2D, whose assertions would end the process.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "game/CompoSpriteSet.h"
 #include "game/Resources.h"
 #include "lang/Format.h"
 #include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "physics/B2Adapter.h"
+#include "world/NumberText.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
@@ -34,24 +32,8 @@ const float kSkin = 0.01f;
 // The box creator also makes boxes of this density static.
 const float kStaticBoxDensity = 100;
 
-lang::String numberText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", double(value));
-  return lang::String(text);
-}
-
-// The shortest text that reads back as the same float, so a value just past a limit does
-// not print as the limit itself.
-lang::String exactText(float value) {
-  char text[32];
-  for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, double(value));
-    if (std::strtof(text, nullptr) == value) {
-      break;
-    }
-  }
-  return lang::String(text);
-}
+using numbertext::exact;
+using numbertext::plain;
 
 [[noreturn]] void refuse(const char* function, const lang::String& name, const lang::String& why) {
   throw lua::LuaException(
@@ -63,7 +45,7 @@ lang::String noMass(const char* shape, float density) {
   return lang::Format(
              "the {0} has no usable mass at density {1}: it is too small, too large "
              "or too far off its body",
-             lang::String(shape), exactText(density))
+             lang::String(shape), exact(density))
       .format();
 }
 
@@ -87,9 +69,9 @@ b2FixtureDef PhysicsWorld::objectFixture(const b2Shape* shape, float density, fl
 void PhysicsWorld::checkFinite(const char* function, const lang::String& name, const char* what,
                                float value) {
   if (!physics::isFinite(value)) {
-    refuse(function, name,
-           lang::Format("{0} is {1}, not a finite number", lang::String(what), numberText(value))
-               .format());
+    refuse(
+        function, name,
+        lang::Format("{0} is {1}, not a finite number", lang::String(what), plain(value)).format());
   }
 }
 
@@ -98,7 +80,7 @@ void PhysicsWorld::checkInRange(const char* function, const lang::String& name, 
   if (!(value >= -limit && value <= limit)) {
     refuse(function, name,
            lang::Format("{0} is {1}, outside the range -{2} to {2}", lang::String(what),
-                        exactText(value), numberText(limit))
+                        exact(value), plain(limit))
                .format());
   }
 }
@@ -121,11 +103,11 @@ lua::LuaTable PhysicsWorld::checkCreation(const CreationArgs& a) {
   checkInRange(a.function, a.name, "y", a.y, physics::kMaxCoordinate);
   if (a.density < 0) {
     refuse(a.function, a.name,
-           lang::Format("the density {0} is negative", numberText(a.density)).format());
+           lang::Format("the density {0} is negative", plain(a.density)).format());
   }
   if (a.friction < 0) {
     refuse(a.function, a.name,
-           lang::Format("the friction {0} is negative", numberText(a.friction)).format());
+           lang::Format("the friction {0} is negative", plain(a.friction)).format());
   }
   // The scripts reset objects.world; the first object of a fresh table makes it.
   if (m_objectsTable.isNil("world")) {
@@ -143,7 +125,7 @@ void PhysicsWorld::checkVertexRange(const CreationArgs& a) const {
     if (finite && (!physics::isBodySize(p.x) || !physics::isBodySize(p.y))) {
       refuse(a.function, a.name,
              lang::Format("vertex {0} is ({1}, {2}), outside the range -{3} to {3}", i + 1,
-                          exactText(p.x), exactText(p.y), numberText(physics::kMaxSize))
+                          exact(p.x), exact(p.y), plain(physics::kMaxSize))
                  .format());
     }
   }
@@ -229,7 +211,7 @@ b2Body* PhysicsWorld::createLineShape(const CreationArgs& a) {
       if (!(d.LengthSquared() > b2_linearSlop * b2_linearSlop)) {
         refuse(a.function, a.name,
                lang::Format("the segment from vertex {0} to {1} is shorter than {2}", i, i + 1,
-                            numberText(b2_linearSlop))
+                            plain(b2_linearSlop))
                    .format());
       }
     }
@@ -339,9 +321,9 @@ void PhysicsWorld::createBoxLua(const lang::String& name, const lang::String& sp
       density,     friction, restitution, collisionEnabled, isQuib, zOrder};
   lua::LuaTable world = checkCreation(a);
   if (!(width > 0) || !(height > 0)) {
-    refuse(a.function, name,
-           lang::Format("the size {0} x {1} is not positive", numberText(width), numberText(height))
-               .format());
+    refuse(
+        a.function, name,
+        lang::Format("the size {0} x {1} is not positive", plain(width), plain(height)).format());
   }
   checkInRange(a.function, name, "the width", width, physics::kMaxSize);
   checkInRange(a.function, name, "the height", height, physics::kMaxSize);
@@ -362,7 +344,7 @@ void PhysicsWorld::createCircleLua(const lang::String& name, const lang::String&
   lua::LuaTable world = checkCreation(a);
   if (!(radius > 0)) {
     refuse(a.function, name,
-           lang::Format("the radius {0} is not positive", numberText(radius)).format());
+           lang::Format("the radius {0} is not positive", plain(radius)).format());
   }
   checkInRange(a.function, name, "the radius", radius, physics::kMaxSize);
   enterObject(a, createCircle(a), world);

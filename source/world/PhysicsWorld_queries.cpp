@@ -1,13 +1,12 @@
 // Physics queries: the objects in a rectangle or along a segment, and conversions between
 // an object's own coordinates and world coordinates.
 
-#include <cstdio>
-
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "physics/B2Adapter.h"
+#include "world/NumberText.h"
 #include "world/PhysicsWorld.h"
 #include "world/QueryCallback.h"
 #include "world/RayCastCallback.h"
@@ -30,11 +29,9 @@ void pushNames(const PhysicsWorld& world, lua::LuaState* luaState,
 float finiteField(const lua::LuaTable& table, const char* function, const char* key) {
   const float value = table.getNumber(key);
   if (!physics::isFinite(value)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
     throw lua::LuaException(lang::Format("{0}: {1} is {2}, not a finite number",
                                          lang::String(function), lang::String(key),
-                                         lang::String(text)));
+                                         numbertext::plain(value)));
   }
   return value;
 }
