@@ -22,15 +22,6 @@
 #include "world/GravityForce.h"
 #include "world/RenderObjectData.h"
 
-// What level loading copies from worldAttributes; the benchmark sets it directly.
-struct TrailsTestAccess {
-  static void setSimulation(GameLua& g, int iterations, float multiplier, int sampler) {
-    g.m_simulationIterations = iterations;
-    g.m_simulationTimeStepMultiplier = multiplier;
-    g.m_storePointsSampler = sampler;
-  }
-};
-
 namespace {
 
 const float kStep = 1.0f / 35;
@@ -49,7 +40,7 @@ b2Vec2 fieldCentre(int k) {
 // A game object with the simulation quib and the tracked fields.
 struct Game : BenchGame {
   explicit Game(int fields) {
-    game->resetPhysicsWorld(b2Vec2(0, -10), true);
+    game->world().resetPhysicsWorld(b2Vec2(0, -10), true);
     run("blockTable = {blocks = {['']={}}}; objects.world = {}; objects.joints = {}");
     run("objects.currentTimeStep = 1/35; setPhysicsEnabled(true)");
     run("createCircle('QuibSimulation', '', 0, 0, 0.5, 1, 0, 0, false, true, 0)");
@@ -65,14 +56,22 @@ struct Game : BenchGame {
                     double(kFieldRadius), k);
       run(code);
     }
-    quib = game->findObject("QuibSimulation")->body;
+    quib = game->world().findObject("QuibSimulation")->body;
+  }
+  // What level loading copies from worldAttributes.
+  void setSimulation(int iterations, float multiplier, int sampler) {
+    lua::LuaTable attributes(state.get());
+    attributes.setNumber("simulationIterations", float(iterations));
+    attributes.setNumber("simulationTimeStepMultiplier", multiplier);
+    attributes.setNumber("simulationStorePointsSampler", float(sampler));
+    game->world().applyWorldAttributes(attributes, true);
   }
   // What the scripts do before each prediction.
   void launch() {
     quib->SetTransform(kStart, 0);
     quib->SetLinearVelocity(kLaunch);
     quib->SetAngularVelocity(0);
-    game->ClearSimulationTrajectory();
+    game->world().ClearSimulationTrajectory();
   }
 
   b2Body* quib = nullptr;
@@ -81,7 +80,7 @@ struct Game : BenchGame {
 void BM_PredictionThroughTheGame(benchmark::State& st) {
   const int iterations = int(st.range(0));
   Game g(int(st.range(1)));
-  TrailsTestAccess::setSimulation(*g.game, iterations, 1, kSampler);
+  g.setSimulation(iterations, 1, kSampler);
   for (auto _ : st) {
     st.PauseTiming();
     g.launch();

@@ -82,12 +82,12 @@ struct Game {
 
   // A fresh world with the pile in it; the game's listener unless told otherwise.
   void buildPile(bool gameListener) {
-    game->resetPhysicsWorld(b2Vec2(0, 10), true);
+    game->world().resetPhysicsWorld(b2Vec2(0, 10), true);
     compile("objects.world = {}; blocks = buildPile(" + std::to_string(kBottomRow) + ", " +
             std::to_string(kTopRow) + ")");
     if (!gameListener) {
-      game->getPhysicsWorld()->SetContactListener(&nullListener);
-      game->getPhysicsWorld()->SetContactFilter(&defaultFilter);
+      game->world().getPhysicsWorld()->SetContactListener(&nullListener);
+      game->world().getPhysicsWorld()->SetContactFilter(&defaultFilter);
     }
   }
 
@@ -109,11 +109,11 @@ void settle(benchmark::State& run, bool gameListener) {
     g.compile("begun = 0");
     run.ResumeTiming();
     for (int i = 0; i < kSteps; ++i) {
-      g.game->stepWorld(kStep);
-      g.game->getPhysicsWorld()->ClearForces();
+      g.game->world().stepWorld(kStep);
+      g.game->world().getPhysicsWorld()->ClearForces();
     }
     run.PauseTiming();
-    contacts += g.game->getPhysicsWorld()->GetContactCount();
+    contacts += g.game->world().getPhysicsWorld()->GetContactCount();
     run.ResumeTiming();
   }
   run.counters["blocks"] = g.game->getNumber("blocks");

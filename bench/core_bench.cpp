@@ -46,7 +46,7 @@ void BM_CppCallsEngineFunction(benchmark::State& bench) {
   const lang::String name("box");
   for (auto _ : bench) {
     for (int i = 0; i < kCalls; ++i) {
-      benchmark::DoNotOptimize(g.game->getVelocity(name));
+      benchmark::DoNotOptimize(g.game->world().getVelocity(name));
     }
   }
   bench.SetItemsProcessed(bench.iterations() * kCalls);

@@ -93,7 +93,8 @@ gr::Context* context() {
 // frame, as while a quib knocks the structures about.
 void wakeAllIf(bool wake, GameLua& lua) {
   if (wake) {
-    for (b2Body* body = lua.getPhysicsWorld()->GetBodyList(); body; body = body->GetNext()) {
+    for (b2Body* body = lua.world().getPhysicsWorld()->GetBodyList(); body;
+         body = body->GetNext()) {
       body->SetAwake(true);
     }
   }
@@ -114,7 +115,7 @@ void BM_DemoPhysicsStepAlone(benchmark::State& state) {
   GameLua& lua = *game().getGameLua();
   for (auto _ : state) {
     wakeAllIf(state.range(0) == 1, lua);
-    lua.stepWorld(1.0f / 35);
+    lua.world().stepWorld(1.0f / 35);
   }
 }
 BENCHMARK(BM_DemoPhysicsStepAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

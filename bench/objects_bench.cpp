@@ -26,7 +26,7 @@ struct Game : BenchGame {
         "end\n");
   }
   void emptyWorld() {
-    game->resetPhysicsWorld(b2Vec2(0, 0), true);
+    game->world().resetPhysicsWorld(b2Vec2(0, 0), true);
     run("objects.world = {}");
   }
 };
@@ -39,7 +39,7 @@ void BM_CreateBoxesFromScript(benchmark::State& st) {
     st.ResumeTiming();
     g.run("createMany(1000)");
   }
-  if (g.game->getPhysicsWorld()->GetBodyCount() != kObjects) {
+  if (g.game->world().getPhysicsWorld()->GetBodyCount() != kObjects) {
     st.SkipWithError("the script did not make every body");
   }
   st.SetItemsProcessed(st.iterations() * kObjects);

@@ -84,7 +84,7 @@ void BM_GameUpdate(benchmark::State& st) {
     st.SkipWithError(e.getMessage().format().c_str());
   }
   st.SetItemsProcessed(st.iterations());
-  st.counters["bodies"] = float(g.game->getPhysicsWorld()->GetBodyCount());
+  st.counters["bodies"] = float(g.game->world().getPhysicsWorld()->GetBodyCount());
 }
 
 void BM_BareStepWithForceLoop(benchmark::State& st) {

@@ -77,7 +77,7 @@ void BM_FlatSpriteLoop(benchmark::State& st) {
   std::vector<Draw> draws;
   for (int depth = 0; depth < 170; ++depth) {
     for (int i = depth; i < kObjects; i += 170) {
-      GameLua::RenderObjectData* object = w.game->findObject(("box" + std::to_string(i)).c_str());
+      RenderObjectData* object = w.game->world().findObject(("box" + std::to_string(i)).c_str());
       draws.push_back({object->sprite, (object->x * 20 + 10), (object->y * 20 + 10)});
     }
   }

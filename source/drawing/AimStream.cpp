@@ -12,7 +12,7 @@
 AimStream::AimStream(gr::Context* context, game::Resources* resources)
     : m_context(context), m_resources(resources) {}
 
-void AimStream::setStream(lang::Array<math::float2>& path, STREAMTYPE type) {
+void AimStream::setStream(const lang::Array<math::float2>& path, STREAMTYPE type) {
   if (path.size() < 4) {
     lang::Debug::printf("Aiming stream requires at least 4 points on the trajectory. \n");
     return;

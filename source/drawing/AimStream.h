@@ -35,7 +35,7 @@ class AimStream : public lang::Object {
   AimStream(gr::Context* context, game::Resources* resources);
 
   // Replaces the control points; fewer than 4 path points change nothing.
-  void setStream(lang::Array<math::float2>& path, STREAMTYPE type);
+  void setStream(const lang::Array<math::float2>& path, STREAMTYPE type);
   void update(float dt);
   // The path points are physics units; the view takes them to the screen.
   void draw(const GameView& view);

@@ -9,7 +9,7 @@
 
 GameRenderer::GameRenderer(gr::Context* context, game::Resources* resources,
                            const lua::LuaTable& scripts, const lua::LuaTable& blockTable,
-                           const WorldState& world)
+                           const PhysicsWorld& world)
     : m_context(context),
       m_resources(resources),
       m_scripts(scripts),

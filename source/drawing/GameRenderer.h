@@ -13,13 +13,13 @@
 
 #include "drawing/GameView.h"
 #include "drawing/ThemeRecords.h"
-#include "drawing/WorldState.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
+#include "world/PhysicsWorld.h"
 
 namespace game {
 class Resources;
@@ -38,7 +38,7 @@ class Particles;
 
 class GameRenderer {
  public:
-  using RenderObjectData = WorldState::RenderObjectData;
+  using RenderObjectData = ::RenderObjectData;
   using ThemeLayerData = GameThemeLayerData;
   using ThemeSpriteData = GameThemeSpriteData;
 
@@ -48,7 +48,7 @@ class GameRenderer {
   // Publishes the particle system as the Lua global "particles". None of the arguments is
   // owned; all must outlive the renderer.
   GameRenderer(gr::Context* context, game::Resources* resources, const lua::LuaTable& scripts,
-               const lua::LuaTable& blockTable, const WorldState& world);
+               const lua::LuaTable& blockTable, const PhysicsWorld& world);
   ~GameRenderer();
   GameRenderer(const GameRenderer&) = delete;
   GameRenderer& operator=(const GameRenderer&) = delete;
@@ -212,7 +212,7 @@ class GameRenderer {
   game::Resources* m_resources;
   const lua::LuaTable& m_scripts;
   const lua::LuaTable& m_blockTable;
-  const WorldState& m_world;
+  const PhysicsWorld& m_world;
 
   float m_topLeftX = 0;
   float m_topLeftY = 0;

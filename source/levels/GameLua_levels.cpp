@@ -25,13 +25,13 @@ namespace {
 // contacts ignored for the rest of the game.
 class LoadingScope {
  public:
-  explicit LoadingScope(bool& loading) : m_loading(loading) { m_loading = true; }
-  ~LoadingScope() { m_loading = false; }
+  explicit LoadingScope(PhysicsWorld& world) : m_world(world) { m_world.setLoading(true); }
+  ~LoadingScope() { m_world.setLoading(false); }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
 
  private:
-  bool& m_loading;
+  PhysicsWorld& m_world;
 };
 
 // The last path component of a level name, as its "filename" field must give it.
@@ -116,52 +116,20 @@ void copyIf(const lua::LuaTable& from, lua::LuaTable& to, const char* key, Kind 
 
 }  // namespace
 
-void GameLua::clearWorld() {
-  m_rollingRockClip = -1;
-  m_rollingWoodClip = -1;
-  m_rollingLightClip = -1;
-  m_stepAccumulator = 0;
-  m_deadBlocks = getTable("deadBlocks");
-}
-
 void GameLua::removeAllObjects() {
   m_renderer->clearMaskedImages();
-  lang::Debug::printf("Removing physics objects...\n");
-
-  // Destroying a body can call back into the game (Box2D's destruction listener), so the
-  // records are taken out of the table first and destroyed from a snapshot.
-  lang::Array<RenderObjectData*> records;
-  for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
-    records.add(it.value());
-  m_quibs.clear();
-  m_launchedObjects.clear();
-  m_trackedObjects.clear();
-  m_joints.clear();
-  m_removalLinks.clear();
-  m_objects.clear();
-  m_depthBuckets.clear();
-  for (RenderObjectData* record : records) {
-    if (record->body) {
-      destroyBodyLocked(record->body);
-      record->body = nullptr;
-    }
-    destroyObjectRecord(record);
-  }
-
+  m_physics->removeAllObjects();
   m_renderer->clearParticles();
-  clearTrajectories();
-  if (m_deterministicPhysics)
-    resetPhysicsWorld(b2Vec2(0, 0), true);
 }
 
 bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
-  checkWorldUnlocked("loadLevel");
-  LoadingScope loading(m_loading);
+  m_physics->checkWorldUnlocked("loadLevel");
+  LoadingScope loading(*m_physics);
   if (name != m_files.levelName()) {
     m_renderer->setStartingCameraValue(false);
     m_files.setLevelName(name);
   }
-  clearWorld();
+  m_physics->clearWorld();
   if (reloadBlocks)
     m_files.loadBlockData();
   removeAllObjects();
@@ -181,7 +149,7 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
     }
     setTable("loadedObjects", level);
     if (hasKind(level, "gravityForceMultiplier", Kind::NUMBER)) {
-      m_gravityForceMultiplier = level.getNumber("gravityForceMultiplier");
+      m_physics->setGravityForceMultiplier(level.getNumber("gravityForceMultiplier"));
       multiplierFromLevel = true;
     }
     loaded = true;
@@ -193,55 +161,48 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
   }
   applyWorldAttributes(multiplierFromLevel);
   // A callback that failed while the old objects went is reported once the load is done.
-  raiseCallbackError();
+  m_physics->raiseCallbackError();
   return loaded;
 }
 
 void GameLua::loadPreviousLevel(const lang::String&) {
-  checkWorldUnlocked("loadPreviousLevel");
-  LoadingScope loading(m_loading);
+  m_physics->checkWorldUnlocked("loadPreviousLevel");
+  LoadingScope loading(*m_physics);
   m_renderer->setStartingCameraValue(false);
-  clearWorld();
+  m_physics->clearWorld();
   removeAllObjects();
 
   bool multiplierFromLevel = false;
-  if (hasKind(m_objectsTable, "previousLevel", Kind::TABLE)) {
-    lua::LuaTable previous = m_objectsTable.getTable("previousLevel");
+  const lua::LuaTable& objects = m_physics->objectsTable();
+  if (hasKind(objects, "previousLevel", Kind::TABLE)) {
+    lua::LuaTable previous = objects.getTable("previousLevel");
     if (hasKind(previous, "gravityForceMultiplier", Kind::NUMBER)) {
-      m_gravityForceMultiplier = previous.getNumber("gravityForceMultiplier");
+      m_physics->setGravityForceMultiplier(previous.getNumber("gravityForceMultiplier"));
       multiplierFromLevel = true;
     }
   }
   applyWorldAttributes(multiplierFromLevel);
-  raiseCallbackError();
+  m_physics->raiseCallbackError();
 }
 
 void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
-  const lua::LuaTable worldAttributes = m_files.worldAttributes();
-  if (!multiplierFromLevel)
-    m_gravityForceMultiplier = worldAttributes.getNumber("defaultGravityForceMultiplier");
-  m_simulationIterations = int(worldAttributes.getNumber("simulationIterations"));
-  m_simulationTimeStepMultiplier = worldAttributes.getNumber("simulationTimeStepMultiplier");
-  // The prediction keeps every n-th point; fewer than every point makes no sense.
-  const float sampler = worldAttributes.getNumber("simulationStorePointsSampler");
-  m_storePointsSampler = sampler >= 1 ? int(std::fmin(sampler, 1e6f)) : 1;
-  m_aimSpawnTime = worldAttributes.getNumber("simulationAimSpawnTime");
-  m_aimSpeed = worldAttributes.getNumber("simulationAimSpeed");
-  AimStream* stream = getAimStream();
-  stream->setSpawnInterval(m_aimSpawnTime);
-  stream->setSpeed(m_aimSpeed);
+  m_physics->applyWorldAttributes(m_files.worldAttributes(), multiplierFromLevel);
+  AimStream* stream = m_renderer->getAimStream();
+  stream->setSpawnInterval(m_physics->aimSpawnTime());
+  stream->setSpeed(m_physics->aimSpeed());
   stream->disableStream();
   stream->setSpawningEnabled(false);
 }
 
 lua::LuaTable GameLua::buildLevelTable() {
   lua::LuaTable level(state());
+  const lua::LuaTable& objectsTable = m_physics->objectsTable();
   for (const LevelKey& key : kLevelKeys)
-    copyIf(m_objectsTable, level, key.name, key.kind);
+    copyIf(objectsTable, level, key.name, key.kind);
 
   lua::LuaTable world(state());
-  if (hasKind(m_objectsTable, "world", Kind::TABLE)) {
-    lua::LuaTable objects = m_objectsTable.getTable("world");
+  if (hasKind(objectsTable, "world", Kind::TABLE)) {
+    lua::LuaTable objects = objectsTable.getTable("world");
     lua::LuaState* lua = state();
     // Walk the keys of objects.world; each table value becomes one saved object.
     lua::LuaStackRestore restore(lua->interpreter());
@@ -326,11 +287,12 @@ void GameLua::saveLevel(const lang::String& name) {
 }
 
 void GameLua::saveLevelForReload(const lang::String&) {
-  m_objectsTable.setTable("previousLevel", buildLevelTable());
+  lua::LuaTable objects = m_physics->objectsTable();
+  objects.setTable("previousLevel", buildLevelTable());
 }
 
 void GameLua::loadBlocksForEditing() {
-  LoadingScope loading(m_loading);
+  LoadingScope loading(*m_physics);
   setTable("blockEditorTable", m_files.editorTable());
   const lang::String scriptPath = getString("scriptPath");
   for (const auto& file : kEditorBlockFiles)
@@ -361,7 +323,7 @@ int GameLua::setGameParameters(lua::LuaState* lua) {
     return 0;
   lua_getfield(interpreter, top, "deterministicPhysics");
   if (lua_isboolean(interpreter, -1))
-    m_deterministicPhysics = lua_toboolean(interpreter, -1) != 0;
+    m_physics->setDeterministicPhysics(lua_toboolean(interpreter, -1) != 0);
   lua_pop(interpreter, 1);
   return 0;
 }

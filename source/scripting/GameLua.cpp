@@ -1,9 +1,11 @@
-// Construction and destruction of the game object.
+// Construction and destruction of the game object, and what it hands on from its physics
+// world: records found by name and the aiming stream after a prediction.
 
 #include "scripting/GameLua.h"
 
 #include <cstdio>
 
+#include "drawing/AimStream.h"
 #include "drawing/GameRenderer.h"
 #include "framework/App.h"
 #include "gr/Context.h"
@@ -11,6 +13,7 @@
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 #include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
 
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
                  gr::Context* context)
@@ -27,10 +30,11 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_keyHold(state),
       m_cursor(state),
       m_multitouchSweep(state),
-      m_multitouchZoom(state),
-      m_objectsTable(state) {
-  // The drawing's script functions are the renderer's: it is made before they are registered.
-  m_renderer.reset(new GameRenderer(context, resources, *this, m_files.blockTable(), *this));
+      m_multitouchZoom(state) {
+  // The world and the drawing come first: their script functions are registered on them.
+  m_physics.reset(new PhysicsWorld(*this, resources, m_files.blockTable(),
+                                   [this] { return m_renderer->isEditing(); }));
+  m_renderer.reset(new GameRenderer(context, resources, *this, m_files.blockTable(), *m_physics));
   registerApi();
 
   setNumber("screenWidth", float(context ? context->width() : 0));
@@ -43,12 +47,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   setTable("multitouchZoom", m_multitouchZoom);
   m_multitouchZoom.setNumber("zoomCoolingTime", -1);
   setTable("clippedText", m_renderer->clippedText());
-  setTable("objects", m_objectsTable);
+  setTable("objects", m_physics->objectsTable());
 
   // Without a destructor run, a failure below must free what was made before it.
   try {
-    resetPhysicsWorld(b2Vec2(0, 0), true);
-
     setTable("highscores", m_files.loadPersistentFile("highscores.lua"));
     setTable("settings", m_files.loadPersistentFile("settings.lua"));
 
@@ -83,16 +85,39 @@ GameLua::~GameLua() {
 }
 
 void GameLua::releaseWorld() {
-  for (auto it = m_objects.getIterator(); it; ++it) {
-    destroyObjectRecord(it.value());
-  }
-  m_objects.clear();
-  delete m_world;
-  m_world = nullptr;
-  // Shapes collected for a compound body that was never finished.
-  clearShapesArray();
+  m_physics.reset();
   // The service may outlive this object through other references.
   if (m_localNotifications) {
     m_localNotifications->removeListener(this);
   }
+}
+
+GameLua::RenderObjectData* GameLua::findObject(const lang::String& name) const {
+  return m_physics->findObject(name);
+}
+
+GameLua::RenderObjectData* GameLua::getObjectRecord(const lang::String& name,
+                                                    const char* function) const {
+  return m_physics->getObjectRecord(name, function);
+}
+
+void GameLua::updateQuibTrajectoryTable() {
+  if (m_physics->updateQuibTrajectoryTable()) {
+    m_renderer->getAimStream()->setStream(m_physics->simulatedAimPoints(),
+                                          AimStream::STREAMTYPE_PARTICLES);
+  }
+}
+
+void GameLua::populateAimingAid() {
+  m_renderer->getAimStream()->populateStream();
+}
+
+void GameLua::clearAimingAid(float fraction) {
+  AimStream* stream = m_renderer->getAimStream();
+  stream->clearParticlesFromStream(fraction);
+  stream->setSpawningEnabled(false);
+}
+
+void GameLua::setAimingAidSprite(const lang::String& name) {
+  m_renderer->getAimStream()->setStreamSprite(name);
 }

@@ -21,18 +21,26 @@ void GameLua::update(const FrameInput& input) {
   publishWheelZoom(input.wheelZoomChange);
   publishTouches(input.touches);
 
-  FrameVolumes volumes;
-  if (m_physicsEnabled) {
-    stepPhysics(dt);
-    reportObjects(dt, volumes);
+  PhysicsWorld::FrameVolumes volumes;
+  if (m_physics->physicsEnabled()) {
+    m_renderer->moveLayerSprites(dt);
+    m_physics->stepPhysics(dt);
+    int limits[4];
+    m_renderer->getLevelLimits(limits);
+    PhysicsWorld::LevelLimits levelLimits;
+    levelLimits.minX = float(limits[0]);
+    levelLimits.minY = float(limits[1]);
+    levelLimits.maxX = float(limits[2]);
+    levelLimits.maxY = float(limits[3]);
+    m_physics->reportObjects(dt, levelLimits, volumes);
   }
-  updateRollingSounds(volumes);
+  m_physics->updateRollingSounds(volumes);
   callScript("update", dt, dt);
 
-  if (m_physicsEnabled)
+  if (m_physics->physicsEnabled())
     m_renderer->updateInGameParticles(dt);
-  destroyBrokenJoints();
-  if (m_physicsEnabled)
+  m_physics->destroyBrokenJoints();
+  if (m_physics->physicsEnabled())
     m_renderer->updateEffects(dt);
 }
 

@@ -24,6 +24,7 @@
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 #include "scripting/GameLua.h"
+#include "scripting/ScriptFields.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ framework::OSInterface* osInterfaceOf(framework::App* app) {
 }  // namespace
 
 void GameLua::requireScriptFunction(const char* name) const {
-  lua::LuaState* luaState = state();
-  lua::LuaStackRestore restore(luaState);
-  pushMember(name);
-  if (!luaState->isFunction(-1)) {
-    throw lua::LuaException(
-        lang::Format("Script function \"{0}\" is not defined", lang::String(name)));
-  }
+  scriptfields::requireFunction(*this, name);
 }
 
 int GameLua::hoursSinceEpoch(int64_t millis) {

@@ -7,6 +7,8 @@
 
 #include <lua.h>
 
+#include "lang/Format.h"
+#include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
@@ -55,6 +57,15 @@ bool booleanOr(const lua::LuaTable& table, const Key& key, bool fallback) {
 template <class Key>
 bool isTrue(const lua::LuaTable& table, const Key& key) {
   return booleanOr(table, key, false);
+}
+
+// A script function the engine is about to call: a name the scripts do not define raises
+// one script error naming it, not Lua's anonymous "attempt to call a nil value".
+inline void requireFunction(const lua::LuaTable& table, const char* name) {
+  if (typeOf(table, name) != LUA_TFUNCTION) {
+    throw lua::LuaException(
+        lang::Format("Script function \"{0}\" is not defined", lang::String(name)));
+  }
 }
 
 }  // namespace scriptfields

@@ -2,7 +2,7 @@
 
 // The force law of gravity fields: how hard one field pulls one object for the coming
 // physics step. A free function over plain values, so that the world update (through
-// GameLua::applySensorForceToObject) and the aiming prediction, which moves a simulated
+// PhysicsWorld::applySensorForceToObject) and the aiming prediction, which moves a simulated
 // quib that has no record of its own pose, share one law.
 
 #include <box2d/box2d.h>

@@ -1,16 +1,15 @@
 #pragma once
 
 // The record of one named object of the game world: the user data of its body and
-// fixtures. The game object's object table owns it. It starts with every field zero (as
+// fixtures. The physics world's object table owns it. It starts with every field zero (as
 // declared below); the shape creators and the compound builder then give it the defaults
-// of a live object (see GameLua::initObjectRecord).
+// of a live object (see PhysicsWorld::initObjectRecord).
 
 #include <box2d/box2d.h>
 
 #include "lang/Array.h"
 #include "lang/String.h"
 #include "lua/LuaTable.h"
-#include "scripting/GameLua.h"
 
 namespace game {
 class Sprite;
@@ -29,7 +28,7 @@ struct GameDecorationData {
   float scale = 0;           // scale of the copies relative to the object's scale
 };
 
-struct GameLua::RenderObjectData {
+struct RenderObjectData {
   // A body pose after one physics step.
   struct StepState {
     float x = 0;
@@ -114,5 +113,5 @@ struct GameLua::RenderObjectData {
 
   // The copy copies every field; the pointers as they are. Destruction releases the
   // strings, the table reference and the arrays only: whoever destroys a record frees its
-  // decorations first (see GameLua::destroyObjectRecord).
+  // decorations first (see PhysicsWorld::destroyObjectRecord).
 };

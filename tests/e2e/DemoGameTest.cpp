@@ -125,7 +125,7 @@ void launchAtTheNearBlocks(DemoRun& run) {
   }
   // While the button is held the aiming prediction is shown.
   EXPECT_EQ("aiming", run.text("demo.state"));
-  EXPECT_GT(run.game().simulatedAimPoints().size(), 10);
+  EXPECT_GT(run.game().world().simulatedAimPoints().size(), 10);
   EXPECT_TRUE(run.game().getAimStream()->isStreamReady());
   run.release();
   run.frames(1);
@@ -146,10 +146,10 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
     EXPECT_EQ("ready", run.text("demo.state"));
     // The level's objects, with their fields and the quib waiting at its start.
     EXPECT_EQ(5, run.number("demo.targets"));
-    EXPECT_NE(nullptr, run.game().findObject("planet"));
-    EXPECT_NE(nullptr, run.game().findObject("planetField"));
-    ASSERT_NE(nullptr, run.game().findObject("nearGlass"));
-    EXPECT_NE(nullptr, run.game().findObject("quib1"));
+    EXPECT_NE(nullptr, run.game().world().findObject("planet"));
+    EXPECT_NE(nullptr, run.game().world().findObject("planetField"));
+    ASSERT_NE(nullptr, run.game().world().findObject("nearGlass"));
+    EXPECT_NE(nullptr, run.game().world().findObject("quib1"));
     EXPECT_EQ(5, run.number("objects.world.nearGlass.strength"));
     EXPECT_EQ(0, run.number("demo.score"));
     EXPECT_EQ(0, run.number("demo.best"));
@@ -173,14 +173,14 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
     EXPECT_EQ(2, run.number("demo.shotsLeft"));
     ASSERT_TRUE(run.framesUntil("demo.destroyed >= 1", 180));
     // The glass block took the hit and was destroyed: removed from the world, with debris.
-    EXPECT_EQ(nullptr, run.game().findObject("nearGlass"));
+    EXPECT_EQ(nullptr, run.game().world().findObject("nearGlass"));
     EXPECT_EQ("nil", run.text("objects.world.nearGlass"));
     EXPECT_GE(run.number("demo.hits"), 1);
     EXPECT_GT(run.game().renderer().getParticles()->particles().size(), 0);
     // The flight is recorded as a trail, with a puff where the quib first hit.
-    ASSERT_NE(nullptr, run.game().getCurrentTrajectory());
-    EXPECT_GT(run.game().getCurrentTrajectory()->points.size(), 3);
-    EXPECT_TRUE(run.game().getCurrentTrajectory()->hasPuff);
+    ASSERT_NE(nullptr, run.game().world().getCurrentTrajectory());
+    EXPECT_GT(run.game().world().getCurrentTrajectory()->points.size(), 3);
+    EXPECT_TRUE(run.game().world().getCurrentTrajectory()->hasPuff);
     score = run.number("demo.score");
     EXPECT_GE(score, 500);
     // The high score follows the score while it rises.
@@ -188,7 +188,7 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
 
     // The flight ends and the next quib is readied.
     ASSERT_TRUE(run.framesUntil("demo.state == 'ready'", 600));
-    EXPECT_NE(nullptr, run.game().findObject("quib2"));
+    EXPECT_NE(nullptr, run.game().world().findObject("quib2"));
     score = run.number("demo.score");
     run.stop();
   }
@@ -226,7 +226,7 @@ TEST(DemoGame, ClearingALevelStartsTheNextOne) {
   ASSERT_TRUE(run.framesUntil("demo.level == 2", 300));
   EXPECT_EQ("ready", run.text("demo.state"));
   EXPECT_EQ(13, run.number("demo.targets"));
-  EXPECT_NE(nullptr, run.game().findObject("smallPlanetField"));
+  EXPECT_NE(nullptr, run.game().world().findObject("smallPlanetField"));
   // Level 2 starts afresh, and its blocks come to rest on the two planets unbroken.
   EXPECT_EQ(0, run.number("demo.score"));
   EXPECT_EQ(3, run.number("demo.shotsLeft"));

@@ -35,7 +35,7 @@ class RendererTest : public DrawingTest {
 }  // namespace
 
 TEST_F(RendererTest, ReadsTheTablesAndTheWorldItIsGiven) {
-  GameRenderer built(&context(), &fixture.resources(), scripts, blocks, game());
+  GameRenderer built(&context(), &fixture.resources(), scripts, blocks, game().world());
   EXPECT_EQ(-1, built.getBGColor()) << "nothing drawn yet";
   built.setTheme("own");
   built.drawBackground();

@@ -35,7 +35,7 @@ class WorldPassTest : public DrawingTest {
 
   // A trail of two points and a puff, in world units, as the trail functions record it.
   void recordTrail() {
-    game().clearTrajectories();
+    game().world().clearTrajectories();
     run("setNormalTrailSprite('trail') setSpecialTrailSprite('puff')"
         " addToTrajectory(0, 10, 20) addToTrajectory(0, 30, 40) addPuffToTrajectory(0, 50, 60)");
   }

@@ -81,7 +81,7 @@ TEST_F(LevelTest, AFailedLoadLeavesNoStaleLevelAndStillAppliesTheWorldAttributes
     run("stale = loadedObjects ~= nil; multiplier = getGravityForceMultiplier()");
     EXPECT_FALSE(fixture.game().getBoolean("stale"));
     EXPECT_FLOAT_EQ(3, fixture.game().getNumber("multiplier"));
-    EXPECT_FALSE(fixture.game().loading());
+    EXPECT_FALSE(fixture.game().world().loading());
   }
 }
 
@@ -97,7 +97,7 @@ TEST_F(LevelTest, LevelTextThatRunsAwayIsAFailedLoad) {
     EXPECT_FALSE(load(name));
     run("stale = loadedObjects ~= nil");
     EXPECT_FALSE(fixture.game().getBoolean("stale"));
-    EXPECT_FALSE(fixture.game().loading());
+    EXPECT_FALSE(fixture.game().world().loading());
     EXPECT_TRUE(load("good"));
   }
 }
@@ -132,7 +132,7 @@ TEST_F(LevelTest, TheStorePointsSamplerIsAtLeastOne) {
     SCOPED_TRACE(c.sampler);
     run(std::string("worldAttributes = {simulationStorePointsSampler = ") + c.sampler +
         "}; loadPreviousLevel('x')");
-    EXPECT_EQ(c.stored, fixture.game().storePointsSampler());
+    EXPECT_EQ(c.stored, fixture.game().world().storePointsSampler());
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(LevelTest, ErrorsOfTheScriptsTablesReachTheScriptAndEndTheLoad) {
   for (const vxtest::FailureCase& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ("LuaException", vxtest::thrownBy(c.run).kind);
-    EXPECT_FALSE(fixture.game().loading());
+    EXPECT_FALSE(fixture.game().world().loading());
   }
 }
 
@@ -169,18 +169,18 @@ TEST_F(LevelTest, DeterministicPhysicsGivesEveryLevelAFreshWorld) {
   fixture.putDataFile("one.lua", "filename = 'one.lua'");
   b2BodyDef marker;
   marker.userData.pointer = kWorldMarker;
-  fixture.game().getPhysicsWorld()->CreateBody(&marker);
+  fixture.game().world().getPhysicsWorld()->CreateBody(&marker);
   ASSERT_TRUE(load("one"));
-  EXPECT_TRUE(holdsMarker(fixture.game().getPhysicsWorld()));
+  EXPECT_TRUE(holdsMarker(fixture.game().world().getPhysicsWorld()));
 
   run("setGameParameters('ignored', 1)");
   ASSERT_TRUE(load("one"));
-  EXPECT_TRUE(holdsMarker(fixture.game().getPhysicsWorld()));
+  EXPECT_TRUE(holdsMarker(fixture.game().world().getPhysicsWorld()));
 
   run("setGameParameters({deterministicPhysics = true})");
   ASSERT_TRUE(load("one"));
-  EXPECT_FALSE(holdsMarker(fixture.game().getPhysicsWorld()));
-  EXPECT_EQ(b2Vec2(0, 0), fixture.game().getPhysicsWorld()->GetGravity());
+  EXPECT_FALSE(holdsMarker(fixture.game().world().getPhysicsWorld()));
+  EXPECT_EQ(b2Vec2(0, 0), fixture.game().world().getPhysicsWorld()->GetGravity());
 }
 
 TEST_F(LevelTest, ThePreviousLevelTakesItsMultiplierOrTheDefault) {
@@ -189,7 +189,7 @@ TEST_F(LevelTest, ThePreviousLevelTakesItsMultiplierOrTheDefault) {
   run("loadPreviousLevel('x'); b = getGravityForceMultiplier()");
   EXPECT_FLOAT_EQ(3, fixture.game().getNumber("a"));
   EXPECT_FLOAT_EQ(7, fixture.game().getNumber("b"));
-  EXPECT_FALSE(fixture.game().loading());
+  EXPECT_FALSE(fixture.game().world().loading());
 }
 
 // Every kind of object a level holds, and the keys a saved level copies.
@@ -290,7 +290,7 @@ TEST_F(LevelTest, BlocksForEditingReadPlainFilesIntoTheEditorTable) {
   run("ok = blockEditorTable.blocks_wood.BLOCK_A.strength == 5"
       " and #blockEditorTable.groups.list == 2 and blockEditorTable.quibs == nil");
   EXPECT_TRUE(fixture.game().getBoolean("ok"));
-  EXPECT_FALSE(fixture.game().loading());
+  EXPECT_FALSE(fixture.game().world().loading());
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ TEST(GameObject, PublishesItsTablesAtConstruction) {
 TEST(GameObject, MakesItsWorldAndServicesAtConstruction) {
   GameFixture fixture;
   GameLua& game = fixture.game();
-  ASSERT_NE(nullptr, game.getPhysicsWorld());
-  EXPECT_EQ(0, game.getPhysicsWorld()->GetGravity().x);
-  EXPECT_EQ(0, game.getPhysicsWorld()->GetGravity().y);
-  EXPECT_EQ(0, game.getPhysicsWorld()->GetBodyCount());
+  ASSERT_NE(nullptr, game.world().getPhysicsWorld());
+  EXPECT_EQ(0, game.world().getPhysicsWorld()->GetGravity().x);
+  EXPECT_EQ(0, game.world().getPhysicsWorld()->GetGravity().y);
+  EXPECT_EQ(0, game.world().getPhysicsWorld()->GetBodyCount());
   EXPECT_NE(nullptr, game.getAimStream());
-  EXPECT_FALSE(game.isPhysicsEnabled());
-  EXPECT_EQ(4, game.getGravityForceMultiplier());
+  EXPECT_FALSE(game.world().isPhysicsEnabled());
+  EXPECT_EQ(4, game.world().getGravityForceMultiplier());
   EXPECT_EQ(32, game.files().dataFileKey().size());
   EXPECT_EQ(32, game.files().saveFileKey().size());
   fixture.run("isTable = _G.type(this) == 'table' and this == _G.getfenv(1)");
@@ -49,7 +49,7 @@ TEST(GameObject, DestructionFreesAWorldWithObjects) {
       "createBox('box', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)"
       " createCircle('ball', '', 3, 0, 1, 1, 0, 0, true, true, 1)"
       " clearShapesArray() addCircleToCompoundList('part', 0, 0, 1, 1)");
-  EXPECT_EQ(2, fixture.game().getPhysicsWorld()->GetBodyCount());
+  EXPECT_EQ(2, fixture.game().world().getPhysicsWorld()->GetBodyCount());
   fixture.destroy();
   EXPECT_TRUE(vxtest::exists(fixture.userPath("settings.lua")));
   EXPECT_TRUE(vxtest::exists(fixture.userPath("highscores.lua")));

@@ -38,7 +38,8 @@ std::string numberText(float value) {
 }  // namespace
 
 ContactWorld::ContactWorld() {
-  ContactsTestAccess::publishBlockTable(game());
+  // The block table as loading the block data publishes it, for the scripts to fill.
+  game().setTable("blockTable", game().blockTable());
   run(kScriptSide);
 }
 
@@ -57,8 +58,8 @@ std::string ContactWorld::text(const std::string& expression) {
   return game().getString("result").c_str();
 }
 
-GameLua::RenderObjectData* ContactWorld::circle(const char* name, float x, float y, float radius,
-                                                float density, bool isQuib) {
+RenderObjectData* ContactWorld::circle(const char* name, float x, float y, float radius,
+                                       float density, bool isQuib) {
   run(std::string("createCircle('") + name + "', '', " + numberText(x) + ", " + numberText(y) +
       ", " + numberText(radius) + ", " + numberText(density) + ", 0, 0, true, " +
       (isQuib ? "true" : "false") + ", 1)");
@@ -66,20 +67,19 @@ GameLua::RenderObjectData* ContactWorld::circle(const char* name, float x, float
     // Quibs are made inactive until they are launched.
     run(std::string("setActive('") + name + "', true)");
   }
-  return game().findObject(name);
+  return game().world().findObject(name);
 }
 
-GameLua::RenderObjectData* ContactWorld::box(const char* name, float x, float y, float width,
-                                             float height, float density) {
+RenderObjectData* ContactWorld::box(const char* name, float x, float y, float width, float height,
+                                    float density) {
   run(std::string("createBox('") + name + "', '', " + numberText(x) + ", " + numberText(y) + ", " +
       numberText(width) + ", " + numberText(height) + ", " + numberText(density) +
       ", 0, 0, true, false, 1)");
-  return game().findObject(name);
+  return game().world().findObject(name);
 }
 
-GameLua::RenderObjectData* ContactWorld::sensor(const char* name, float x, float y, float radius,
-                                                int type) {
-  GameLua::RenderObjectData* record = circle(name, x, y, radius, 0);
+RenderObjectData* ContactWorld::sensor(const char* name, float x, float y, float radius, int type) {
+  RenderObjectData* record = circle(name, x, y, radius, 0);
   run(std::string("setAsSensor('") + name + "', true); setObjectParameter('" + name + "', 21, " +
       std::to_string(type) + ")");
   return record;
@@ -90,7 +90,7 @@ void ContactWorld::setVelocity(const char* name, float vx, float vy) {
 }
 
 void ContactWorld::step() {
-  game().stepWorld(kStep);
+  game().world().stepWorld(kStep);
 }
 
 int ContactWorld::calls(const char* kind) {

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "ContactsTestAccess.h"
 #include "lua/LuaTable.h"
 #include "scripting/GameLua.h"
 #include "support/game/GameFixture.h"
@@ -25,14 +24,14 @@ class ContactWorld {
   std::string text(const std::string& expression);
 
   // A circle or box made by the scripts' creators, collisions enabled; quibs are active.
-  GameLua::RenderObjectData* circle(const char* name, float x, float y, float radius, float density,
-                                    bool isQuib = false);
-  GameLua::RenderObjectData* box(const char* name, float x, float y, float width, float height,
-                                 float density);
+  RenderObjectData* circle(const char* name, float x, float y, float radius, float density,
+                           bool isQuib = false);
+  RenderObjectData* box(const char* name, float x, float y, float width, float height,
+                        float density);
   // A static circle made a sensor of the given type.
-  GameLua::RenderObjectData* sensor(const char* name, float x, float y, float radius, int type);
+  RenderObjectData* sensor(const char* name, float x, float y, float radius, int type);
 
-  b2Body* body(const char* name) { return game().getBody(name); }
+  b2Body* body(const char* name) { return game().world().getBody(name); }
   void setVelocity(const char* name, float vx, float vy);
   void step();
 

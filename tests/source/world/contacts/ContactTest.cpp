@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "ContactSupport.h"
+#include "drawing/GameRenderer.h"
 #include "lua/LuaException.h"
 #include "support/Failures.h"
 
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 
 const float kNorm = 10;
 
@@ -115,7 +116,7 @@ TEST_F(ContactTest, QuibOnBlockDamageFollowsDefenceAndSpecialty) {
     float defence = impact + c.defence;
     w.run("objects.world.b.strength = 100; objects.world.b.defence = " + std::to_string(defence) +
           "\n" + c.setup);
-    Record* quib = w.game().findObject("q");
+    Record* quib = w.game().world().findObject("q");
     EXPECT_EQ(-1, quib->timer);
     launchQuib(w);
 
@@ -153,7 +154,7 @@ TEST_F(ContactTest, QuibDestroyingABlockPassesThroughWithItsVelocityCut) {
     float velocityFactor = w.number("blockTable.damageFactors.strong.velocityMultiplier.wood");
     launchQuib(w);
 
-    Record* quib = w.game().findObject("q");
+    Record* quib = w.game().world().findObject("q");
     EXPECT_TRUE(w.boolean("deadBlocks.b == objects.world.b"));
     EXPECT_LE(w.number("objects.world.b.strength"), 0);
     EXPECT_EQ(std::floor(strength), w.argument("quib", 4)) << "the old strength is reported";
@@ -169,7 +170,7 @@ TEST_F(ContactTest, QuibDestroyingABlockPassesThroughWithItsVelocityCut) {
 TEST_F(ContactTest, LegacyQuibsAreSlowedAtOnce) {
   float impact =
       quibHitsWood("objects.world.q.useLegacyCollisionPath = true; objects.world.b.strength = 1");
-  Record* quib = world.game().findObject("q");
+  Record* quib = world.game().world().findObject("q");
   float mass = world.body("q")->GetMass();
   float remaining = 1 - impact;
   float keep = std::fmin(1.0f, -1.75f * kNorm * (remaining / mass) / impact);
@@ -180,7 +181,7 @@ TEST_F(ContactTest, LegacyQuibsAreSlowedAtOnce) {
 
 TEST_F(ContactTest, UseLegacyCollisionPathCountsOnlyAsTheBooleanTrue) {
   quibHitsWood("objects.world.q.useLegacyCollisionPath = 'yes'; objects.world.b.strength = 1");
-  EXPECT_TRUE(world.game().findObject("q")->hasPendingVelocity);
+  EXPECT_TRUE(world.game().world().findObject("q")->hasPendingVelocity);
 }
 
 // A negative defence lets a quib without any impact destroy a block; with nothing to
@@ -194,7 +195,7 @@ TEST_F(ContactTest, ZeroImpactDestructionLeavesTheQuibsVelocityAlone) {
                       "objects.world.q.useLegacyCollisionPath = ") +
           legacy);
     launchQuib(w, 0);
-    Record* quib = w.game().findObject("q");
+    Record* quib = w.game().world().findObject("q");
     EXPECT_EQ(0, w.argument("quib", 3));
     EXPECT_EQ(3, w.argument("quib", 4));
     EXPECT_TRUE(w.boolean("deadBlocks.b ~= nil"));
@@ -219,8 +220,8 @@ TEST_F(ContactTest, MissingAndMistypedFactorsCountAsOne) {
 
 TEST_F(ContactTest, BlockImpactsStartWobblesOnDampedObjectsOnly) {
   quibHitsWood("");
-  Record* quib = world.game().findObject("q");
-  Record* b = world.game().findObject("b");
+  Record* quib = world.game().world().findObject("q");
+  Record* b = world.game().world().findObject("b");
   EXPECT_TRUE(quib->wobbling);
   EXPECT_FLOAT_EQ(0.1f, quib->wobbleStartAmplitude) << "capped";
   EXPECT_FALSE(b->wobbling) << "no wobble damping";
@@ -332,20 +333,20 @@ TEST_F(BlockImpactTest, MissingTablesRaiseTheTableErrorAfterTheStep) {
   vxtest::Thrown thrown = vxtest::thrownBy([&] { world.step(); });
   EXPECT_EQ("LuaException", thrown.kind);
   EXPECT_NE(std::string::npos, thrown.message.find("Tried to get value")) << thrown.message;
-  EXPECT_FALSE(ContactsTestAccess::world(world.game())->IsLocked());
+  EXPECT_FALSE(world.game().world().getPhysicsWorld()->IsLocked());
   // The world goes on stepping.
   world.run("objects.world.a.damageFactors = nil");
   world.step();
 }
 
 TEST_F(ContactTest, LoadingIgnoresContactsAndEditingKeepsOnlySensors) {
-  ContactsTestAccess::setLoading(world.game(), true);
+  world.game().world().setLoading(true);
   quibHitsWood("objects.world.b.strength = 1");
   EXPECT_EQ(0, world.calls("quib"));
-  ContactsTestAccess::setLoading(world.game(), false);
+  world.game().world().setLoading(false);
 
   ContactWorld editing;
-  ContactsTestAccess::setEditing(editing.game(), true);
+  editing.game().renderer().setEditing(true);
   editing.sensor("field", 0, 0, 2, 2);
   editing.circle("q", 0, 0, 0.5f, 1, true);
   editing.box("b", 0.9f, 0, 1, 1, 0);

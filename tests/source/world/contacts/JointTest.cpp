@@ -11,7 +11,7 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 
 // Two dynamic boxes "a" at (0, 0) and "c" at (4, 0), and the hooks the world update
 // calls.
@@ -28,11 +28,19 @@ class JointTest : public ::testing::Test {
   }
 
   GameLua& game() { return world.game(); }
-  b2World* physics() { return ContactsTestAccess::world(game()); }
-  int live() { return ContactsTestAccess::liveJoints(game()).size(); }
-  int links() { return ContactsTestAccess::removalLinks(game()).size(); }
-  int broken() { return ContactsTestAccess::brokenJoints(game()).size(); }
-  b2Joint* joint(const char* name) { return ContactsTestAccess::joint(game(), name); }
+  b2World* physics() { return game().world().getPhysicsWorld(); }
+  int live() { return game().world().joints().size(); }
+  int links() { return game().world().removalLinks().size(); }
+  int broken() { return game().world().brokenJoints().size(); }
+  // The physics joint of the first live record with that name, or null.
+  b2Joint* joint(const char* name) {
+    for (const PhysicsWorld::jointData& record : game().world().joints()) {
+      if (record.name == name) {
+        return record.joint;
+      }
+    }
+    return nullptr;
+  }
   void create(const std::string& keys) {
     world.run("createJoint({name = 'j', end1 = 'a', end2 = 'c', " + keys + "})");
   }
@@ -116,7 +124,8 @@ TEST_F(JointTest, RemovalLinksAndUnknownTypesMakeNoPhysicsJoint) {
   EXPECT_EQ(0, live());
   EXPECT_EQ(1, stored("destroyTimer"));
   EXPECT_EQ(0, physics()->GetJointCount());
-  EXPECT_FALSE(game().findObject("a")->ignoredByMotionCheck) << "links do not mark their ends";
+  EXPECT_FALSE(game().world().findObject("a")->ignoredByMotionCheck)
+      << "links do not mark their ends";
 
   world.run("createJoint({type = 9, name = 'other', end1 = 'a', end2 = 'c'})");
   EXPECT_EQ(1, live());
@@ -126,13 +135,13 @@ TEST_F(JointTest, RemovalLinksAndUnknownTypesMakeNoPhysicsJoint) {
 
 TEST_F(JointTest, JointEndsLeaveTheMotionCheckUnlessOneIsAQuib) {
   create("type = 3");
-  EXPECT_TRUE(game().findObject("a")->ignoredByMotionCheck);
-  EXPECT_TRUE(game().findObject("c")->ignoredByMotionCheck);
+  EXPECT_TRUE(game().world().findObject("a")->ignoredByMotionCheck);
+  EXPECT_TRUE(game().world().findObject("c")->ignoredByMotionCheck);
 
   world.circle("q", 8, 0, 0.5f, 1, true);
   world.box("d", 10, 0, 1, 1, 1);
   world.run("createJoint({type = 3, name = 'k', end1 = 'q', end2 = 'd'})");
-  EXPECT_FALSE(game().findObject("d")->ignoredByMotionCheck);
+  EXPECT_FALSE(game().world().findObject("d")->ignoredByMotionCheck);
 }
 
 TEST_F(JointTest, AJointToAnUnknownObjectIsNotCreated) {
@@ -322,7 +331,7 @@ TEST_F(JointTest, AnUndampedSpringSwingsAtItsFrequency) {
         "'bob', dampingRatio = 0, frequency = " +
         std::to_string(frequency) + "})");
     // Stretched by one unit, then let go.
-    w.game().findObject("bob")->body->SetTransform(b2Vec2(4, 0), 0);
+    w.game().world().findObject("bob")->body->SetTransform(b2Vec2(4, 0), 0);
     float previous = 1;
     int crossings = 0;
     float firstCrossing = 0;
@@ -381,7 +390,7 @@ TEST_F(JointTest, AnImpactBreaksAJointInsideTheStepAndTheUpdateDestroysIt) {
   world.run(
       "objects.world.q.damageFactors = 'plain'; objects.world.q.definition = 'quib'\n"
       "setActive('q', true)");
-  world.game().findObject("q")->body->SetTransform(b2Vec2(4, 0.9f), 0);
+  world.game().world().findObject("q")->body->SetTransform(b2Vec2(4, 0.9f), 0);
   create("type = 3, breakable = true, breakForce = 0.5");
   world.setVelocity("q", 0, -50);
   world.step();
@@ -419,10 +428,10 @@ TEST_F(JointTest, RemovingAnObjectsJointsSchedulesItsLinkedObjects) {
   world.box("d", 8, 0, 1, 1, 1);
   world.run("createJoint({type = 3, name = 'other', end1 = 'c', end2 = 'd'})");
   world.run("removeJointsFromObject('a')");
-  Record* c = game().findObject("c");
+  Record* c = game().world().findObject("c");
   EXPECT_TRUE(c->removalPending);
   EXPECT_EQ(2, c->removalTimer);
-  EXPECT_FALSE(game().findObject("a")->removalPending);
+  EXPECT_FALSE(game().world().findObject("a")->removalPending);
   EXPECT_EQ(0, links());
   EXPECT_EQ(1, live());
   EXPECT_NE(nullptr, joint("other"));
@@ -433,12 +442,39 @@ TEST_F(JointTest, RemovingAnObjectsJointsSchedulesItsLinkedObjects) {
   EXPECT_EQ(1, live());
 }
 
+// A removal link whose objects.joints entry the scripts took away has no timer: both ways
+// of releasing it start the other end's removal at once and finish their work.
+TEST(RemovalLinkTest, ALinkWithoutItsScriptEntryStartsTheOtherEndAtOnce) {
+  const char* const calls[] = {"removeJointsFromObject('a')", "removeObject('a')"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    ContactWorld w;
+    w.box("a", 0, 0, 1, 1, 1);
+    w.box("c", 4, 0, 1, 1, 1);
+    w.box("d", 8, 0, 1, 1, 1);
+    w.run(
+        "blockTable.blocks.plain = {}; objects.world.a.definition = 'plain'\n"
+        "createJoint({type = 5, name = 'l', end1 = 'a', end2 = 'c', destroyTimer = 3})\n"
+        "createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'd'})\n"
+        "objects.joints.l = nil");
+    w.game().world().findObject("c")->removalTimer = 5;
+    w.run(call);
+    const Record* c = w.game().world().findObject("c");
+    EXPECT_TRUE(c->removalPending);
+    EXPECT_EQ(0, c->removalTimer);
+    EXPECT_EQ(0, w.game().world().removalLinks().size());
+    EXPECT_EQ(0, w.game().world().joints().size());
+    EXPECT_EQ(0, w.game().world().getPhysicsWorld()->GetJointCount());
+    EXPECT_TRUE(w.boolean("objects.joints.h == nil"));
+  }
+}
+
 TEST_F(JointTest, RemovingAnObjectRemovesItsLinkedObjectAfterTheLinksTimer) {
   create("type = 5, destroyTimer = 2");
   world.run(
       "blockTable.blocks.plain = {}; objects.world.a.definition = 'plain'\n"
       "setPhysicsEnabled(true); removeObject('a')");
-  Record* c = game().findObject("c");
+  Record* c = game().world().findObject("c");
   ASSERT_TRUE(c->removalPending);
   EXPECT_EQ(2, c->removalTimer);
   EXPECT_EQ(0, links());
@@ -500,11 +536,10 @@ TEST_F(JointTest, SetRevoluteJointSpeedSetsEveryHingeOfThatName) {
   world.run("setRevoluteJointSpeed('j', 1.5)");
   b2RevoluteJoint* hinge = static_cast<b2RevoluteJoint*>(joint("j"));
   EXPECT_EQ(1.5f, hinge->GetMotorSpeed());
-  b2PrismaticJoint* slider =
-      static_cast<b2PrismaticJoint*>(ContactsTestAccess::liveJoints(game())[1].joint);
+  b2PrismaticJoint* slider = static_cast<b2PrismaticJoint*>(game().world().joints()[1].joint);
   EXPECT_EQ(0, slider->GetMotorSpeed()) << "sliders keep their speed";
-  EXPECT_TRUE(game().checkJointsForObject("a"));
-  EXPECT_FALSE(game().checkJointsForObject("nobody"));
+  EXPECT_TRUE(game().world().checkJointsForObject("a"));
+  EXPECT_FALSE(game().world().checkJointsForObject("nobody"));
 }
 
 TEST_F(JointTest, JointsLinkSensorsGoalsAndBubblesInTheirTables) {
@@ -561,9 +596,9 @@ TEST_F(JointTest, JointsCannotBeMadeOrDestroyedInsideACollisionCallback) {
     vxtest::Thrown thrown = vxtest::thrownBy([&] { w.step(); });
     EXPECT_EQ("LuaException", thrown.kind);
     EXPECT_NE(std::string::npos, thrown.message.find(c.message)) << thrown.message;
-    EXPECT_EQ(1, ContactsTestAccess::liveJoints(w.game()).size());
-    EXPECT_EQ(1, ContactsTestAccess::world(w.game())->GetJointCount());
-    EXPECT_FALSE(ContactsTestAccess::world(w.game())->IsLocked());
+    EXPECT_EQ(1, w.game().world().joints().size());
+    EXPECT_EQ(1, w.game().world().getPhysicsWorld()->GetJointCount());
+    EXPECT_FALSE(w.game().world().getPhysicsWorld()->IsLocked());
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 
 bool lists(const Record* object, const Record* sensor) {
   for (const Record* listed : object->gravitySensors) {
@@ -206,7 +206,7 @@ TEST(SensorTest, ScriptErrorsInCallbacksAreRaisedAfterTheStep) {
     vxtest::Thrown thrown = vxtest::thrownBy([&] { w.step(); });
     EXPECT_EQ("LuaException", thrown.kind);
     EXPECT_NE(std::string::npos, thrown.message.find(c.message)) << thrown.message;
-    b2World* physics = ContactsTestAccess::world(w.game());
+    b2World* physics = w.game().world().getPhysicsWorld();
     EXPECT_FALSE(physics->IsLocked());
     EXPECT_EQ(3, physics->GetBodyCount());
     // The engine's side of both contacts was kept up although the script failed.
@@ -235,7 +235,7 @@ TEST(SensorTest, LevelLoadsFromCallbacksAreRefusedWhileTheWorldSteps) {
     EXPECT_NE(std::string::npos,
               thrown.message.find(name + ": the physics world is locked during a physics step"))
         << thrown.message;
-    EXPECT_EQ(2, ContactsTestAccess::world(w.game())->GetBodyCount());
+    EXPECT_EQ(2, w.game().world().getPhysicsWorld()->GetBodyCount());
     w.run("function enterCollision() end");
     w.step();
   }
@@ -282,9 +282,9 @@ TEST(SensorTest, WorldChangesFromCallbacksOutsideTheStepAreRefusedAfterTheCall) 
                     name + ": the physics world is locked while a body is removed or disabled"))
           << thrown.message;
       EXPECT_EQ(1, w.calls("exit"));
-      b2World* physics = ContactsTestAccess::world(w.game());
+      b2World* physics = w.game().world().getPhysicsWorld();
       EXPECT_EQ(trigger.bodiesAfter, physics->GetBodyCount());
-      if (Record* left = w.game().findObject("ball")) {
+      if (Record* left = w.game().world().findObject("ball")) {
         EXPECT_EQ(0, left->gravitySensors.size());
       }
       // Raised once: the world goes on.
@@ -338,7 +338,7 @@ TEST(SensorTest, ASensorTurnedSolidOverASleepingBodyStepsSafely) {
     for (int i = 0; i < 20; ++i) {
       w.step();
     }
-    EXPECT_FALSE(w.game().findObject("field")->body->GetFixtureList()->IsSensor());
+    EXPECT_FALSE(w.game().world().findObject("field")->body->GetFixtureList()->IsSensor());
     // The field is solid now: the crate was pushed out of it.
     const b2Vec2 crate = w.body("crate")->GetPosition();
     EXPECT_TRUE(std::isfinite(crate.x) && std::isfinite(crate.y));
@@ -362,7 +362,7 @@ float forceOn(ContactWorld& w, const char* name) {
   b2Body* body = w.body(name);
   body->SetLinearVelocity(b2Vec2(0, 0));
   w.step();
-  ContactsTestAccess::world(w.game())->ClearForces();
+  w.game().world().getPhysicsWorld()->ClearForces();
   return body->GetLinearVelocity().x * body->GetMass() * 35.0f;
 }
 
@@ -373,11 +373,11 @@ TEST(SensorTest, GravityFieldsPullWhatTheyList) {
   Record* ball = w.circle("ball", 2.5f, 0, 0.5f, 1);
   w.step();
   ASSERT_EQ(1, ball->gravitySensors.size());
-  Record* field = w.game().findObject("field");
+  Record* field = w.game().world().findObject("field");
   EXPECT_EQ(0, field->minForce);
   EXPECT_EQ(10, field->maxForce);
   w.body("ball")->SetTransform(b2Vec2(2.5f, 0), 0);
-  w.game().applySensorForceToObject(field, ball);
+  w.game().world().applySensorForceToObject(field, ball);
   float mass = w.body("ball")->GetMass();
   // g = 2.5 / 5 x 10 = 5: F = m x 0.1 x 5, towards the field.
   EXPECT_NEAR(-mass * 0.5f, forceOn(w, "ball"), 1e-3f);
@@ -388,15 +388,15 @@ TEST(SensorTest, GravityFieldsPullWhatTheyList) {
       "setSensorGravityMask('nobody', 2); setObjectGravityCategory('nobody', 1)\n"
       "setSensorMinimumAndMaximumForces('nobody', 1, 2); linkSensor('field')");
   w.body("ball")->SetTransform(b2Vec2(2.5f, 0), 0);
-  w.game().applySensorForceToObject(field, ball);
+  w.game().world().applySensorForceToObject(field, ball);
   EXPECT_EQ(0, forceOn(w, "ball"));
   w.run("setObjectGravityCategory('ball', 3)");
-  w.game().applySensorForceToObject(field, ball);
+  w.game().world().applySensorForceToObject(field, ball);
   EXPECT_LT(forceOn(w, "ball"), 0);
 
   // A static object is never pushed, nor woken.
   w.sensor("rock", 2.5f, 1, 0.5f, -1);
-  w.game().applySensorForceToObject(field, w.game().findObject("rock"));
+  w.game().world().applySensorForceToObject(field, w.game().world().findObject("rock"));
   EXPECT_EQ(b2Vec2(0, 0), w.body("rock")->GetLinearVelocity());
   EXPECT_EQ(4, w.number("getGravityForceMultiplier()"));
   w.run("setGravityForceMultiplier(2.5)");
@@ -416,7 +416,7 @@ TEST(SensorTest, RemovingAFieldTakesItOutOfTheListsOfWhatWasInside) {
   // The script's failure while Box2D destroys the body is raised once the removal is done.
   vxtest::Thrown thrown = vxtest::thrownBy([&] { w.run("removeObject('field')"); });
   EXPECT_NE(std::string::npos, thrown.message.find("exit trouble")) << thrown.message;
-  EXPECT_EQ(nullptr, w.game().findObject("field"));
+  EXPECT_EQ(nullptr, w.game().world().findObject("field"));
   EXPECT_EQ(0, ball->gravitySensors.size());
   EXPECT_TRUE(w.boolean("objects.world.ball.insideGravity == false"));
   EXPECT_EQ(1, w.calls("exit"));

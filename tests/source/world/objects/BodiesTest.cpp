@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "ObjectsTestAccess.h"
+#include "ObjectsTest.h"
 #include "physics/B2Adapter.h"
 #include "support/Failures.h"
 
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 using objtest::ObjectsTest;
 
 constexpr float kPi = 3.14159265358979f;
@@ -17,7 +17,7 @@ constexpr float kPi = 3.14159265358979f;
 class BodiesTest : public ObjectsTest {
  protected:
   BodiesTest() { run("blockTable.blocks[''] = {}"); }
-  b2World* world() { return game().getPhysicsWorld(); }
+  b2World* world() { return game().world().getPhysicsWorld(); }
   void step() { world()->Step(1 / 60.0f, 8, 3); }
   // A static box.
   Record* wall(const std::string& name, float x = 0, float y = 0) {
@@ -118,7 +118,7 @@ TEST_F(BodiesTest, PoseGoesToBodyRecordAndScriptTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
-    game().setRotation("b", c.angle);
+    game().world().setRotation("b", c.angle);
     EXPECT_NEAR(c.stored, r->body->GetAngle(), 1e-5);
     EXPECT_NEAR(c.stored, r->angle, 1e-5);
     EXPECT_NEAR(c.stored, r->stepStates[0].angle, 1e-5);
@@ -156,7 +156,7 @@ TEST_F(BodiesTest, SleepActivityAndCollision) {
 
   run("setPhysicsEnabled(true); on = isPhysicsEnabled(); setPhysicsSimulationScale(0.5)");
   EXPECT_TRUE(game().getBoolean("on"));
-  EXPECT_EQ(0.5f, ObjectsTestAccess::physicsScale(game()));
+  EXPECT_EQ(0.5f, game().world().physicsScale());
   run("setPhysicsEnabled(false); on = isPhysicsEnabled()");
   EXPECT_FALSE(game().getBoolean("on"));
 }

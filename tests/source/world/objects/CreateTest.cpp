@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "ObjectsTestAccess.h"
+#include "ObjectsTest.h"
 #include "physics/B2Adapter.h"
 #include "support/Failures.h"
 #include "tools/reswriter/ResWriter.h"
 
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 using objtest::ObjectsTest;
 
 class CreateTest : public ObjectsTest {
@@ -25,7 +25,7 @@ class CreateTest : public ObjectsTest {
     return n;
   }
   bool inBucket(int depth, const char* name) {
-    auto& buckets = ObjectsTestAccess::buckets(game());
+    auto& buckets = game().world().depthBuckets();
     return buckets.containsKey(depth) && buckets.get(depth).indexOf(name) >= 0;
   }
   // Fills the vertex list from "{x, y}, {x, y}, ..." through the script functions.
@@ -67,7 +67,7 @@ TEST_F(CreateTest, BodyTypesFollowTheDensity) {
     run("removeObject('o')");
     EXPECT_EQ(nullptr, record("o"));
   }
-  EXPECT_EQ(0, game().getPhysicsWorld()->GetBodyCount());
+  EXPECT_EQ(0, game().world().getPhysicsWorld()->GetBodyCount());
 }
 
 TEST_F(CreateTest, ScriptTableOfABoxAndACircle) {
@@ -192,8 +192,8 @@ TEST_F(CreateTest, DepthBuckets) {
   // Names stay in creation order.
   box("x", 0, 0, 1);
   box("y", 0, 0, 1.5f);
-  ASSERT_EQ(2, ObjectsTestAccess::buckets(game()).get(1).size());
-  EXPECT_EQ(lang::String("y"), ObjectsTestAccess::buckets(game()).get(1)[1]);
+  ASSERT_EQ(2, game().world().depthBuckets().get(1).size());
+  EXPECT_EQ(lang::String("y"), game().world().depthBuckets().get(1)[1]);
 }
 
 TEST_F(CreateTest, LinesPolygonsAndTheVertexList) {
@@ -262,14 +262,14 @@ TEST_F(CreateTest, QuibsStartInactive) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.active, physics::isActive(record(c.name)->body));
     EXPECT_EQ(c.angularDamping, record(c.name)->body->GetAngularDamping());
-    EXPECT_EQ(c.inQuibTable, ObjectsTestAccess::quibs(game()).containsKey(c.name));
+    EXPECT_EQ(c.inQuibTable, game().world().quibs().containsKey(c.name));
     EXPECT_TRUE(record(c.name)->isQuib || std::string(c.name) == "c");
   }
 
   // The inactive quib overlaps the box and the circle, yet touches nothing until it is
   // activated.
   for (int i = 0; i < 3; ++i) {
-    ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
+    stepBodiesOnly(1 / 60.0f, 8, 3);
   }
   const auto touching = [this](const char* name) {
     for (b2ContactEdge* e = record(name)->body->GetContactList(); e; e = e->next) {
@@ -281,13 +281,13 @@ TEST_F(CreateTest, QuibsStartInactive) {
   };
   EXPECT_FALSE(touching("q"));
   run("setActive('q', true)");
-  ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
+  stepBodiesOnly(1 / 60.0f, 8, 3);
   EXPECT_TRUE(touching("q"));
 }
 
 TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
   box("taken");
-  const int bodies = game().getPhysicsWorld()->GetBodyCount();
+  const int bodies = game().world().getPhysicsWorld()->GetBodyCount();
   struct Case {
     const char* vertexList;  // nullptr: not needed
     const char* call;
@@ -375,7 +375,7 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
                         "LuaException", c.message});
   }
   vxtest::expectFailures(failures);
-  EXPECT_EQ(bodies, game().getPhysicsWorld()->GetBodyCount());
+  EXPECT_EQ(bodies, game().world().getPhysicsWorld()->GetBodyCount());
   EXPECT_EQ(nullptr, record("o"));
   EXPECT_EQ(lang::String("taken"), record("taken")->name);
 
@@ -389,15 +389,15 @@ TEST_F(CreateTest, BadValuesAreRefusedBeforeBox2DSeesThem) {
   run("createBox('small', '', 0, 0, 0.01, 0.01, 1, 0, 0, true, false, 0)");
   run("createCircle('tiny', '', 0, 0, 0.001, 1, 0, 0, true, false, 0)");
   for (int i = 0; i < 10; ++i) {
-    ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
+    stepBodiesOnly(1 / 60.0f, 8, 3);
   }
-  EXPECT_EQ(bodies + 5, game().getPhysicsWorld()->GetBodyCount());
+  EXPECT_EQ(bodies + 5, game().world().getPhysicsWorld()->GetBodyCount());
 }
 
 // Bodies live within 10000 units of the origin and shapes within 1000 of their body's
 // origin, static ones too: the last value accepted on each side, and the first refused.
 TEST_F(CreateTest, PositionsAndSizesStayInTheWorldsRange) {
-  const int bodies = game().getPhysicsWorld()->GetBodyCount();
+  const int bodies = game().world().getPhysicsWorld()->GetBodyCount();
   struct Case {
     const char* vertexList;  // nullptr: not needed
     const char* accepted;
@@ -450,7 +450,7 @@ TEST_F(CreateTest, PositionsAndSizesStayInTheWorldsRange) {
     run("createCircle('ball', '', " + std::to_string(at.x) + ", " +
         std::to_string(at.y > 0 ? at.y - 1.5f : at.y + 1.5f) + ", 0.5, 1, 0, 0, true, false, 0)");
     for (int i = 0; i < 5; ++i) {
-      ObjectsTestAccess::stepBodiesOnly(game(), 1 / 35.0f, 10, 10);
+      stepBodiesOnly(1 / 35.0f, 10, 10);
     }
     run("blockTable.blocks.plain = {} objects.world.o.definition = 'plain'"
         " objects.world.ball.definition = 'plain' removeObject('o') removeObject('ball')");
@@ -463,7 +463,7 @@ TEST_F(CreateTest, PositionsAndSizesStayInTheWorldsRange) {
     EXPECT_NE(std::string::npos, thrown.message.find(c.message)) << thrown.message;
     EXPECT_EQ(nullptr, record("o"));
   }
-  EXPECT_EQ(bodies, game().getPhysicsWorld()->GetBodyCount());
+  EXPECT_EQ(bodies, game().world().getPhysicsWorld()->GetBodyCount());
 
   // Moving a body: the same range.
   box("moved");
@@ -495,7 +495,7 @@ TEST_F(CreateTest, LinesCollideFromBothSides) {
     Record* ball = circle(name, 0, c.y);
     ball->body->SetLinearVelocity(b2Vec2(0, c.velocity));
     for (int i = 0; i < 60; ++i) {
-      ObjectsTestAccess::stepBodiesOnly(game(), 1 / 60.0f, 8, 3);
+      stepBodiesOnly(1 / 60.0f, 8, 3);
     }
     EXPECT_GT(ball->body->GetPosition().y * c.y, 0) << "the ball went through the line";
   }

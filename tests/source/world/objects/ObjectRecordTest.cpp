@@ -4,13 +4,13 @@
 #include <sstream>
 #include <vector>
 
-#include "ObjectsTestAccess.h"
+#include "ObjectsTest.h"
 #include "physics/B2Adapter.h"
 #include "support/Failures.h"
 
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 using objtest::ObjectsTest;
 
 // The fields of two records that differ, by name (every plain field of the record).
@@ -186,10 +186,10 @@ TEST_F(ObjectRecordTest, SetObjectParameterChangesExactlyItsField) {
     c.preset(*record);
     Record expected(*record);
     c.expect(expected);
-    game().setObjectParameter(name.c_str(), c.id, c.value);
+    game().world().setObjectParameter(name.c_str(), c.id, c.value);
     EXPECT_EQ("", joined(differences(expected, *record)));
-    EXPECT_EQ(record->launched, ObjectsTestAccess::launched(game()).containsKey(name.c_str()));
-    EXPECT_TRUE(ObjectsTestAccess::tracked(game()).size() == 0);
+    EXPECT_EQ(record->launched, game().world().launchedObjects().containsKey(name.c_str()));
+    EXPECT_TRUE(game().world().trackedObjects().size() == 0);
   }
 }
 
@@ -211,11 +211,11 @@ TEST_F(ObjectRecordTest, ScaleEdgeCasesAndTracking) {
 
   // Only a value of 1 tracks; twice puts the record twice into the list.
   run("setObjectParameter('b', 32, 0); setObjectParameter('b', 32, 2)");
-  EXPECT_EQ(0, ObjectsTestAccess::tracked(game()).size());
+  EXPECT_EQ(0, game().world().trackedObjects().size());
   run("setObjectParameter('b', 32, 1); setObjectParameter('b', 32, 1.5)");
-  ASSERT_EQ(2, ObjectsTestAccess::tracked(game()).size());
-  EXPECT_EQ(r, ObjectsTestAccess::tracked(game())[0]);
-  EXPECT_EQ(r, ObjectsTestAccess::tracked(game())[1]);
+  ASSERT_EQ(2, game().world().trackedObjects().size());
+  EXPECT_EQ(r, game().world().trackedObjects()[0]);
+  EXPECT_EQ(r, game().world().trackedObjects()[1]);
 }
 
 TEST_F(ObjectRecordTest, UnknownNamesDoNothing) {
@@ -254,13 +254,13 @@ TEST_F(ObjectRecordTest, RecordVelocityAndRevertGravity) {
 TEST_F(ObjectRecordTest, BodiesAndNames) {
   Record* a = box("a");
   Record* b = box("b", 5, 0);
-  EXPECT_EQ(a->body, game().getBody("a"));
-  EXPECT_EQ(nullptr, game().getBody("c"));
-  EXPECT_EQ(lang::String("b"), game().getBodyName(b->body));
+  EXPECT_EQ(a->body, game().world().getBody("a"));
+  EXPECT_EQ(nullptr, game().world().getBody("c"));
+  EXPECT_EQ(lang::String("b"), game().world().getBodyName(b->body));
   b2BodyDef def;
-  b2Body* stranger = game().getPhysicsWorld()->CreateBody(&def);
-  EXPECT_EQ(lang::String(""), game().getBodyName(stranger));
-  EXPECT_EQ(lang::String(""), game().getBodyName(nullptr));
+  b2Body* stranger = game().world().getPhysicsWorld()->CreateBody(&def);
+  EXPECT_EQ(lang::String(""), game().world().getBodyName(stranger));
+  EXPECT_EQ(lang::String(""), game().world().getBodyName(nullptr));
   // The body and each fixture point back at the record.
   EXPECT_EQ(a, physics::getUserData(a->body));
   EXPECT_EQ(a, physics::getUserData(a->body->GetFixtureList()));
@@ -282,9 +282,9 @@ TEST_F(ObjectRecordTest, CopiesShareNothingButPointers) {
 
 TEST_F(ObjectRecordTest, LookupErrorsAndTheLockedWorld) {
   box("b");
-  EXPECT_EQ(record("b"), game().getObjectRecord("b", "f"));
+  EXPECT_EQ(record("b"), game().world().getObjectRecord("b", "f"));
   const vxtest::FailureCase cases[] = {
-      {"unknown name", [this] { game().getObjectRecord("x", "setScale"); }, "LuaException",
+      {"unknown name", [this] { game().world().getObjectRecord("x", "setScale"); }, "LuaException",
        "setScale: no object named 'x'"},
   };
   vxtest::expectFailures(cases);

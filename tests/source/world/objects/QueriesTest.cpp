@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ObjectsTestAccess.h"
+#include "ObjectsTest.h"
 #include "support/Failures.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST_F(QueriesTest, BodiesWithoutRecordsAndSeveralFixtures) {
   b2BodyDef def;
   def.type = b2_dynamicBody;
   def.position.Set(20, 0);
-  b2Body* stranger = game().getPhysicsWorld()->CreateBody(&def);
+  b2Body* stranger = game().world().getPhysicsWorld()->CreateBody(&def);
   b2CircleShape shape;
   shape.m_radius = 0.5f;
   stranger->CreateFixture(&shape, 1);

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "ObjectsTestAccess.h"
+#include "ObjectsTest.h"
 #include "physics/B2Adapter.h"
 #include "support/Failures.h"
 
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 using objtest::ObjectsTest;
 
 class RemoveTest : public ObjectsTest {
@@ -16,35 +16,24 @@ class RemoveTest : public ObjectsTest {
   RemoveTest() {
     run("blockTable.blocks[''] = {}; blockTable.blocks.Bubble = {material = 'bubble'}");
   }
-  b2World* world() { return game().getPhysicsWorld(); }
+  b2World* world() { return game().world().getPhysicsWorld(); }
   bool inAnyBucket(const char* name) {
-    for (auto it = ObjectsTestAccess::buckets(game()).getIterator(); it; ++it) {
+    for (auto it = game().world().depthBuckets().getIterator(); it; ++it) {
       if (it.value().indexOf(name) >= 0) {
         return true;
       }
     }
     return false;
   }
-  // A revolute joint between two objects, recorded as the joint builder records it.
+  // A revolute joint between two objects, made by the scripts' joint builder.
   void joint(const char* name, const char* a, const char* b) {
-    b2RevoluteJointDef def;
-    def.Initialize(record(a)->body, record(b)->body, record(a)->body->GetPosition());
-    GameLua::jointData data;
-    data.name = name;
-    data.end1 = a;
-    data.end2 = b;
-    data.joint = world()->CreateJoint(&def);
-    ObjectsTestAccess::joints(game()).add(data);
-    run(std::string("objects.joints['") + name + "'] = {}");
+    run(std::string("createJoint({name = '") + name + "', type = 3, end1 = '" + a + "', end2 = '" +
+        b + "'})");
   }
+  // A removal link between two objects with the other end's timer.
   void link(const char* name, const char* a, const char* b, float timer) {
-    GameLua::jointData data;
-    data.name = name;
-    data.end1 = a;
-    data.end2 = b;
-    ObjectsTestAccess::removalLinks(game()).add(data);
-    run(std::string("objects.joints['") + name + "'] = {destroyTimer = " + std::to_string(timer) +
-        "}");
+    run(std::string("createJoint({name = '") + name + "', type = 5, end1 = '" + a + "', end2 = '" +
+        b + "', destroyTimer = " + std::to_string(timer) + "})");
   }
 };
 
@@ -56,7 +45,7 @@ TEST_F(RemoveTest, TakesTheObjectOutOfEverything) {
   a->ownsDecorations = true;
   run("setObjectParameter('a', 32, 1); setObjectParameter('b', 32, 1);"
       "setObjectParameter('a', 32, 1)");
-  ASSERT_EQ(3, ObjectsTestAccess::tracked(game()).size());
+  ASSERT_EQ(3, game().world().trackedObjects().size());
   const int bodies = world()->GetBodyCount();
 
   run("removeObject('a')");
@@ -65,8 +54,8 @@ TEST_F(RemoveTest, TakesTheObjectOutOfEverything) {
   EXPECT_FALSE(inAnyBucket("a"));
   EXPECT_TRUE(inAnyBucket("b"));
   // The tracked list keeps no pointer to it, however often it was entered.
-  ASSERT_EQ(1, ObjectsTestAccess::tracked(game()).size());
-  EXPECT_EQ(b, ObjectsTestAccess::tracked(game())[0]);
+  ASSERT_EQ(1, game().world().trackedObjects().size());
+  EXPECT_EQ(b, game().world().trackedObjects()[0]);
   EXPECT_EQ(0, b->gravitySensors.size());
   // Its script table stays: the scripts reset objects.world themselves.
   EXPECT_EQ(0, number("objects.world.a.x"));
@@ -80,14 +69,14 @@ TEST_F(RemoveTest, QuibsLeaveTheQuibAndLaunchedTables) {
   circle("q2", 5, 0, true);
   circle("q3", 10, 0, true);
   run("setObjectParameter('q1', 1, 1)");  // launched
-  ASSERT_TRUE(ObjectsTestAccess::launched(game()).containsKey("q1"));
-  ASSERT_EQ(3, ObjectsTestAccess::quibs(game()).size());
+  ASSERT_TRUE(game().world().launchedObjects().containsKey("q1"));
+  ASSERT_EQ(3, game().world().quibs().size());
   run("removeObject('q1'); removeObject('q2')");
-  EXPECT_FALSE(ObjectsTestAccess::launched(game()).containsKey("q1"));
-  EXPECT_FALSE(ObjectsTestAccess::quibs(game()).containsKey("q1"));
-  EXPECT_FALSE(ObjectsTestAccess::quibs(game()).containsKey("q2"));
-  EXPECT_TRUE(ObjectsTestAccess::quibs(game()).containsKey("q3"));
-  for (auto it = ObjectsTestAccess::quibs(game()).getIterator(); it; ++it) {
+  EXPECT_FALSE(game().world().launchedObjects().containsKey("q1"));
+  EXPECT_FALSE(game().world().quibs().containsKey("q1"));
+  EXPECT_FALSE(game().world().quibs().containsKey("q2"));
+  EXPECT_TRUE(game().world().quibs().containsKey("q3"));
+  for (auto it = game().world().quibs().getIterator(); it; ++it) {
     EXPECT_EQ(record("q3"), it.value());  // no freed record is left behind
   }
 }
@@ -116,17 +105,20 @@ TEST_F(RemoveTest, RemovalLinksStartTheOtherEndsTimer) {
   box("a");
   box("b", 3, 0);
   box("c", 6, 0);
+  box("x", 9, 0);
   link("ab", "a", "b", 2);
   link("ca", "c", "a", 0.5f);
-  link("ax", "a", "gone", 1);
+  link("ax", "a", "x", 1);
   link("bc", "b", "c", 4);
+  run("removeObject('x')");
+  EXPECT_EQ(3, game().world().removalLinks().size());
   run("removeObject('a')");
   EXPECT_TRUE(record("b")->removalPending);
   EXPECT_EQ(2, record("b")->removalTimer);
   EXPECT_TRUE(record("c")->removalPending);
   EXPECT_EQ(0.5f, record("c")->removalTimer);
-  ASSERT_EQ(1, ObjectsTestAccess::removalLinks(game()).size());
-  EXPECT_EQ(lang::String("bc"), ObjectsTestAccess::removalLinks(game())[0].name);
+  ASSERT_EQ(1, game().world().removalLinks().size());
+  EXPECT_EQ(lang::String("bc"), game().world().removalLinks()[0].name);
   EXPECT_TRUE(game().getTable("objects").getTable("joints").isNil("ab"));
   EXPECT_TRUE(game().getTable("objects").getTable("joints").isNil("ca"));
   EXPECT_TRUE(game().getTable("objects").getTable("joints").isNil("ax"));
@@ -143,22 +135,17 @@ TEST_F(RemoveTest, LiveJointsGoWithEitherEnd) {
   ASSERT_EQ(3, world()->GetJointCount());
   run("removeObject('a')");
   EXPECT_EQ(1, world()->GetJointCount());
-  ASSERT_EQ(1, ObjectsTestAccess::joints(game()).size());
-  EXPECT_EQ(lang::String("bc"), ObjectsTestAccess::joints(game())[0].name);
+  ASSERT_EQ(1, game().world().joints().size());
+  EXPECT_EQ(lang::String("bc"), game().world().joints()[0].name);
   lua::LuaTable joints = game().getTable("objects").getTable("joints");
   EXPECT_TRUE(joints.isNil("ab"));
   EXPECT_TRUE(joints.isNil("ca"));
   EXPECT_TRUE(joints.isTable("bc"));
 
-  // A name that is not in the object table still loses its joint records.
-  GameLua::jointData ghost;
-  ghost.name = "ghostJoint";
-  ghost.end1 = "ghost";
-  ghost.end2 = "b";
-  ObjectsTestAccess::joints(game()).add(ghost);
-  run("objects.joints.ghostJoint = {}; removeObject('ghost')");
-  EXPECT_EQ(1, ObjectsTestAccess::joints(game()).size());
-  EXPECT_TRUE(joints.isNil("ghostJoint"));
+  // A name that is not in the object table removes nothing.
+  run("removeObject('ghost')");
+  EXPECT_EQ(1, game().world().joints().size());
+  EXPECT_TRUE(joints.isTable("bc"));
 }
 
 TEST_F(RemoveTest, AMissingBlockDefinitionLeavesTheObjectWhole) {
@@ -167,8 +154,8 @@ TEST_F(RemoveTest, AMissingBlockDefinitionLeavesTheObjectWhole) {
   const std::string error = fixture.runError("removeObject('q')");
   EXPECT_NE(std::string::npos, error.find("Unknown")) << error;
   ASSERT_NE(nullptr, record("q"));
-  EXPECT_TRUE(ObjectsTestAccess::quibs(game()).containsKey("q"));
-  EXPECT_EQ(1, ObjectsTestAccess::tracked(game()).size());
+  EXPECT_TRUE(game().world().quibs().containsKey("q"));
+  EXPECT_EQ(1, game().world().trackedObjects().size());
   EXPECT_TRUE(inAnyBucket("q"));
 }
 
@@ -204,7 +191,7 @@ TEST_F(RemoveTest, CallbacksDuringRemovalCannotRemoveObjects) {
   EXPECT_NE(nullptr, record("c"));
   EXPECT_NE(nullptr, record("b"));
   EXPECT_EQ(2, world()->GetBodyCount());
-  EXPECT_EQ(0, ObjectsTestAccess::joints(game()).size());
+  EXPECT_EQ(0, game().world().joints().size());
 }
 
 TEST_F(RemoveTest, ANewWorldTakesEveryObjectWithIt) {
@@ -217,18 +204,18 @@ TEST_F(RemoveTest, ANewWorldTakesEveryObjectWithIt) {
   record("b")->decorations = new GameDecorationData();
   record("b")->ownsDecorations = true;
 
-  game().resetPhysicsWorld(b2Vec2(0, -10), false);
+  game().world().resetPhysicsWorld(b2Vec2(0, -10), false);
   EXPECT_NE(nullptr, world());
   EXPECT_EQ(0, world()->GetBodyCount());
   EXPECT_EQ(b2Vec2(0, -10), world()->GetGravity());
   EXPECT_FALSE(world()->GetAllowSleeping());
   EXPECT_FALSE(world()->GetAutoClearForces());
   EXPECT_EQ(nullptr, record("a"));
-  EXPECT_EQ(0, ObjectsTestAccess::quibs(game()).size());
-  EXPECT_EQ(0, ObjectsTestAccess::launched(game()).size());
-  EXPECT_EQ(0, ObjectsTestAccess::tracked(game()).size());
-  EXPECT_EQ(0, ObjectsTestAccess::joints(game()).size());
-  EXPECT_EQ(0, ObjectsTestAccess::removalLinks(game()).size());
+  EXPECT_EQ(0, game().world().quibs().size());
+  EXPECT_EQ(0, game().world().launchedObjects().size());
+  EXPECT_EQ(0, game().world().trackedObjects().size());
+  EXPECT_EQ(0, game().world().joints().size());
+  EXPECT_EQ(0, game().world().removalLinks().size());
   EXPECT_FALSE(inAnyBucket("a"));
 
   // The new world works as the old one did.

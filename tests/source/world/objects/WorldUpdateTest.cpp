@@ -44,10 +44,10 @@ class WorldUpdateTest : public ::testing::Test {
   float number(const char* name) { return fixture.game().getNumber(name); }
 
   // A dynamic ball without gravity, friction or damping.
-  GameLua::RenderObjectData* ball(const char* name, float x, float y) {
+  RenderObjectData* ball(const char* name, float x, float y) {
     run(std::string("createCircle('") + name + "', '', " + std::to_string(x) + ", " +
         std::to_string(y) + ", 20, 1, 0, 0, true, false, 1)");
-    return fixture.game().findObject(name);
+    return fixture.game().world().findObject(name);
   }
 
   GameFixture fixture;
@@ -81,7 +81,7 @@ TEST_F(WorldUpdateTest, RunsFixedStepsAndCarriesTheRest) {
 // already sees the pose this frame's steps gave.
 TEST_F(WorldUpdateTest, TheScriptsUpdateComesAfterThePhysicsSteps) {
   ball("b", 0, 0);
-  fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
+  fixture.game().world().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
   run("order = ''\n"
       "function applyForcesAtPhysicsStep() order = order .. 'F' end\n"
       "function removeBlocks() order = order .. 'R' end\n"
@@ -94,8 +94,8 @@ TEST_F(WorldUpdateTest, TheScriptsUpdateComesAfterThePhysicsSteps) {
 }
 
 TEST_F(WorldUpdateTest, WithPhysicsDisabledOnlyTheScriptsUpdateRuns) {
-  GameLua::RenderObjectData* record = ball("b", 100, 100);
-  fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(5, 0));
+  RenderObjectData* record = ball("b", 100, 100);
+  fixture.game().world().getBody("b")->SetLinearVelocity(b2Vec2(5, 0));
   run("setPhysicsEnabled(false); hasMovingObjects = 'kept'; objects.world.b.x = -1");
   update(0.1f);
   EXPECT_EQ(0, number("steps"));
@@ -122,7 +122,7 @@ TEST_F(WorldUpdateTest, ReportsMovingObjectsAboveTheThresholds) {
     SCOPED_TRACE(c.speed);
     run("loadPreviousLevel('x')");
     ball("b", 0, 0);
-    b2Body* body = fixture.game().getBody("b");
+    b2Body* body = fixture.game().world().getBody("b");
     body->SetLinearVelocity(b2Vec2(c.speed, 0));
     body->SetAngularVelocity(c.spin);
     update(0.05f);
@@ -150,8 +150,8 @@ TEST_F(WorldUpdateTest, ReportsWriteEachObjectsFields) {
     SCOPED_TRACE(c.setup);
     run("loadPreviousLevel('x'); hookAngle = nil");
     run("function selectObjectAnimation(name) hookAngle = objects.world[name].angle end");
-    GameLua::RenderObjectData* record = ball("b", 0, 0);
-    b2Body* body = fixture.game().getBody("b");
+    RenderObjectData* record = ball("b", 0, 0);
+    b2Body* body = fixture.game().world().getBody("b");
     body->SetLinearVelocity(b2Vec2(2, -1));
     body->SetAngularVelocity(3);
     run(c.setup);
@@ -220,20 +220,20 @@ TEST_F(WorldUpdateTest, InterpolatesAnglesTheShortWayRound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.newer << " " << c.older);
-    EXPECT_NEAR(c.expected, GameLua::interpolateAngle(c.newer, c.older, c.alpha), 1e-4f);
+    EXPECT_NEAR(c.expected, PhysicsWorld::interpolateAngle(c.newer, c.older, c.alpha), 1e-4f);
   }
 }
 
 TEST_F(WorldUpdateTest, RollingVolumeScalesWithSpinAndCapsAtOne) {
-  EXPECT_FLOAT_EQ(1, GameLua::rollingVolume(30, 20, 1));
-  EXPECT_FLOAT_EQ(0.5f, GameLua::rollingVolume(10, 20, 1));
-  EXPECT_FLOAT_EQ(0.5f, GameLua::rollingVolume(-10, 20, 1));
-  EXPECT_FLOAT_EQ(1, GameLua::rollingVolume(20, 20, 1));
-  EXPECT_FLOAT_EQ(0, GameLua::rollingVolume(0, 20, 1));
+  EXPECT_FLOAT_EQ(1, PhysicsWorld::rollingVolume(30, 20, 1));
+  EXPECT_FLOAT_EQ(0.5f, PhysicsWorld::rollingVolume(10, 20, 1));
+  EXPECT_FLOAT_EQ(0.5f, PhysicsWorld::rollingVolume(-10, 20, 1));
+  EXPECT_FLOAT_EQ(1, PhysicsWorld::rollingVolume(20, 20, 1));
+  EXPECT_FLOAT_EQ(0, PhysicsWorld::rollingVolume(0, 20, 1));
 }
 
 TEST_F(WorldUpdateTest, ARemovalTimerEndsWhenTheFrameTimesReachIt) {
-  GameLua::RenderObjectData* record = ball("b", 0, 0);
+  RenderObjectData* record = ball("b", 0, 0);
   record->removalPending = true;
   record->removalTimer = 0.5f;
   run("objects.world.b.strength = 10");
@@ -248,8 +248,8 @@ TEST_F(WorldUpdateTest, ARemovalTimerEndsWhenTheFrameTimesReachIt) {
 }
 
 TEST_F(WorldUpdateTest, InterpolatesPositionsBetweenTheLastTwoSteps) {
-  GameLua::RenderObjectData* record = ball("b", 0, 0);
-  fixture.game().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
+  RenderObjectData* record = ball("b", 0, 0);
+  fixture.game().world().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
   run("objects.currentTimeStep = 0.05");
   update(0.125f);  // two steps, half a step left over
   // Two steps at speed 1 took the body to 0.05 and 0.1; the drawn pose lies halfway.
@@ -259,7 +259,7 @@ TEST_F(WorldUpdateTest, InterpolatesPositionsBetweenTheLastTwoSteps) {
 }
 
 TEST_F(WorldUpdateTest, AWobbleEndsWhenItsAmplitudeFades) {
-  GameLua::RenderObjectData* record = ball("b", 0, 0);
+  RenderObjectData* record = ball("b", 0, 0);
   record->wobbling = true;
   record->wobbleStartAmplitude = 0.5f;
   record->wobbleDamping = 1;

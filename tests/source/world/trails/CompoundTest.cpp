@@ -15,23 +15,14 @@
 #include "support/game/GameFixture.h"
 #include "world/RenderObjectData.h"
 
-struct CompoundTestAccess {
-  static lang::Array<b2Shape*>& shapes(GameLua& g) { return g.m_compoundShapes; }
-  static lang::Array<lang::String>& shapeNames(GameLua& g) { return g.m_compoundShapeNames; }
-  static lua::LuaTable blockTable(GameLua& g) { return g.blockTable(); }
-  static lang::Hashtable<int, lang::Array<lang::String>, lang::Hash<int> >& buckets(GameLua& g) {
-    return g.m_depthBuckets;
-  }
-};
-
 namespace {
 
-using Record = GameLua::RenderObjectData;
+using Record = RenderObjectData;
 
 class CompoundTest : public ::testing::Test {
  protected:
   CompoundTest() {
-    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
     run("objects.world = {}; objects.joints = {}");
     sheet = new game::SpriteSheet(fixture.context().createImage(
         64, 64, 1, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8), nullptr));
@@ -43,7 +34,7 @@ class CompoundTest : public ::testing::Test {
     set->add("tower", compo);
     fixture.resources().addCompoSpriteSet("compos", set);
   }
-  ~CompoundTest() override { game().clearShapesArray(); }
+  ~CompoundTest() override { game().world().clearShapesArray(); }
 
   GameLua& game() { return fixture.game(); }
   void run(const std::string& code) {
@@ -56,7 +47,7 @@ class CompoundTest : public ::testing::Test {
         "angle = 0.25, material = {density = " +
         std::to_string(density) + ", friction = 0.5, restitution = 0.125}, children = {" +
         children + "}})");
-    return game().findObject("c");
+    return game().world().findObject("c");
   }
   static int fixtureCount(const Record* record, b2Shape::Type type) {
     int n = 0;
@@ -65,7 +56,7 @@ class CompoundTest : public ::testing::Test {
     }
     return n;
   }
-  int bodyCount() { return game().getPhysicsWorld()->GetBodyCount(); }
+  int bodyCount() { return game().world().getPhysicsWorld()->GetBodyCount(); }
 
   vxtest::GameFixture fixture;
   lang::Ptr<game::SpriteSheet> sheet;
@@ -109,13 +100,13 @@ TEST_F(CompoundTest, DensityZeroIsStaticAndTheRecordIsACompound) {
     EXPECT_EQ(10, record->stepStates[1].x);
     EXPECT_FLOAT_EQ(0.25f, record->stepStates[0].angle);
     EXPECT_EQ(nullptr, record->sprite);
-    EXPECT_GE(CompoundTestAccess::buckets(game()).get(0).indexOf("c"), 0);
+    EXPECT_GE(game().world().depthBuckets().get(0).indexOf("c"), 0);
     EXPECT_EQ("compound", std::string(record->worldEntry.getString("type").c_str()));
     EXPECT_FLOAT_EQ(record->body->GetMass(), record->worldEntry.getNumber("mass"));
     EXPECT_EQ(1, record->worldEntry.getNumber("collisionEnabled"));
     EXPECT_EQ(1, record->worldEntry.getNumber("animFrame"));
     run("_G.assert(objects.world.c.name == 'c' and objects.world.c.restitution == 0.125)");
-    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
   }
 }
 
@@ -154,14 +145,14 @@ TEST_F(CompoundTest, LineChildAddsOneEdgePerSegment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vertices);
     run("objects.world = {}");
-    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
     Record* record = build(std::string("{x = 3, y = 0, blockData = {type = 'line', vertices = {") +
                            c.vertices + "}}}");
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(c.edges, fixtureCount(record, b2Shape::e_edge));
   }
   // Offset, not rotated, by the child's place.
-  game().resetPhysicsWorld(b2Vec2(0, -10), true);
+  game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
   run("objects.world = {}");
   Record* record =
       build("{x = 3, y = 1, angle = 1, blockData = {type = 'line', vertices = {{0, 0}, {2, 0}}}}");
@@ -285,7 +276,7 @@ TEST_F(CompoundTest, BadDescriptionsAreScriptErrorsThatLeaveTheWorldAsItWas) {
     const std::string error = fixture.runError("createCompoundBodyFromTable(" + c.table + ")");
     EXPECT_NE(std::string::npos, error.find(c.message)) << error;
     EXPECT_EQ(bodies, bodyCount());
-    EXPECT_EQ(nullptr, game().findObject("c"));
+    EXPECT_EQ(nullptr, game().world().findObject("c"));
   }
   // No objects.world: the same table-type error.
   run("objects.world = nil");
@@ -348,7 +339,7 @@ TEST_F(CompoundTest, PositionsAndSizesStayInTheWorldsRange) {
               error.find(std::string("createCompoundBodyFromTable: object 'c': ") + c.message))
         << error;
     EXPECT_EQ(bodies, bodyCount());
-    EXPECT_EQ(nullptr, game().findObject("c"));
+    EXPECT_EQ(nullptr, game().world().findObject("c"));
   }
   // A dynamic compound whose parts have no usable mass together: refused as well.
   const std::string error = fixture.runError(
@@ -366,15 +357,14 @@ TEST_F(CompoundTest, TheShapeListIsNeverABody) {
   run("addPolygonToCompoundList('p', 5, 5, 0, 0, 0)");
   run("addLineToCompoundList('l', 0, 0, 0, 0, 0)");
   run("addCircleToCompoundList('c', 3, 4, 0, 1.5)");
-  EXPECT_EQ(1 + 1 + 3 + 1, CompoundTestAccess::shapes(game()).size());
-  EXPECT_EQ(CompoundTestAccess::shapes(game()).size(),
-            CompoundTestAccess::shapeNames(game()).size());
+  EXPECT_EQ(1 + 1 + 3 + 1, game().world().compoundShapes().size());
+  EXPECT_EQ(game().world().compoundShapes().size(), game().world().compoundShapeNames().size());
   const b2PolygonShape* box =
-      static_cast<const b2PolygonShape*>(CompoundTestAccess::shapes(game())[0]);
+      static_cast<const b2PolygonShape*>(game().world().compoundShapes()[0]);
   EXPECT_NEAR(1, box->m_centroid.x, 1e-5f);
   EXPECT_NEAR(2, box->m_centroid.y, 1e-5f);
   const b2CircleShape* circle =
-      static_cast<const b2CircleShape*>(CompoundTestAccess::shapes(game())[5]);
+      static_cast<const b2CircleShape*>(game().world().compoundShapes()[5]);
   EXPECT_EQ(b2Vec2(3, 4), circle->m_p);
   EXPECT_EQ(1.5f, circle->m_radius);
 
@@ -386,11 +376,11 @@ TEST_F(CompoundTest, TheShapeListIsNeverABody) {
   // A polygon Box2D would refuse is a script error, and nothing is added.
   run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(2, 0)");
   EXPECT_NE("", fixture.runError("addPolygonToCompoundList('bad', 0, 0, 0, 0, 0)"));
-  EXPECT_EQ(6, CompoundTestAccess::shapes(game()).size());
+  EXPECT_EQ(6, game().world().compoundShapes().size());
 
   run("clearShapesArray()");
-  EXPECT_EQ(0, CompoundTestAccess::shapes(game()).size());
-  EXPECT_EQ(0, CompoundTestAccess::shapeNames(game()).size());
+  EXPECT_EQ(0, game().world().compoundShapes().size());
+  EXPECT_EQ(0, game().world().compoundShapeNames().size());
 }
 
 TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
@@ -405,7 +395,7 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
     SCOPED_TRACE(c.density);
     b2Body* body = nullptr;
     const vxtest::Thrown made = vxtest::thrownBy([&] {
-      body = game().createCompoundBody(5, 6, 0.5f, c.density, 0.25f, 0, false, false, 0);
+      body = game().world().createCompoundBody(5, 6, 0.5f, c.density, 0.25f, 0, false, false, 0);
     });
     ASSERT_EQ("none", made.kind) << made.message;
     ASSERT_NE(nullptr, body);
@@ -423,13 +413,13 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
     EXPECT_EQ(2, polygons);
     EXPECT_EQ(1, circles);
     EXPECT_EQ(1, edges);
-    game().getPhysicsWorld()->DestroyBody(body);
+    game().world().getPhysicsWorld()->DestroyBody(body);
   }
   // A box of no size would reach Box2D as a polygon without area: refused, no body made.
   run("addBoxToCompoundList('flat', 0, 0, 0, 0, 1); addCircleToCompoundList('last', 0, 0, 0, 1)");
   const int bodies = bodyCount();
-  const vxtest::Thrown thrown =
-      vxtest::thrownBy([&] { game().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
+  const vxtest::Thrown thrown = vxtest::thrownBy(
+      [&] { game().world().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
   EXPECT_EQ("LuaException", thrown.kind);
   EXPECT_NE(std::string::npos, thrown.message.find("createCompoundBody: shape 'flat'"))
       << thrown.message;
@@ -441,7 +431,8 @@ TEST_F(CompoundTest, BreakingACompoundSpawnsItsBlocksWhereTheyAre) {
   lua::LuaTable blocks(&fixture.lua());
   lua::LuaTable none(&fixture.lua());
   blocks.setTable("", none);
-  CompoundTestAccess::blockTable(game()).setTable("blocks", blocks);
+  lua::LuaTable blockTable = game().blockTable();
+  blockTable.setTable("blocks", blocks);
   run("spawned = {}; function spawnNewObject(name, definition, x, y, angle) "
       "spawned[#spawned + 1] = {name = name, definition = definition, x = x, y = y, "
       "angle = angle} end");
@@ -450,9 +441,10 @@ TEST_F(CompoundTest, BreakingACompoundSpawnsItsBlocksWhereTheyAre) {
                          "blockData = {type = 'circle', radius = 0.5}}");
   ASSERT_NE(nullptr, record);
   const int bodies = bodyCount();
-  const vxtest::Thrown broken = vxtest::thrownBy([&] { game().spawnBrokenCompoundBodies(record); });
+  const vxtest::Thrown broken =
+      vxtest::thrownBy([&] { game().world().spawnBrokenCompoundBodies(record); });
   ASSERT_EQ("none", broken.kind) << broken.message;
-  EXPECT_EQ(nullptr, game().findObject("c"));
+  EXPECT_EQ(nullptr, game().world().findObject("c"));
   EXPECT_EQ(bodies - 1, bodyCount());
   struct Expected {
     const char* name;

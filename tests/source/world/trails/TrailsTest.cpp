@@ -14,18 +14,6 @@
 #include "world/GravityForce.h"
 #include "world/RenderObjectData.h"
 
-struct TrailsTestAccess {
-  static lang::Array<GameLua::TrajectoryData>& trails(GameLua& g) { return g.m_trails; }
-  static int currentTrail(GameLua& g) { return g.m_currentTrail; }
-  // What level loading copies from worldAttributes.
-  static void setSimulation(GameLua& g, int iterations, float multiplier, int sampler) {
-    g.m_simulationIterations = iterations;
-    g.m_simulationTimeStepMultiplier = multiplier;
-    g.m_storePointsSampler = sampler;
-  }
-  static float gravityMultiplier(GameLua& g) { return g.m_gravityForceMultiplier; }
-};
-
 namespace {
 
 const float kStep = 1.0f / 35;
@@ -33,7 +21,7 @@ const float kStep = 1.0f / 35;
 class TrailsTest : public ::testing::Test {
  protected:
   TrailsTest() {
-    game().resetPhysicsWorld(b2Vec2(0, 0), true);
+    game().world().resetPhysicsWorld(b2Vec2(0, 0), true);
     run("blockTable = {blocks = {['']={}}}; objects.world = {}; objects.joints = {}");
   }
 
@@ -46,19 +34,27 @@ class TrailsTest : public ::testing::Test {
     run("result_ = " + expression);
     return game().getNumber("result_");
   }
-  GameLua::TrajectoryData& trail(int i) { return TrailsTestAccess::trails(game())[i]; }
-  int current() { return TrailsTestAccess::currentTrail(game()); }
+  const PhysicsWorld::TrajectoryData& trail(int i) { return game().world().trails()[i]; }
+  int current() { return game().world().currentTrailIndex(); }
+  // What level loading copies from worldAttributes.
+  void setSimulation(int iterations, float multiplier, int sampler) {
+    lua::LuaTable attributes(&fixture.lua());
+    attributes.setNumber("simulationIterations", float(iterations));
+    attributes.setNumber("simulationTimeStepMultiplier", multiplier);
+    attributes.setNumber("simulationStorePointsSampler", float(sampler));
+    game().world().applyWorldAttributes(attributes, true);
+  }
 
   // The simulation quib: a dynamic circle of radius 0.5 at (x, y) moving at (vx, vy).
-  GameLua::RenderObjectData* simulationQuib(float x, float y, float vx, float vy) {
+  RenderObjectData* simulationQuib(float x, float y, float vx, float vy) {
     run("createCircle('QuibSimulation', '', " + std::to_string(x) + ", " + std::to_string(y) +
         ", 0.5, 1, 0, 0, false, true, 0)");
     run("setVelocity('QuibSimulation', " + std::to_string(vx) + ", " + std::to_string(vy) + ")");
-    return game().findObject("QuibSimulation");
+    return game().world().findObject("QuibSimulation");
   }
   // A radial gravity field: a static sensor circle of the given radius.
-  GameLua::RenderObjectData* field(const std::string& name, float x, float y, float radius,
-                                   float maxForce, bool tracked = true) {
+  RenderObjectData* field(const std::string& name, float x, float y, float radius, float maxForce,
+                          bool tracked = true) {
     const std::string args = "'" + name + "', ";
     run("createCircle(" + args + "'', " + std::to_string(x) + ", " + std::to_string(y) + ", " +
         std::to_string(radius) + ", 0, 0, 0, false, false, 0)");
@@ -70,15 +66,15 @@ class TrailsTest : public ::testing::Test {
     if (tracked) {
       run("setObjectParameter(" + args + "32, 1)");
     }
-    return game().findObject(name.c_str());
+    return game().world().findObject(name.c_str());
   }
   void predict(int iterations, float multiplier, int sampler) {
-    TrailsTestAccess::setSimulation(game(), iterations, multiplier, sampler);
+    setSimulation(iterations, multiplier, sampler);
     run("setPhysicsEnabled(true); updateQuibTrajectoryTable()");
   }
   std::vector<b2Vec2> points() {
     std::vector<b2Vec2> result;
-    for (const math::float2& p : game().simulatedAimPoints()) {
+    for (const math::float2& p : game().world().simulatedAimPoints()) {
       result.push_back(b2Vec2(p.x, p.y));
     }
     return result;
@@ -88,21 +84,21 @@ class TrailsTest : public ::testing::Test {
 };
 
 TEST_F(TrailsTest, TrailFunctionsDoNothingBeforeTheFirstLevelLoad) {
-  TrailsTestAccess::trails(game()).clear();
+  ASSERT_EQ(0, game().world().trails().size());
   run("startNewTrajectory(); addToTrajectory(0, 1, 2); addPuffToTrajectory(0, 3, 4)");
   run("setNormalTrailSprite('dot'); setSpecialTrailSprite('puff')");
-  EXPECT_EQ(0, TrailsTestAccess::trails(game()).size());
-  EXPECT_EQ(nullptr, game().getCurrentTrajectory());
+  EXPECT_EQ(0, game().world().trails().size());
+  EXPECT_EQ(nullptr, game().world().getCurrentTrajectory());
 }
 
 TEST_F(TrailsTest, TheScriptsRecordIntoTheCurrentTrail) {
-  game().clearTrajectories();
-  ASSERT_EQ(2, TrailsTestAccess::trails(game()).size());
+  game().world().clearTrajectories();
+  ASSERT_EQ(2, game().world().trails().size());
   EXPECT_EQ(0, current());
   run("setNormalTrailSprite('dot'); setSpecialTrailSprite('puff')");
   run("addToTrajectory(99, 3, 4); addToTrajectory(0, -1.5, 2)");
   run("addPuffToTrajectory(7, 5, 6); addPuffToTrajectory(7, 8, 9)");
-  const GameLua::TrajectoryData& t = trail(0);
+  const PhysicsWorld::TrajectoryData& t = trail(0);
   ASSERT_EQ(2, t.points.size());
   EXPECT_EQ(math::float2(3, 4), t.points[0]);
   EXPECT_EQ(math::float2(-1.5f, 2), t.points[1]);
@@ -111,11 +107,11 @@ TEST_F(TrailsTest, TheScriptsRecordIntoTheCurrentTrail) {
   EXPECT_EQ("dot", std::string(t.normalSprite.c_str()));
   EXPECT_EQ("puff", std::string(t.specialSprite.c_str()));
   EXPECT_EQ(0, trail(1).points.size());
-  EXPECT_EQ(&trail(0), game().getCurrentTrajectory());
+  EXPECT_EQ(&trail(0), game().world().getCurrentTrajectory());
 }
 
 TEST_F(TrailsTest, NewTrailKeepsThePreviousShotsAndTwoInARowLeaveBothEmpty) {
-  game().clearTrajectories();
+  game().world().clearTrajectories();
   run("setNormalTrailSprite('dot'); addToTrajectory(0, 1, 1); addPuffToTrajectory(0, 2, 2)");
   run("startNewTrajectory(); addToTrajectory(0, 5, 5)");
   EXPECT_EQ(1, current());
@@ -134,9 +130,9 @@ TEST_F(TrailsTest, NewTrailKeepsThePreviousShotsAndTwoInARowLeaveBothEmpty) {
   }
   // Clearing gives two empty records with the first current.
   run("addToTrajectory(0, 1, 1)");
-  game().clearTrajectories();
+  game().world().clearTrajectories();
   EXPECT_EQ(0, current());
-  EXPECT_EQ(2, TrailsTestAccess::trails(game()).size());
+  EXPECT_EQ(2, game().world().trails().size());
   EXPECT_EQ(0, trail(1).points.size());
 }
 
@@ -187,13 +183,13 @@ TEST_F(TrailsTest, PredictionKeepsEverySamplerthStep) {
 }
 
 TEST_F(TrailsTest, PredictionFollowsTheSingleBodyStepAndMovesNothingElse) {
-  game().resetPhysicsWorld(b2Vec2(0, -10), true);
+  game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
   run("objects.world = {}; objects.currentTimeStep = 0.05");
-  GameLua::RenderObjectData* quib = simulationQuib(1, 2, 3, 4);
+  RenderObjectData* quib = simulationQuib(1, 2, 3, 4);
   run("createBox('crate', '', 1.2, 2, 1, 1, 1, 0.5, 0, true, false, 0)");
-  const b2Vec2 cratePosition = game().findObject("crate")->body->GetPosition();
+  const b2Vec2 cratePosition = game().world().findObject("crate")->body->GetPosition();
   run("setSelectedQuibDuringSimulation('QuibSimulation')");
-  EXPECT_EQ(quib->body, game().selectedSimulationBody());
+  EXPECT_EQ(quib->body, game().world().selectedSimulationBody());
 
   predict(60, 0.5f, 5);  // dt = 0.025
   // The same integrator in plain arithmetic: no damping, gravity (0, -10).
@@ -215,8 +211,8 @@ TEST_F(TrailsTest, PredictionFollowsTheSingleBodyStepAndMovesNothingElse) {
   }
   // The quib is left where the prediction ended, overlapping the crate without a contact.
   EXPECT_NEAR(p.x, quib->body->GetPosition().x, 1e-4f);
-  EXPECT_EQ(cratePosition, game().findObject("crate")->body->GetPosition());
-  EXPECT_EQ(nullptr, game().selectedSimulationBody());
+  EXPECT_EQ(cratePosition, game().world().findObject("crate")->body->GetPosition());
+  EXPECT_EQ(nullptr, game().world().selectedSimulationBody());
   // The aiming stream got the path.
   ASSERT_NE(nullptr, game().getAimStream());
   EXPECT_EQ(int(got.size()), game().getAimStream()->points().size() - 2);
@@ -227,8 +223,8 @@ TEST_F(TrailsTest, PredictionFollowsTheSingleBodyStepAndMovesNothingElse) {
 }
 
 TEST_F(TrailsTest, OverlappingFieldsPullByTheForceLaw) {
-  GameLua::RenderObjectData* quib = simulationQuib(0, 0, 0, 0);
-  GameLua::RenderObjectData* near = field("near", 2, 0, 3, 10);
+  RenderObjectData* quib = simulationQuib(0, 0, 0, 0);
+  RenderObjectData* near = field("near", 2, 0, 3, 10);
   field("far", -10, 0, 3, 10);  // no overlap: no pull
   // Overlapping but not tracked: the prediction only looks at the tracked list.
   field("untracked", 0, 2, 3, 10, false);
@@ -244,7 +240,7 @@ TEST_F(TrailsTest, OverlappingFieldsPullByTheForceLaw) {
   target.isQuib = true;
   target.mass = quib->body->GetMass();
   b2Vec2 force;
-  ASSERT_TRUE(gravityForce(law, target, TrailsTestAccess::gravityMultiplier(game()), &force));
+  ASSERT_TRUE(gravityForce(law, target, game().world().getGravityForceMultiplier(), &force));
 
   predict(1, 1, 1);
   const b2Vec2 expectedVelocity = (kStep / target.mass) * force;
@@ -264,30 +260,33 @@ TEST_F(TrailsTest, PredictionWithoutItsQuibOrSamplerDoesNothing) {
     int sampler;
     float multiplier;
   };
+  // Sampler 0: no level has given one yet (a level's sampler is at least 1), so this row
+  // comes first.
   const Case cases[] = {
-      {"no simulation object", false, true, 5, 1},
       {"sampler 0", true, true, 0, 1},
-      {"negative sampler", true, true, -3, 1},
+      {"no simulation object", false, true, 5, 1},
       {"physics disabled", true, false, 5, 1},
       {"endless time-step multiplier", true, true, 5, INFINITY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    game().resetPhysicsWorld(b2Vec2(0, -10), true);
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
     run("objects.world = {}");
     if (c.withQuib) {
       simulationQuib(0, 0, 1, 0);
     }
     run("createCircle('other', '', 5, 5, 0.5, 1, 0, 0, false, true, 0)");
-    game().findObject("other")->body->SetLinearVelocity(b2Vec2(1, 0));
+    game().world().findObject("other")->body->SetLinearVelocity(b2Vec2(1, 0));
     run("ClearSimulationTrajectory(); setSelectedQuibDuringSimulation('other')");
-    TrailsTestAccess::setSimulation(game(), 60, c.multiplier, c.sampler);
+    if (c.sampler > 0) {
+      setSimulation(60, c.multiplier, c.sampler);
+    }
     run(std::string("setPhysicsEnabled(") + (c.physicsEnabled ? "true" : "false") + ")");
     run("updateQuibTrajectoryTable()");
     EXPECT_EQ(0u, points().size());
-    EXPECT_NE(nullptr, game().selectedSimulationBody());
+    EXPECT_NE(nullptr, game().world().selectedSimulationBody());
     if (c.withQuib) {
-      EXPECT_EQ(b2Vec2(0, 0), game().findObject("QuibSimulation")->body->GetPosition());
+      EXPECT_EQ(b2Vec2(0, 0), game().world().findObject("QuibSimulation")->body->GetPosition());
     }
   }
 }
@@ -295,9 +294,9 @@ TEST_F(TrailsTest, PredictionWithoutItsQuibOrSamplerDoesNothing) {
 TEST_F(TrailsTest, SelectingAnUnknownQuibSelectsNone) {
   simulationQuib(0, 0, 0, 0);
   run("setSelectedQuibDuringSimulation('QuibSimulation')");
-  EXPECT_NE(nullptr, game().selectedSimulationBody());
+  EXPECT_NE(nullptr, game().world().selectedSimulationBody());
   run("setSelectedQuibDuringSimulation('nobody')");
-  EXPECT_EQ(nullptr, game().selectedSimulationBody());
+  EXPECT_EQ(nullptr, game().world().selectedSimulationBody());
 }
 
 TEST_F(TrailsTest, AimingAidFunctionsReachTheStream) {

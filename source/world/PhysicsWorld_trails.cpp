@@ -5,9 +5,8 @@
 // contact callback fires, nothing else in the world moves and the broad phase is not told
 // (the next world step catches up with the body's new place).
 
-#include "scripting/GameLua.h"
+#include "world/PhysicsWorld.h"
 
-#include "drawing/AimStream.h"
 #include "lang/Saturate.h"
 #include "physics/AimingStep.h"
 #include "physics/B2Adapter.h"
@@ -22,21 +21,21 @@ const int kIterations = 10;
 
 }  // namespace
 
-void GameLua::clearTrajectories() {
+void PhysicsWorld::clearTrajectories() {
   m_trails.clear();
   m_trails.add(TrajectoryData());
   m_trails.add(TrajectoryData());
   m_currentTrail = 0;
 }
 
-GameLua::TrajectoryData* GameLua::getCurrentTrajectory() {
+PhysicsWorld::TrajectoryData* PhysicsWorld::getCurrentTrajectory() {
   if (m_currentTrail < 0 || m_currentTrail >= m_trails.size()) {
     return nullptr;
   }
   return &m_trails[m_currentTrail];
 }
 
-void GameLua::startNewTrajectory() {
+void PhysicsWorld::startNewTrajectory() {
   // The other record keeps the previous shot's trail.
   if (m_trails.size() < 2) {
     return;
@@ -45,62 +44,62 @@ void GameLua::startNewTrajectory() {
   m_trails[m_currentTrail] = TrajectoryData();
 }
 
-void GameLua::addToTrajectory(float, float x, float y) {
+void PhysicsWorld::addToTrajectory(float, float x, float y) {
   if (TrajectoryData* trail = getCurrentTrajectory()) {
     trail->points.add(math::float2(x, y));
   }
 }
 
-void GameLua::addPuffToTrajectory(float, float x, float y) {
+void PhysicsWorld::addPuffToTrajectory(float, float x, float y) {
   if (TrajectoryData* trail = getCurrentTrajectory()) {
     trail->puff = math::float2(x, y);
     trail->hasPuff = true;
   }
 }
 
-void GameLua::setNormalTrailSprite(const lang::String& name) {
+void PhysicsWorld::setNormalTrailSprite(const lang::String& name) {
   if (TrajectoryData* trail = getCurrentTrajectory()) {
     trail->normalSprite = name;
   }
 }
 
-void GameLua::setSpecialTrailSprite(const lang::String& name) {
+void PhysicsWorld::setSpecialTrailSprite(const lang::String& name) {
   if (TrajectoryData* trail = getCurrentTrajectory()) {
     trail->specialSprite = name;
   }
 }
 
-void GameLua::ClearSimulationTrajectory() {
+void PhysicsWorld::ClearSimulationTrajectory() {
   m_simulatedAimPoints.clear();
 }
 
-void GameLua::setSelectedQuibDuringSimulation(const lang::String& name) {
+void PhysicsWorld::setSelectedQuibDuringSimulation(const lang::String& name) {
   RenderObjectData* record = findObject(name);
   m_selectedSimulationBody = record ? record->body : nullptr;
 }
 
-float GameLua::getAimingTime() {
+float PhysicsWorld::getAimingTime() {
   const int iterations =
-      lang::saturatedInt(getTable("worldAttributes").getNumber("simulationIterations"));
+      lang::saturatedInt(m_game.getTable("worldAttributes").getNumber("simulationIterations"));
   return float(iterations) * currentTimeStep();
 }
 
-void GameLua::updateQuibTrajectoryTable() {
+bool PhysicsWorld::updateQuibTrajectoryTable() {
   if (!m_physicsEnabled || !m_world) {
-    return;
+    return false;
   }
   RenderObjectData* simulation = findObject(kSimulationObject);
   b2Body* body = simulation ? simulation->body : nullptr;
   // Without the simulation quib, or before a level gave a sampler of at least 1 (every
   // sampler-th step is kept), there is nothing to predict.
   if (!body || !body->GetFixtureList() || m_storePointsSampler < 1) {
-    return;
+    return false;
   }
   const float dt = currentTimeStep() * m_simulationTimeStepMultiplier;
   // An endless multiplier from a level would leave the quib at a position that is not a
   // number, which the next world step hands to Box2D's broad phase.
   if (!physics::isFinite(dt)) {
-    return;
+    return false;
   }
   const b2Shape* shape = body->GetFixtureList()->GetShape();
   body->SetAwake(true);
@@ -125,19 +124,6 @@ void GameLua::updateQuibTrajectoryTable() {
     physics::ClearBodyForces(m_world, body);
   }
 
-  getAimStream()->setStream(m_simulatedAimPoints, AimStream::STREAMTYPE_PARTICLES);
   m_selectedSimulationBody = nullptr;
-}
-
-void GameLua::populateAimingAid() {
-  getAimStream()->populateStream();
-}
-
-void GameLua::clearAimingAid(float fraction) {
-  getAimStream()->clearParticlesFromStream(fraction);
-  getAimStream()->setSpawningEnabled(false);
-}
-
-void GameLua::setAimingAidSprite(const lang::String& name) {
-  getAimStream()->setStreamSprite(name);
+  return true;
 }

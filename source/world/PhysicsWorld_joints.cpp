@@ -12,8 +12,8 @@
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
+#include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
 namespace {
@@ -27,6 +27,7 @@ const float kDefaultMaxTorque = 10000;
 const float kRevoluteUpperLimit = kPi;
 const float kPrismaticUpperLimit = 5;
 const float kDefaultDestroyTimer = 1;
+const char* const kCreateJoint = "createJoint";
 // coordType 1 reads its world anchors from these arguments of the script call.
 const int kFirstWorldAnchorArgument = 6;
 
@@ -129,12 +130,12 @@ void setAnchors(lua::LuaTable& stored, float x1, float y1, float x2, float y2) {
 
 }  // namespace
 
-int GameLua::createJointLua(lua::LuaState* state) {
+int PhysicsWorld::createJointLua(lua::LuaState* state) {
   createJoint(state, state->top());
   return 0;
 }
 
-int GameLua::createJoints(lua::LuaState* state) {
+int PhysicsWorld::createJoints(lua::LuaState* state) {
   lua::LuaStackRestore restore(state);
   const int descriptions = 1;
   state->checkType(descriptions, lua::LuaState::TYPE_TABLE);
@@ -146,8 +147,21 @@ int GameLua::createJoints(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::createJoint(lua::LuaState* state, int descriptionIndex) {
-  static const char* const function = "createJoint";
+// What every joint kind's builder reads: the description, the two bodies, how the anchors
+// are given, the local anchors and their world points.
+struct PhysicsWorld::JointRequest {
+  const Description& read;
+  lua::LuaState* state;  // coordType 1 reads its world anchors from the call's arguments
+  const lang::String& name;
+  b2Body* bodyA;
+  b2Body* bodyB;
+  int coordType;
+  float x1, y1, x2, y2;
+  b2Vec2 pointA, pointB;
+};
+
+void PhysicsWorld::createJoint(lua::LuaState* state, int descriptionIndex) {
+  static const char* const function = kCreateJoint;
   lua::LuaStackRestore restore(state);
   lua::LuaTable d = state->toTable(descriptionIndex);
   const lang::String name = d.getString("name");
@@ -203,123 +217,23 @@ void GameLua::createJoint(lua::LuaState* state, int descriptionIndex) {
   record.end2 = end2;
   record.coordType = coordType;
 
+  const JointRequest request{read, state, name, bodyA, bodyB,  coordType,
+                             x1,   y1,    x2,   y2,    pointA, pointB};
   switch (type) {
-    case kDistance: {
-      const float frequency = read.number("frequency", kDefaultFrequency);
-      const float dampingRatio = read.number("dampingRatio", kDefaultDampingRatio);
-      b2DistanceJointDef def;
-      def.bodyA = bodyA;
-      def.bodyB = bodyB;
-      def.collideConnected = read.flag("collideConnected", false);
-      const b2Vec2 originA = bodyA->GetPosition();
-      const b2Vec2 originB = bodyB->GetPosition();
-      switch (coordType) {
-        case 0:
-          def.length = (originB - originA).Length();
-          setAnchors(stored, originA.x, originA.y, originB.x, originB.y);
-          break;
-        case 1: {
-          // World anchors given as offsets from the body origins, not turned into the
-          // bodies' frames.
-          float anchors[4];
-          for (int i = 0; i < 4; ++i) {
-            anchors[i] = finite(state->toNumber(kFirstWorldAnchorArgument + i), function, name,
-                                "world anchor");
-          }
-          const b2Vec2 worldA(anchors[0], anchors[1]);
-          const b2Vec2 worldB(anchors[2], anchors[3]);
-          def.localAnchorA = worldA - originA;
-          def.localAnchorB = worldB - originB;
-          def.length = (worldB - worldA).Length();
-          setAnchors(stored, worldA.x, worldA.y, worldB.x, worldB.y);
-          break;
-        }
-        case 2:
-          def.localAnchorA.Set(x1, y1);
-          def.localAnchorB.Set(x2, y2);
-          def.length = (pointB - pointA).Length();
-          setAnchors(stored, x1, y1, x2, y2);
-          break;
-        default:
-          def.length = 1;
-          setAnchors(stored, 0, 0, 0, 0);
-          break;
-      }
-      b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(m_world->CreateJoint(&def));
-      setSpring(joint, frequency, dampingRatio);
-      record.joint = joint;
-      stored.setNumber("frequency", frequency);
-      stored.setNumber("dampingRatio", dampingRatio);
-      stored.setBoolean("collideConnected", def.collideConnected);
+    case kDistance:
+      record.joint = createDistanceJoint(request, stored);
       break;
-    }
-    case kWeld: {
-      b2WeldJointDef def;
-      def.Initialize(bodyA, bodyB, 0.5f * (pointA + pointB));
-      def.collideConnected = read.flag("collideConnected", false);
-      record.joint = m_world->CreateJoint(&def);
-      setAnchors(stored, x1, y1, x2, y2);
-      stored.setBoolean("collideConnected", def.collideConnected);
+    case kWeld:
+      record.joint = createWeldJoint(request, stored);
       break;
-    }
-    case kRevolute: {
-      b2RevoluteJointDef def;
-      def.Initialize(bodyA, bodyB, pointA);
-      def.enableMotor = read.flag("motor", false);
-      def.motorSpeed = read.number("motorSpeed", 0);
-      def.maxMotorTorque = read.number("maxTorque", kDefaultMaxTorque);
-      def.enableLimit = read.flag("limit", false);
-      def.lowerAngle = read.number("lowerLimit", 0);
-      def.upperAngle = read.number("upperLimit", kRevoluteUpperLimit);
-      def.collideConnected = read.flag("collideConnected", false);
-      checkLimits(def.lowerAngle, def.upperAngle, function, name);
-      const bool isMenuJoint = read.flag("isMenuJoint", false);
-      record.joint = m_world->CreateJoint(&def);
-      stored.setBoolean("motor", def.enableMotor);
-      stored.setNumber("motorSpeed", def.motorSpeed);
-      stored.setNumber("maxTorque", def.maxMotorTorque);
-      stored.setBoolean("limit", def.enableLimit);
-      stored.setNumber("lowerLimit", def.lowerAngle);
-      stored.setNumber("upperLimit", def.upperAngle);
-      stored.setBoolean("backAndForth", read.flag("backAndForth", false));
-      setAnchors(stored, x1, y1, x2, y2);
-      stored.setBoolean("collideConnected", def.collideConnected);
-      if (isMenuJoint) {
-        stored.setBoolean("isMenuJoint", true);
-        m_objectsTable.setString("rotatingMenuJoint", name);
-      }
+    case kRevolute:
+      record.joint = createRevoluteJoint(request, stored);
       break;
-    }
-    case kPrismatic: {
-      const float axisX = read.number("worldAxisX", 0);
-      const float axisY = read.number("worldAxisY", 0);
-      b2PrismaticJointDef def;
-      def.Initialize(bodyA, bodyB, pointA, b2Vec2(axisX, axisY));
-      def.enableLimit = read.flag("limit", true);
-      def.lowerTranslation = read.number("lowerLimit", 0);
-      def.upperTranslation = read.number("upperLimit", kPrismaticUpperLimit);
-      def.enableMotor = read.flag("motor", true);
-      def.motorSpeed = read.number("motorSpeed", 0);
-      def.maxMotorForce = read.number("maxTorque", kDefaultMaxTorque);
-      def.collideConnected = read.flag("collideConnected", false);
-      checkLimits(def.lowerTranslation, def.upperTranslation, function, name);
-      record.joint = m_world->CreateJoint(&def);
-      stored.setBoolean("limit", def.enableLimit);
-      stored.setNumber("lowerLimit", def.lowerTranslation);
-      stored.setNumber("upperLimit", def.upperTranslation);
-      stored.setBoolean("motor", def.enableMotor);
-      stored.setNumber("motorSpeed", def.motorSpeed);
-      stored.setNumber("maxTorque", def.maxMotorForce);
-      setAnchors(stored, x1, y1, x2, y2);
-      stored.setNumber("worldAxisX", axisX);
-      stored.setNumber("worldAxisY", axisY);
-      stored.setBoolean("collideConnected", def.collideConnected);
-      stored.setBoolean("backAndForth", read.flag("backAndForth", true));
+    case kPrismatic:
+      record.joint = createPrismaticJoint(request, stored);
       break;
-    }
     case kRemovalLink:
-      setAnchors(stored, x1, y1, x2, y2);
-      stored.setNumber("destroyTimer", read.number("destroyTimer", kDefaultDestroyTimer));
+      describeRemovalLink(request, stored);
       break;
     default:
       break;
@@ -339,7 +253,128 @@ void GameLua::createJoint(lua::LuaState* state, int descriptionIndex) {
   linkJointEnds(end1, end2);
 }
 
-void GameLua::linkJointEnds(const lang::String& end1, const lang::String& end2) {
+b2Joint* PhysicsWorld::createDistanceJoint(const JointRequest& r, lua::LuaTable& stored) {
+  const float frequency = r.read.number("frequency", kDefaultFrequency);
+  const float dampingRatio = r.read.number("dampingRatio", kDefaultDampingRatio);
+  b2DistanceJointDef def;
+  def.bodyA = r.bodyA;
+  def.bodyB = r.bodyB;
+  def.collideConnected = r.read.flag("collideConnected", false);
+  const b2Vec2 originA = r.bodyA->GetPosition();
+  const b2Vec2 originB = r.bodyB->GetPosition();
+  switch (r.coordType) {
+    case 0:
+      def.length = (originB - originA).Length();
+      setAnchors(stored, originA.x, originA.y, originB.x, originB.y);
+      break;
+    case 1: {
+      // World anchors given as offsets from the body origins, not turned into the
+      // bodies' frames.
+      float anchors[4];
+      for (int i = 0; i < 4; ++i) {
+        anchors[i] = finite(r.state->toNumber(kFirstWorldAnchorArgument + i), kCreateJoint, r.name,
+                            "world anchor");
+      }
+      const b2Vec2 worldA(anchors[0], anchors[1]);
+      const b2Vec2 worldB(anchors[2], anchors[3]);
+      def.localAnchorA = worldA - originA;
+      def.localAnchorB = worldB - originB;
+      def.length = (worldB - worldA).Length();
+      setAnchors(stored, worldA.x, worldA.y, worldB.x, worldB.y);
+      break;
+    }
+    case 2:
+      def.localAnchorA.Set(r.x1, r.y1);
+      def.localAnchorB.Set(r.x2, r.y2);
+      def.length = (r.pointB - r.pointA).Length();
+      setAnchors(stored, r.x1, r.y1, r.x2, r.y2);
+      break;
+    default:
+      def.length = 1;
+      setAnchors(stored, 0, 0, 0, 0);
+      break;
+  }
+  b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(m_world->CreateJoint(&def));
+  setSpring(joint, frequency, dampingRatio);
+  stored.setNumber("frequency", frequency);
+  stored.setNumber("dampingRatio", dampingRatio);
+  stored.setBoolean("collideConnected", def.collideConnected);
+  return joint;
+}
+
+b2Joint* PhysicsWorld::createWeldJoint(const JointRequest& r, lua::LuaTable& stored) {
+  b2WeldJointDef def;
+  def.Initialize(r.bodyA, r.bodyB, 0.5f * (r.pointA + r.pointB));
+  def.collideConnected = r.read.flag("collideConnected", false);
+  b2Joint* joint = m_world->CreateJoint(&def);
+  setAnchors(stored, r.x1, r.y1, r.x2, r.y2);
+  stored.setBoolean("collideConnected", def.collideConnected);
+  return joint;
+}
+
+b2Joint* PhysicsWorld::createRevoluteJoint(const JointRequest& r, lua::LuaTable& stored) {
+  b2RevoluteJointDef def;
+  def.Initialize(r.bodyA, r.bodyB, r.pointA);
+  def.enableMotor = r.read.flag("motor", false);
+  def.motorSpeed = r.read.number("motorSpeed", 0);
+  def.maxMotorTorque = r.read.number("maxTorque", kDefaultMaxTorque);
+  def.enableLimit = r.read.flag("limit", false);
+  def.lowerAngle = r.read.number("lowerLimit", 0);
+  def.upperAngle = r.read.number("upperLimit", kRevoluteUpperLimit);
+  def.collideConnected = r.read.flag("collideConnected", false);
+  checkLimits(def.lowerAngle, def.upperAngle, kCreateJoint, r.name);
+  const bool isMenuJoint = r.read.flag("isMenuJoint", false);
+  b2Joint* joint = m_world->CreateJoint(&def);
+  stored.setBoolean("motor", def.enableMotor);
+  stored.setNumber("motorSpeed", def.motorSpeed);
+  stored.setNumber("maxTorque", def.maxMotorTorque);
+  stored.setBoolean("limit", def.enableLimit);
+  stored.setNumber("lowerLimit", def.lowerAngle);
+  stored.setNumber("upperLimit", def.upperAngle);
+  stored.setBoolean("backAndForth", r.read.flag("backAndForth", false));
+  setAnchors(stored, r.x1, r.y1, r.x2, r.y2);
+  stored.setBoolean("collideConnected", def.collideConnected);
+  if (isMenuJoint) {
+    stored.setBoolean("isMenuJoint", true);
+    m_objectsTable.setString("rotatingMenuJoint", r.name);
+  }
+  return joint;
+}
+
+b2Joint* PhysicsWorld::createPrismaticJoint(const JointRequest& r, lua::LuaTable& stored) {
+  const float axisX = r.read.number("worldAxisX", 0);
+  const float axisY = r.read.number("worldAxisY", 0);
+  b2PrismaticJointDef def;
+  def.Initialize(r.bodyA, r.bodyB, r.pointA, b2Vec2(axisX, axisY));
+  def.enableLimit = r.read.flag("limit", true);
+  def.lowerTranslation = r.read.number("lowerLimit", 0);
+  def.upperTranslation = r.read.number("upperLimit", kPrismaticUpperLimit);
+  def.enableMotor = r.read.flag("motor", true);
+  def.motorSpeed = r.read.number("motorSpeed", 0);
+  def.maxMotorForce = r.read.number("maxTorque", kDefaultMaxTorque);
+  def.collideConnected = r.read.flag("collideConnected", false);
+  checkLimits(def.lowerTranslation, def.upperTranslation, kCreateJoint, r.name);
+  b2Joint* joint = m_world->CreateJoint(&def);
+  stored.setBoolean("limit", def.enableLimit);
+  stored.setNumber("lowerLimit", def.lowerTranslation);
+  stored.setNumber("upperLimit", def.upperTranslation);
+  stored.setBoolean("motor", def.enableMotor);
+  stored.setNumber("motorSpeed", def.motorSpeed);
+  stored.setNumber("maxTorque", def.maxMotorForce);
+  setAnchors(stored, r.x1, r.y1, r.x2, r.y2);
+  stored.setNumber("worldAxisX", axisX);
+  stored.setNumber("worldAxisY", axisY);
+  stored.setBoolean("collideConnected", def.collideConnected);
+  stored.setBoolean("backAndForth", r.read.flag("backAndForth", true));
+  return joint;
+}
+
+void PhysicsWorld::describeRemovalLink(const JointRequest& r, lua::LuaTable& stored) {
+  setAnchors(stored, r.x1, r.y1, r.x2, r.y2);
+  stored.setNumber("destroyTimer", r.read.number("destroyTimer", kDefaultDestroyTimer));
+}
+
+void PhysicsWorld::linkJointEnds(const lang::String& end1, const lang::String& end2) {
   lua::LuaTable world = m_objectsTable.getTable("world");
   lua::LuaTable first = world.getTable(end1);
   lua::LuaTable second = world.getTable(end2);
@@ -352,7 +387,7 @@ void GameLua::linkJointEnds(const lang::String& end1, const lang::String& end2) 
 }
 
 // A level goal jointed to a bubble sits in it: the bubble lists the goals it holds.
-void GameLua::linkLevelGoal(const lang::String& goal, const lang::String& other) {
+void PhysicsWorld::linkLevelGoal(const lang::String& goal, const lang::String& other) {
   lua::LuaTable world = m_objectsTable.getTable("world");
   lua::LuaTable goalEntry = world.getTable(goal);
   if (goalEntry.isNil("levelGoal")) {
@@ -360,7 +395,7 @@ void GameLua::linkLevelGoal(const lang::String& goal, const lang::String& other)
   }
   lua::LuaTable otherEntry = world.getTable(other);
   lua::LuaTable definition =
-      blockTable().getTable("blocks").getTable(otherEntry.getString("definition"));
+      m_blockTable.getTable("blocks").getTable(otherEntry.getString("definition"));
   if (definition.getString("material") != "bubble") {
     goalEntry.setString("linkedObject", other);
     return;
@@ -376,7 +411,7 @@ void GameLua::linkLevelGoal(const lang::String& goal, const lang::String& other)
   }
 }
 
-void GameLua::destroyJointLua(const lang::String& name) {
+void PhysicsWorld::destroyJointLua(const lang::String& name) {
   for (int i = 0; i < m_joints.size(); ++i) {
     if (m_joints[i].name != name) {
       continue;
@@ -400,7 +435,7 @@ void GameLua::destroyJointLua(const lang::String& name) {
   }
 }
 
-int GameLua::setJointParameters(lua::LuaState* state) {
+int PhysicsWorld::setJointParameters(lua::LuaState* state) {
   static const char* const function = "setJointParameters";
   lua::LuaStackRestore restore(state);
   lua::LuaTable changes = state->toTable(state->top());
@@ -478,28 +513,17 @@ int GameLua::setJointParameters(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::removeJointsFromObject(const lang::String& name) {
+void PhysicsWorld::removeJointsFromObject(const lang::String& name) {
   for (const jointData& record : m_joints) {
     if ((record.end1 == name || record.end2 == name) && record.joint) {
       checkWorldUnlocked("removeJointsFromObject");
       break;
     }
   }
+  // The scripts' joint table is required here (its absence is a script error before
+  // anything changes).
   lua::LuaTable joints = m_objectsTable.getTable("joints");
-  for (int i = 0; i < m_removalLinks.size();) {
-    const jointData& link = m_removalLinks[i];
-    if (link.end1 != name && link.end2 != name) {
-      ++i;
-      continue;
-    }
-    const lang::String& other = link.end1 == name ? link.end2 : link.end1;
-    if (RenderObjectData* record = findObject(other)) {
-      record->removalPending = true;
-      record->removalTimer = joints.getTable(link.name).getNumber("destroyTimer");
-    }
-    joints.remove(link.name);
-    m_removalLinks.remove(i);
-  }
+  releaseRemovalLinksOf(name, joints);
   for (int i = 0; i < m_joints.size();) {
     jointData& record = m_joints[i];
     if (record.end1 != name && record.end2 != name) {
@@ -514,7 +538,7 @@ void GameLua::removeJointsFromObject(const lang::String& name) {
   }
 }
 
-void GameLua::setRevoluteJointSpeed(const lang::String& name, float speed) {
+void PhysicsWorld::setRevoluteJointSpeed(const lang::String& name, float speed) {
   finite(speed, "setRevoluteJointSpeed", name, "speed");
   for (jointData& record : m_joints) {
     if (record.name == name && record.joint && record.joint->GetType() == e_revoluteJoint) {
@@ -525,7 +549,7 @@ void GameLua::setRevoluteJointSpeed(const lang::String& name, float speed) {
 
 // Called from the contact callbacks: nothing here touches the physics world, the broken
 // joints are destroyed by the world update after the step.
-void GameLua::removeBreakableJointsFromObject(const lang::String& name, float impact) {
+void PhysicsWorld::removeBreakableJointsFromObject(const lang::String& name, float impact) {
   lua::LuaTable joints;
   for (int i = 0; i < m_joints.size();) {
     const jointData& record = m_joints[i];
@@ -548,7 +572,7 @@ void GameLua::removeBreakableJointsFromObject(const lang::String& name, float im
   }
 }
 
-void GameLua::checkJointLimits(const lang::String& name) {
+void PhysicsWorld::checkJointLimits(const lang::String& name) {
   for (jointData& record : m_joints) {
     if (record.name != name || !record.joint) {
       continue;
@@ -578,7 +602,7 @@ void GameLua::checkJointLimits(const lang::String& name) {
   }
 }
 
-bool GameLua::checkJointsForObject(const lang::String& name) {
+bool PhysicsWorld::checkJointsForObject(const lang::String& name) {
   for (const jointData& record : m_joints) {
     if (record.end1 == name || record.end2 == name) {
       return true;

@@ -2,42 +2,42 @@
 // on one object through the shared force law (GravityForce.h).
 
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
 #include "world/GravityForce.h"
+#include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
-void GameLua::setGravityForceMultiplier(float multiplier) {
+void PhysicsWorld::setGravityForceMultiplier(float multiplier) {
   m_gravityForceMultiplier = multiplier;
 }
 
-float GameLua::getGravityForceMultiplier() {
+float PhysicsWorld::getGravityForceMultiplier() {
   return m_gravityForceMultiplier;
 }
 
-void GameLua::setSensorMinimumAndMaximumForces(const lang::String& name, float minimum,
-                                               float maximum) {
+void PhysicsWorld::setSensorMinimumAndMaximumForces(const lang::String& name, float minimum,
+                                                    float maximum) {
   if (RenderObjectData* record = findObject(name)) {
     record->minForce = minimum;
     record->maxForce = maximum;
   }
 }
 
-void GameLua::setSensorGravityMask(const lang::String& name, int mask) {
+void PhysicsWorld::setSensorGravityMask(const lang::String& name, int mask) {
   if (RenderObjectData* record = findObject(name)) {
     record->gravityMask = mask;
   }
 }
 
-void GameLua::setObjectGravityCategory(const lang::String& name, int category) {
+void PhysicsWorld::setObjectGravityCategory(const lang::String& name, int category) {
   if (RenderObjectData* record = findObject(name)) {
     record->gravityCategory = category;
   }
 }
 
 // Kept for the scripts that still call it; fields are linked through their contacts.
-void GameLua::LinkSensor(const lang::String&) {}
+void PhysicsWorld::LinkSensor(const lang::String&) {}
 
-void GameLua::applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object) {
+void PhysicsWorld::applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object) {
   b2Body* sensorBody = sensor->body;
   b2Body* body = object->body;
   if (!sensorBody || !body) {

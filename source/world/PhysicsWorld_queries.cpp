@@ -1,26 +1,26 @@
 // Physics queries: the objects in a rectangle or along a segment, and conversions between
 // an object's own coordinates and world coordinates.
 
-#include <cstdio>
-
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/NumberText.h"
+#include "world/PhysicsWorld.h"
 #include "world/QueryCallback.h"
 #include "world/RayCastCallback.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
 // The names of the bodies as a new Lua table on the stack, from index 1.
-void pushNames(const GameLua& game, lua::LuaState* luaState, const lang::Array<b2Body*>& bodies) {
+void pushNames(const PhysicsWorld& world, lua::LuaState* luaState,
+               const lang::Array<b2Body*>& bodies) {
   luaState->newTable();
   const int table = luaState->top();
   for (int i = 0; i < bodies.size(); ++i) {
-    luaState->pushString(game.getBodyName(bodies[i]));
+    luaState->pushString(world.getBodyName(bodies[i]));
     luaState->rawSetI(table, i + 1);
   }
 }
@@ -29,22 +29,20 @@ void pushNames(const GameLua& game, lua::LuaState* luaState, const lang::Array<b
 float finiteField(const lua::LuaTable& table, const char* function, const char* key) {
   const float value = table.getNumber(key);
   if (!physics::isFinite(value)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
     throw lua::LuaException(lang::Format("{0}: {1} is {2}, not a finite number",
                                          lang::String(function), lang::String(key),
-                                         lang::String(text)));
+                                         numbertext::plain(value)));
   }
   return value;
 }
 
 }  // namespace
 
-float GameLua::getAngle(const lang::String& name) {
+float PhysicsWorld::getAngle(const lang::String& name) {
   return getObjectRecord(name, "getAngle")->angle;
 }
 
-int GameLua::getIntersectingObjects(lua::LuaState* luaState) {
+int PhysicsWorld::getIntersectingObjects(lua::LuaState* luaState) {
   const lua::LuaTable area = luaState->toTable(luaState->top());
   const float x = finiteField(area, "getIntersectingObjects", "x");
   const float y = finiteField(area, "getIntersectingObjects", "y");
@@ -65,7 +63,7 @@ int GameLua::getIntersectingObjects(lua::LuaState* luaState) {
   return 1;
 }
 
-int GameLua::getRayCastedObjects(lua::LuaState* luaState) {
+int PhysicsWorld::getRayCastedObjects(lua::LuaState* luaState) {
   const lua::LuaTable ray = luaState->toTable(luaState->top());
   const b2Vec2 from(finiteField(ray, "getRayCastedObjects", "x1"),
                     finiteField(ray, "getRayCastedObjects", "y1"));
@@ -81,7 +79,7 @@ int GameLua::getRayCastedObjects(lua::LuaState* luaState) {
   return 1;
 }
 
-int GameLua::getWorldPoint(lua::LuaState* luaState) {
+int PhysicsWorld::getWorldPoint(lua::LuaState* luaState) {
   const lang::String name = luaState->toString(1);
   const float lx = luaState->toNumber(2);
   const float ly = luaState->toNumber(3);
@@ -95,7 +93,7 @@ int GameLua::getWorldPoint(lua::LuaState* luaState) {
   return 2;
 }
 
-int GameLua::getLocalPoint(lua::LuaState* luaState) {
+int PhysicsWorld::getLocalPoint(lua::LuaState* luaState) {
   const lang::String name = luaState->toString(1);
   const float wx = luaState->toNumber(2);
   const float wy = luaState->toNumber(3);

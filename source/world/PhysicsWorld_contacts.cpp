@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
 #include "scripting/ScriptFields.h"
+#include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
 namespace {
@@ -27,8 +27,8 @@ const float kLegacyRebound = -1.75f;
 const float kScorePerDamage = 10;
 const float kKillingDamping = 100;
 
-GameLua::RenderObjectData* recordOf(const b2Fixture* fixture) {
-  return static_cast<GameLua::RenderObjectData*>(physics::getUserData(fixture));
+RenderObjectData* recordOf(const b2Fixture* fixture) {
+  return static_cast<RenderObjectData*>(physics::getUserData(fixture));
 }
 
 void wake(b2Body* body) {
@@ -51,7 +51,7 @@ float momentum(const b2Body* body) {
 }  // namespace
 
 template <class Body>
-void GameLua::guardCallback(Body&& body) {
+void PhysicsWorld::guardCallback(Body&& body) {
   try {
     body();
   } catch (...) {
@@ -62,7 +62,7 @@ void GameLua::guardCallback(Body&& body) {
 }
 
 template <class... Args>
-void GameLua::callFromStep(const char* name, const Args&... args) {
+void PhysicsWorld::callFromStep(const char* name, const Args&... args) {
   if (m_callbackError) {
     return;
   }
@@ -71,7 +71,7 @@ void GameLua::callFromStep(const char* name, const Args&... args) {
   guardCallback([&] { callScript(name, args...); });
 }
 
-void GameLua::stepWorld(float step) {
+void PhysicsWorld::stepWorld(float step) {
   m_world->Step(step, kVelocityIterations, kPositionIterations);
   raiseCallbackError();
 }
@@ -92,17 +92,17 @@ class CallThatCallsBack {
 
 }  // namespace
 
-void GameLua::destroyBodyLocked(b2Body* body) {
+void PhysicsWorld::destroyBodyLocked(b2Body* body) {
   CallThatCallsBack call(m_callsThatCallBack);
   m_world->DestroyBody(body);
 }
 
-void GameLua::setBodyActiveLocked(b2Body* body, bool active) {
+void PhysicsWorld::setBodyActiveLocked(b2Body* body, bool active) {
   CallThatCallsBack call(m_callsThatCallBack);
   physics::setActive(body, active);
 }
 
-void GameLua::raiseCallbackError() {
+void PhysicsWorld::raiseCallbackError() {
   if (!m_callbackError) {
     return;
   }
@@ -111,16 +111,16 @@ void GameLua::raiseCallbackError() {
   std::rethrow_exception(kept);
 }
 
-lua::LuaTable GameLua::deadBlocksTable() {
+lua::LuaTable PhysicsWorld::deadBlocksTable() {
   // Level loading fetches the scripts' table; before the first level it is read from the
-  // game object's table itself.
+  // game's table itself.
   if (m_deadBlocks.state()) {
     return m_deadBlocks;
   }
-  return getTable("deadBlocks");
+  return m_game.getTable("deadBlocks");
 }
 
-void GameLua::BeginContact(b2Contact* contact) {
+void PhysicsWorld::BeginContact(b2Contact* contact) {
   if (m_loading) {
     return;
   }
@@ -134,7 +134,7 @@ void GameLua::BeginContact(b2Contact* contact) {
       beginSensorContact(contact, a, b);
       return;
     }
-    if (isEditing()) {
+    if (m_isEditing()) {
       return;
     }
     lua::LuaTable world = m_objectsTable.getTable("world");
@@ -150,7 +150,8 @@ void GameLua::BeginContact(b2Contact* contact) {
   });
 }
 
-void GameLua::beginSensorContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b) {
+void PhysicsWorld::beginSensorContact(b2Contact* contact, RenderObjectData* a,
+                                      RenderObjectData* b) {
   bool aIsSensor = contact->GetFixtureA()->IsSensor();
   bool bIsSensor = contact->GetFixtureB()->IsSensor();
   callFromStep("enterCollision", a->name, b->name);
@@ -162,7 +163,8 @@ void GameLua::beginSensorContact(b2Contact* contact, RenderObjectData* a, Render
   }
 }
 
-void GameLua::enterSensor(RenderObjectData* sensor, RenderObjectData* other, bool otherIsSensor) {
+void PhysicsWorld::enterSensor(RenderObjectData* sensor, RenderObjectData* other,
+                               bool otherIsSensor) {
   switch (sensor->sensorType) {
     case kGravityField:
       wake(other->body);
@@ -184,7 +186,7 @@ void GameLua::enterSensor(RenderObjectData* sensor, RenderObjectData* other, boo
   }
 }
 
-void GameLua::startWobble(RenderObjectData* record, float impact, bool onlyWhenDamped) {
+void PhysicsWorld::startWobble(RenderObjectData* record, float impact, bool onlyWhenDamped) {
   float amplitude = std::fmin(kWobblePerImpact * impact, kMaxWobble);
   if (onlyWhenDamped && !(record->wobbleDamping > 0)) {
     return;
@@ -195,7 +197,7 @@ void GameLua::startWobble(RenderObjectData* record, float impact, bool onlyWhenD
   }
 }
 
-void GameLua::quibQuibImpact(RenderObjectData* a, RenderObjectData* b) {
+void PhysicsWorld::quibQuibImpact(RenderObjectData* a, RenderObjectData* b) {
   // The faster quib's momentum; at equal speeds B's.
   float speedA = a->body->GetLinearVelocity().Length();
   float speedB = b->body->GetLinearVelocity().Length();
@@ -208,12 +210,12 @@ void GameLua::quibQuibImpact(RenderObjectData* a, RenderObjectData* b) {
   callFromStep("quibCollision", a->name, b->name, impact, 0.0f);
 }
 
-void GameLua::quibBlockImpact(b2Contact* contact, RenderObjectData* quib, RenderObjectData* target,
-                              const lua::LuaTable& world) {
+void PhysicsWorld::quibBlockImpact(b2Contact* contact, RenderObjectData* quib,
+                                   RenderObjectData* target, const lua::LuaTable& world) {
   lua::LuaTable quibEntry = quib->worldEntry;
   lang::String targetMaterial = target->worldEntry.getString("material");
   lua::LuaTable factors =
-      blockTable().getTable("damageFactors").getTable(quibEntry.getString("damageFactors"));
+      m_blockTable.getTable("damageFactors").getTable(quibEntry.getString("damageFactors"));
   float damageMultiplier =
       scriptfields::numberOr(factors.getTable("damageMultiplier"), targetMaterial, 1);
   float velocityMultiplier =
@@ -236,7 +238,7 @@ void GameLua::quibBlockImpact(b2Contact* contact, RenderObjectData* quib, Render
     if (scriptfields::isNumber(entry, "strength")) {
       float damage = impact - scriptfields::numberOr(entry, "defence", 0);
       lua::LuaTable definition =
-          blockTable().getTable("blocks").getTable(quibEntry.getString("definition"));
+          m_blockTable.getTable("blocks").getTable(quibEntry.getString("definition"));
       if (scriptfields::isString(definition, "specialty") &&
           definition.getString("specialty") == "HOMING" &&
           !scriptfields::isTrue(quibEntry, "hasCollided")) {
@@ -284,8 +286,8 @@ void GameLua::quibBlockImpact(b2Contact* contact, RenderObjectData* quib, Render
   }
 }
 
-float GameLua::damageBlock(const lua::LuaTable& world, RenderObjectData* block, float factor,
-                           float impact, bool* shielded) {
+float PhysicsWorld::damageBlock(const lua::LuaTable& world, RenderObjectData* block, float factor,
+                                float impact, bool* shielded) {
   *shielded = false;
   if (!world.isTable(block->name)) {
     return 0;
@@ -310,8 +312,8 @@ float GameLua::damageBlock(const lua::LuaTable& world, RenderObjectData* block, 
   return impact - defence;
 }
 
-void GameLua::blockBlockImpact(RenderObjectData* a, RenderObjectData* b,
-                               const lua::LuaTable& world) {
+void PhysicsWorld::blockBlockImpact(RenderObjectData* a, RenderObjectData* b,
+                                    const lua::LuaTable& world) {
   lang::String materialA = a->worldEntry.getString("material");
   lang::String materialB = b->worldEntry.getString("material");
   // The factor of the damage one block deals to a block of the other's material.
@@ -319,8 +321,7 @@ void GameLua::blockBlockImpact(RenderObjectData* a, RenderObjectData* b,
     if (!scriptfields::isString(dealer->worldEntry, "damageFactors")) {
       return 1.0f;
     }
-    lua::LuaTable set = blockTable()
-                            .getTable("damageFactors")
+    lua::LuaTable set = m_blockTable.getTable("damageFactors")
                             .getTable(dealer->worldEntry.getString("damageFactors"));
     return scriptfields::numberOr(set.getTable("damageMultiplier"), material, 1);
   };
@@ -331,7 +332,7 @@ void GameLua::blockBlockImpact(RenderObjectData* a, RenderObjectData* b,
                     b->body->GetMass() * b->body->GetLinearVelocity();
   float impact = relative.Length() / m_impactNorm;
 
-  lua::LuaTable blockScore = getTable("scoreTable").getTable("blocks");
+  lua::LuaTable blockScore = m_game.getTable("scoreTable").getTable("blocks");
   float scoreBefore = blockScore.getNumber("score");
 
   bool shieldedA;
@@ -349,7 +350,7 @@ void GameLua::blockBlockImpact(RenderObjectData* a, RenderObjectData* b,
   }
 }
 
-void GameLua::EndContact(b2Contact* contact) {
+void PhysicsWorld::EndContact(b2Contact* contact) {
   RenderObjectData* a = recordOf(contact->GetFixtureA());
   RenderObjectData* b = recordOf(contact->GetFixtureB());
   if (!a || !b) {
@@ -371,7 +372,7 @@ void GameLua::EndContact(b2Contact* contact) {
   });
 }
 
-void GameLua::leaveSensor(RenderObjectData* sensor, RenderObjectData* other) {
+void PhysicsWorld::leaveSensor(RenderObjectData* sensor, RenderObjectData* other) {
   lang::Array<RenderObjectData*>& sensors = other->gravitySensors;
   for (int i = 0; i < sensors.size(); ++i) {
     if (sensors[i] == sensor) {
@@ -399,12 +400,12 @@ void GameLua::leaveSensor(RenderObjectData* sensor, RenderObjectData* other) {
   }
 }
 
-void GameLua::PreSolve(b2Contact*, const b2Manifold*) {}
+void PhysicsWorld::PreSolve(b2Contact*, const b2Manifold*) {}
 
-void GameLua::PostSolve(b2Contact*, const b2ContactImpulse*) {}
+void PhysicsWorld::PostSolve(b2Contact*, const b2ContactImpulse*) {}
 
 // Replaces Box2D's category and mask filtering: the fixtures' filter data plays no part.
-bool GameLua::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+bool PhysicsWorld::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
   const RenderObjectData* a = recordOf(fixtureA);
   const RenderObjectData* b = recordOf(fixtureB);
   if (!a || !b) {
@@ -417,11 +418,11 @@ bool GameLua::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
            (b->noImmovableCollision && a->material == kImmovable));
 }
 
-void GameLua::SayGoodbye(b2Fixture*) {}
+void PhysicsWorld::SayGoodbye(b2Fixture*) {}
 
 // Box2D destroys a body's joints with it: a queued broken joint must not be destroyed
 // a second time by the world update.
-void GameLua::SayGoodbye(b2Joint* joint) {
+void PhysicsWorld::SayGoodbye(b2Joint* joint) {
   for (int i = 0; i < m_brokenJoints.size();) {
     if (m_brokenJoints[i].joint == joint) {
       m_brokenJoints.remove(i);

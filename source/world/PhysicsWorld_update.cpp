@@ -5,12 +5,11 @@
 #include <string>
 
 #include "audio/AudioOutput.h"
-#include "drawing/GameRenderer.h"
 #include "game/Resources.h"
-#include "gr/Context.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "lua/LuaObject.h"
 #include "scripting/ScriptFields.h"
+#include "world/PhysicsWorld.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
@@ -41,18 +40,17 @@ float bodyAngle(const b2Body* body) {
 
 }  // namespace
 
-float GameLua::interpolateAngle(float newer, float older, float alpha) {
+float PhysicsWorld::interpolateAngle(float newer, float older, float alpha) {
   if (std::fabs(newer - older) >= kPi)
     older += newer > older ? 2 * kPi : -2 * kPi;
   return newer * alpha + older * (1 - alpha);
 }
 
-float GameLua::rollingVolume(float angularSpeed, float radius, float mass) {
+float PhysicsWorld::rollingVolume(float angularSpeed, float radius, float mass) {
   return std::fmin(1.0f, std::fabs(angularSpeed) * radius / kRollingVolumeDivisor * mass);
 }
 
-void GameLua::stepPhysics(float dt) {
-  m_renderer->moveLayerSprites(dt);
+void PhysicsWorld::stepPhysics(float dt) {
   m_stepAccumulator += dt;
   const float step = currentTimeStep();
 
@@ -76,7 +74,7 @@ void GameLua::stepPhysics(float dt) {
   interpolatePoses(m_stepAccumulator / step, dt);
 }
 
-float GameLua::currentTimeStep() const {
+float PhysicsWorld::currentTimeStep() const {
   if (!scriptfields::isNumber(m_objectsTable, "currentTimeStep"))
     return kDefaultStep;
   const float step = m_objectsTable.getNumber("currentTimeStep");
@@ -84,7 +82,7 @@ float GameLua::currentTimeStep() const {
   return step > 0 ? step : kDefaultStep;
 }
 
-void GameLua::applyStepForces(RenderObjectData* record, float step) {
+void PhysicsWorld::applyStepForces(RenderObjectData* record, float step) {
   if (!record->body || !record->body->IsAwake())
     return;
   lang::Array<RenderObjectData*>& sensors = record->gravitySensors;
@@ -100,7 +98,7 @@ void GameLua::applyStepForces(RenderObjectData* record, float step) {
     record->timer += step;
 }
 
-void GameLua::applyPendingVelocities() {
+void PhysicsWorld::applyPendingVelocities() {
   for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
     RenderObjectData* record = it.value();
     if (!record->hasPendingVelocity)
@@ -111,7 +109,7 @@ void GameLua::applyPendingVelocities() {
   }
 }
 
-void GameLua::recordStepStates() {
+void PhysicsWorld::recordStepStates() {
   m_stepStateIndex ^= 1;
   for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
     RenderObjectData* record = it.value();
@@ -127,7 +125,7 @@ void GameLua::recordStepStates() {
   }
 }
 
-void GameLua::interpolatePoses(float alpha, float dt) {
+void PhysicsWorld::interpolatePoses(float alpha, float dt) {
   for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it) {
     RenderObjectData* record = it.value();
     if (record->body && record->body->IsAwake()) {
@@ -148,24 +146,19 @@ void GameLua::interpolatePoses(float alpha, float dt) {
   }
 }
 
-void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
+void PhysicsWorld::reportObjects(float dt, const LevelLimits& limits, FrameVolumes& volumes) {
   bool moving = false;
   bool awake = false;
   bool movingZeroTolerance = false;
   const int quibDivisor = m_quibs.size() > 0 ? m_quibs.size() : 1;
   int k = 0;
   if (!m_reportKeys.state()) {
-    m_reportKeys = lua::LuaTable(state());
+    m_reportKeys = lua::LuaTable(m_game.state());
     const char* const names[] = {"x", "y", "frozen", "xVel", "yVel", "angle", "sleeping"};
     for (int i = 0; i < int(sizeof names / sizeof names[0]); ++i)
       m_reportKeys.setString(i + 1, names[i]);
   }
 
-  // The level's limits: an object reported beyond them is frozen.
-  int limits[4];
-  m_renderer->getLevelLimits(limits);
-  const float minX = float(limits[0]), minY = float(limits[1]);
-  const float maxX = float(limits[2]), maxY = float(limits[3]);
   // Reports one object with a body; name is its key, needed only for an animated one.
   lua::LuaTable::FieldWriter entry(m_reportKeys);
   auto report = [&](RenderObjectData* record, const lang::String* name) {
@@ -177,7 +170,8 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
     if (reported) {
       entry.setNumber(kReportX, record->x);
       entry.setNumber(kReportY, record->y);
-      if (record->y > maxY || record->x < minX || record->x > maxX || record->y < minY)
+      if (record->y > limits.maxY || record->x < limits.minX || record->x > limits.maxX ||
+          record->y < limits.minY)
         entry.setBoolean(kReportFrozen, true);
 
       velocity = body->GetLinearVelocity();
@@ -256,13 +250,13 @@ void GameLua::reportObjects(float dt, FrameVolumes& volumes) {
     }
   }
 
-  setBoolean("hasMovingObjects", moving);
-  setBoolean("hasAwakeObjects", awake);
-  setBoolean("hasMovingObjectsZeroTolerance", movingZeroTolerance);
+  m_game.setBoolean("hasMovingObjects", moving);
+  m_game.setBoolean("hasAwakeObjects", awake);
+  m_game.setBoolean("hasMovingObjectsZeroTolerance", movingZeroTolerance);
   reportJointAnchors();
 }
 
-void GameLua::advanceWobble(RenderObjectData* record, float dt, int quarterTurns) {
+void PhysicsWorld::advanceWobble(RenderObjectData* record, float dt, int quarterTurns) {
   record->wobbleTime += dt;
   record->wobbleAmplitude =
       std::fmin(kWobbleAmplitudeCap,
@@ -282,7 +276,7 @@ void GameLua::advanceWobble(RenderObjectData* record, float dt, int quarterTurns
   record->yScale = record->baseYScale + record->wobbleAmplitude * std::sin(phase + kPi);
 }
 
-void GameLua::reportJointAnchors() {
+void PhysicsWorld::reportJointAnchors() {
   if (m_joints.size() == 0)
     return;
   lua::LuaTable joints = m_objectsTable.getTable("joints");
@@ -299,7 +293,7 @@ void GameLua::reportJointAnchors() {
   }
 }
 
-void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
+void PhysicsWorld::updateRollingSounds(const FrameVolumes& volumes) {
   // Without an audio device the game runs silent; the sound calls would throw every frame.
   audio::AudioOutput* output = m_resources->getAudioOutput();
   if (!output)
@@ -327,7 +321,7 @@ void GameLua::updateRollingSounds(const FrameVolumes& volumes) {
   }
 }
 
-void GameLua::destroyBrokenJoints() {
+void PhysicsWorld::destroyBrokenJoints() {
   while (m_brokenJoints.size() > 0) {
     const int last = m_brokenJoints.size() - 1;
     b2Joint* joint = m_brokenJoints[last].joint;

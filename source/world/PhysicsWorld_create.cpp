@@ -2,19 +2,17 @@
 // each with its body, fixtures, record, script table and depth bucket. Every value is
 // checked before it reaches Box2D, whose assertions would end the process.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "game/CompoSpriteSet.h"
 #include "game/Resources.h"
 #include "lang/Format.h"
 #include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/NumberText.h"
+#include "world/PhysicsWorld.h"
+#include "world/RenderObjectData.h"
 
-struct GameLua::CreationArgs {
+struct PhysicsWorld::CreationArgs {
   const char* function;  // the script function, for messages
   const char* type;      // "box", "circle", "polygon" or "line"
   lang::String name;
@@ -34,24 +32,8 @@ const float kSkin = 0.01f;
 // The box creator also makes boxes of this density static.
 const float kStaticBoxDensity = 100;
 
-lang::String numberText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", double(value));
-  return lang::String(text);
-}
-
-// The shortest text that reads back as the same float, so a value just past a limit does
-// not print as the limit itself.
-lang::String exactText(float value) {
-  char text[32];
-  for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, double(value));
-    if (std::strtof(text, nullptr) == value) {
-      break;
-    }
-  }
-  return lang::String(text);
-}
+using numbertext::exact;
+using numbertext::plain;
 
 [[noreturn]] void refuse(const char* function, const lang::String& name, const lang::String& why) {
   throw lua::LuaException(
@@ -63,12 +45,14 @@ lang::String noMass(const char* shape, float density) {
   return lang::Format(
              "the {0} has no usable mass at density {1}: it is too small, too large "
              "or too far off its body",
-             lang::String(shape), exactText(density))
+             lang::String(shape), exact(density))
       .format();
 }
 
-b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, float restitution,
-                        GameLua::RenderObjectData* record) {
+}  // namespace
+
+b2FixtureDef PhysicsWorld::objectFixture(const b2Shape* shape, float density, float friction,
+                                         float restitution, RenderObjectData* record) {
   b2FixtureDef def;
   def.shape = shape;
   def.density = density;
@@ -82,28 +66,26 @@ b2FixtureDef fixtureFor(const b2Shape* shape, float density, float friction, flo
   return def;
 }
 
-}  // namespace
-
-void GameLua::checkFinite(const char* function, const lang::String& name, const char* what,
-                          float value) {
+void PhysicsWorld::checkFinite(const char* function, const lang::String& name, const char* what,
+                               float value) {
   if (!physics::isFinite(value)) {
-    refuse(function, name,
-           lang::Format("{0} is {1}, not a finite number", lang::String(what), numberText(value))
-               .format());
+    refuse(
+        function, name,
+        lang::Format("{0} is {1}, not a finite number", lang::String(what), plain(value)).format());
   }
 }
 
-void GameLua::checkInRange(const char* function, const lang::String& name, const char* what,
-                           float value, float limit) {
+void PhysicsWorld::checkInRange(const char* function, const lang::String& name, const char* what,
+                                float value, float limit) {
   if (!(value >= -limit && value <= limit)) {
     refuse(function, name,
            lang::Format("{0} is {1}, outside the range -{2} to {2}", lang::String(what),
-                        exactText(value), numberText(limit))
+                        exact(value), plain(limit))
                .format());
   }
 }
 
-lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
+lua::LuaTable PhysicsWorld::checkCreation(const CreationArgs& a) {
   checkWorldUnlocked(a.function);
   if (m_objects.containsKey(a.name)) {
     refuse(a.function, a.name, "an object of that name exists already");
@@ -121,21 +103,21 @@ lua::LuaTable GameLua::checkCreation(const CreationArgs& a) {
   checkInRange(a.function, a.name, "y", a.y, physics::kMaxCoordinate);
   if (a.density < 0) {
     refuse(a.function, a.name,
-           lang::Format("the density {0} is negative", numberText(a.density)).format());
+           lang::Format("the density {0} is negative", plain(a.density)).format());
   }
   if (a.friction < 0) {
     refuse(a.function, a.name,
-           lang::Format("the friction {0} is negative", numberText(a.friction)).format());
+           lang::Format("the friction {0} is negative", plain(a.friction)).format());
   }
   // The scripts reset objects.world; the first object of a fresh table makes it.
   if (m_objectsTable.isNil("world")) {
-    lua::LuaTable world(state());
+    lua::LuaTable world(m_game.state());
     m_objectsTable.setTable("world", world);
   }
   return m_objectsTable.getTable("world");
 }
 
-void GameLua::checkVertexRange(const CreationArgs& a) const {
+void PhysicsWorld::checkVertexRange(const CreationArgs& a) const {
   for (int i = 0; i < m_polygonVertices.size(); ++i) {
     const math::float2& p = m_polygonVertices[i];
     // A value that is not a number at all is the shape checks' to report.
@@ -143,13 +125,13 @@ void GameLua::checkVertexRange(const CreationArgs& a) const {
     if (finite && (!physics::isBodySize(p.x) || !physics::isBodySize(p.y))) {
       refuse(a.function, a.name,
              lang::Format("vertex {0} is ({1}, {2}), outside the range -{3} to {3}", i + 1,
-                          exactText(p.x), exactText(p.y), numberText(physics::kMaxSize))
+                          exact(p.x), exact(p.y), plain(physics::kMaxSize))
                  .format());
     }
   }
 }
 
-b2Body* GameLua::createBody(float x, float y, float angle, bool isStatic) {
+b2Body* PhysicsWorld::createBody(float x, float y, float angle, bool isStatic) {
   b2BodyDef def;
   def.type = isStatic ? b2_staticBody : b2_dynamicBody;
   def.position.Set(x, y);
@@ -165,7 +147,7 @@ b2Body* GameLua::createBody(float x, float y, float angle, bool isStatic) {
   return m_world->CreateBody(&def);
 }
 
-b2Body* GameLua::createBox(const CreationArgs& a) {
+b2Body* PhysicsWorld::createBox(const CreationArgs& a) {
   b2PolygonShape shape;
   shape.SetAsBox(a.width / 2, a.height / 2);
   shape.m_radius = kSkin;
@@ -174,12 +156,12 @@ b2Body* GameLua::createBox(const CreationArgs& a) {
     refuse(a.function, a.name, noMass("box", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
-  const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
+  const b2FixtureDef def = objectFixture(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
 }
 
-b2Body* GameLua::createCircle(const CreationArgs& a) {
+b2Body* PhysicsWorld::createCircle(const CreationArgs& a) {
   b2CircleShape shape;
   shape.m_radius = a.radius;
   const bool isStatic = a.density == 0;
@@ -187,12 +169,12 @@ b2Body* GameLua::createCircle(const CreationArgs& a) {
     refuse(a.function, a.name, noMass("circle", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
-  const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
+  const b2FixtureDef def = objectFixture(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
 }
 
-b2Body* GameLua::createPolygon(const CreationArgs& a) {
+b2Body* PhysicsWorld::createPolygon(const CreationArgs& a) {
   const int count = m_polygonVertices.size();
   checkVertexRange(a);
   b2Vec2 points[b2_maxPolygonVertices];
@@ -210,12 +192,12 @@ b2Body* GameLua::createPolygon(const CreationArgs& a) {
     refuse(a.function, a.name, noMass("polygon", a.density));
   }
   b2Body* body = createBody(a.x, a.y, 0, isStatic);
-  const b2FixtureDef def = fixtureFor(&shape, a.density, a.friction, a.restitution, nullptr);
+  const b2FixtureDef def = objectFixture(&shape, a.density, a.friction, a.restitution, nullptr);
   body->CreateFixture(&def);
   return body;
 }
 
-b2Body* GameLua::createLineShape(const CreationArgs& a) {
+b2Body* PhysicsWorld::createLineShape(const CreationArgs& a) {
   const int count = m_polygonVertices.size();
   checkVertexRange(a);
   for (int i = 0; i < count; ++i) {
@@ -229,7 +211,7 @@ b2Body* GameLua::createLineShape(const CreationArgs& a) {
       if (!(d.LengthSquared() > b2_linearSlop * b2_linearSlop)) {
         refuse(a.function, a.name,
                lang::Format("the segment from vertex {0} to {1} is shorter than {2}", i, i + 1,
-                            numberText(b2_linearSlop))
+                            plain(b2_linearSlop))
                    .format());
       }
     }
@@ -240,19 +222,19 @@ b2Body* GameLua::createLineShape(const CreationArgs& a) {
     physics::setTwoSidedEdge(&edge, b2Vec2(m_polygonVertices[i].x, m_polygonVertices[i].y),
                              b2Vec2(m_polygonVertices[i + 1].x, m_polygonVertices[i + 1].y));
     edge.m_radius = kSkin;
-    const b2FixtureDef def = fixtureFor(&edge, a.density, a.friction, a.restitution, nullptr);
+    const b2FixtureDef def = objectFixture(&edge, a.density, a.friction, a.restitution, nullptr);
     body->CreateFixture(&def);
   }
   return body;
 }
 
-GameLua::RenderObjectData* GameLua::enterObject(const CreationArgs& a, b2Body* body,
-                                                lua::LuaTable& world) {
+RenderObjectData* PhysicsWorld::enterObject(const CreationArgs& a, b2Body* body,
+                                            lua::LuaTable& world) {
   const bool isCircle = a.type[0] == 'c';
   RenderObjectData* record = new RenderObjectData();
   m_objects.put(a.name, record);
 
-  lua::LuaTable entry(state());
+  lua::LuaTable entry(m_game.state());
   entry.setString("name", a.name);
   entry.setString("sprite", a.sprite);
   entry.setString("type", a.type);
@@ -330,17 +312,18 @@ GameLua::RenderObjectData* GameLua::enterObject(const CreationArgs& a, b2Body* b
   return record;
 }
 
-void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite, float x, float y,
-                           float width, float height, float density, float friction,
-                           float restitution, bool collisionEnabled, bool isQuib, float zOrder) {
+void PhysicsWorld::createBoxLua(const lang::String& name, const lang::String& sprite, float x,
+                                float y, float width, float height, float density, float friction,
+                                float restitution, bool collisionEnabled, bool isQuib,
+                                float zOrder) {
   const CreationArgs a{
       "createBox", "box",    name,        sprite,           x,      y,     width, height, -1,
       density,     friction, restitution, collisionEnabled, isQuib, zOrder};
   lua::LuaTable world = checkCreation(a);
   if (!(width > 0) || !(height > 0)) {
-    refuse(a.function, name,
-           lang::Format("the size {0} x {1} is not positive", numberText(width), numberText(height))
-               .format());
+    refuse(
+        a.function, name,
+        lang::Format("the size {0} x {1} is not positive", plain(width), plain(height)).format());
   }
   checkInRange(a.function, name, "the width", width, physics::kMaxSize);
   checkInRange(a.function, name, "the height", height, physics::kMaxSize);
@@ -351,25 +334,26 @@ void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite,
   enterObject(a, createBox(a), world);
 }
 
-void GameLua::createCircleLua(const lang::String& name, const lang::String& sprite, float x,
-                              float y, float radius, float density, float friction,
-                              float restitution, bool collisionEnabled, bool isQuib, float zOrder) {
+void PhysicsWorld::createCircleLua(const lang::String& name, const lang::String& sprite, float x,
+                                   float y, float radius, float density, float friction,
+                                   float restitution, bool collisionEnabled, bool isQuib,
+                                   float zOrder) {
   const CreationArgs a{
       "createCircle", "circle", name,        sprite,           x,      y,     0, 0, radius,
       density,        friction, restitution, collisionEnabled, isQuib, zOrder};
   lua::LuaTable world = checkCreation(a);
   if (!(radius > 0)) {
     refuse(a.function, name,
-           lang::Format("the radius {0} is not positive", numberText(radius)).format());
+           lang::Format("the radius {0} is not positive", plain(radius)).format());
   }
   checkInRange(a.function, name, "the radius", radius, physics::kMaxSize);
   enterObject(a, createCircle(a), world);
 }
 
-void GameLua::createPolygonLua(const lang::String& name, const lang::String& sprite, float x,
-                               float y, float width, float height, float density, float friction,
-                               float restitution, bool collisionEnabled, bool isQuib,
-                               float zOrder) {
+void PhysicsWorld::createPolygonLua(const lang::String& name, const lang::String& sprite, float x,
+                                    float y, float width, float height, float density,
+                                    float friction, float restitution, bool collisionEnabled,
+                                    bool isQuib, float zOrder) {
   const CreationArgs a{
       "createPolygon", "polygon", name,        sprite,           x,      y,     width, height, -1,
       density,         friction,  restitution, collisionEnabled, isQuib, zOrder};
@@ -377,10 +361,10 @@ void GameLua::createPolygonLua(const lang::String& name, const lang::String& spr
   enterObject(a, createPolygon(a), world);
 }
 
-void GameLua::createLineShapeLua(const lang::String& name, const lang::String& sprite, float x,
-                                 float y, float width, float height, float density, float friction,
-                                 float restitution, bool collisionEnabled, bool isQuib,
-                                 float zOrder) {
+void PhysicsWorld::createLineShapeLua(const lang::String& name, const lang::String& sprite, float x,
+                                      float y, float width, float height, float density,
+                                      float friction, float restitution, bool collisionEnabled,
+                                      bool isQuib, float zOrder) {
   const CreationArgs a{
       "createLineShape", "line",   name,        sprite,           x,      y,     width, height, -1,
       density,           friction, restitution, collisionEnabled, isQuib, zOrder};
@@ -388,10 +372,10 @@ void GameLua::createLineShapeLua(const lang::String& name, const lang::String& s
   enterObject(a, createLineShape(a), world);
 }
 
-void GameLua::clearVertices() {
+void PhysicsWorld::clearVertices() {
   m_polygonVertices.clear();
 }
 
-void GameLua::addVertex(float x, float y) {
+void PhysicsWorld::addVertex(float x, float y) {
   m_polygonVertices.add(math::float2(x, y));
 }

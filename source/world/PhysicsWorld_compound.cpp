@@ -6,7 +6,6 @@
 // The shape-list functions collect shapes that nothing turns into a body: the game's own
 // finishing function does nothing.
 
-#include <cstdio>
 #include <vector>
 
 #include "game/CompoSpriteSet.h"
@@ -19,33 +18,28 @@
 #include "lua/LuaState.h"
 #include "physics/B2Adapter.h"
 #include "physics/b2Polygon.h"
-#include "scripting/GameLua.h"
+#include "world/NumberText.h"
+#include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
 
 namespace {
 
 const char* const kFunction = "createCompoundBodyFromTable";
 
-lang::String numberText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", double(value));
-  return lang::String(text);
-}
+using numbertext::plain;
 
 [[noreturn]] void refuse(const lang::String& name, const lang::String& why) {
   throw lua::LuaException(lang::Format("{0}: object '{1}': {2}", kFunction, name, why));
 }
 
 void requireFinite(const lang::String& name, const lang::String& what, float value) {
-  if (!physics::isFinite(value)) {
-    refuse(name, lang::Format("{0} is {1}, not a finite number", what, numberText(value)).format());
-  }
+  PhysicsWorld::checkFinite(kFunction, name, what.c_str(), value);
 }
 
 // A finite value within -limit .. limit (the world's ranges, B2Adapter.h).
 void requireInRange(const lang::String& name, const lang::String& what, float value, float limit) {
   requireFinite(name, what, value);
-  GameLua::checkInRange(kFunction, name, what.c_str(), value, limit);
+  PhysicsWorld::checkInRange(kFunction, name, what.c_str(), value, limit);
 }
 
 // The values of a table that are tables, in the table's iteration order.
@@ -95,7 +89,7 @@ std::vector<b2Vec2> verticesOf(lua::LuaState* state, const lua::LuaTable& list,
 
 }  // namespace
 
-void GameLua::clearShapesArray() {
+void PhysicsWorld::clearShapesArray() {
   for (b2Shape* shape : m_compoundShapes) {
     delete shape;
   }
@@ -103,16 +97,16 @@ void GameLua::clearShapesArray() {
   m_compoundShapeNames.clear();
 }
 
-void GameLua::addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle,
-                                      float width, float height) {
+void PhysicsWorld::addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle,
+                                           float width, float height) {
   b2PolygonShape* box = new b2PolygonShape();
   box->SetAsBox(width / 2, height / 2, b2Vec2(x, y), angle);
   m_compoundShapes.add(box);
   m_compoundShapeNames.add(name);
 }
 
-void GameLua::addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float,
-                                          float) {
+void PhysicsWorld::addPolygonToCompoundListLua(const lang::String& name, float x, float y, float,
+                                               float, float) {
   std::vector<b2Vec2> points;
   for (const math::float2& p : m_polygonVertices) {
     points.push_back(b2Vec2(p.x + x, p.y + y));
@@ -128,8 +122,8 @@ void GameLua::addPolygonToCompoundListLua(const lang::String& name, float x, flo
   m_compoundShapeNames.add(name);
 }
 
-void GameLua::addLineToCompoundListLua(const lang::String& name, float x, float y, float, float,
-                                       float) {
+void PhysicsWorld::addLineToCompoundListLua(const lang::String& name, float x, float y, float,
+                                            float, float) {
   // One entry per edge, so the shapes and their names stay side by side.
   for (int i = 0; i + 1 < m_polygonVertices.size(); ++i) {
     b2EdgeShape* edge = new b2EdgeShape();
@@ -141,8 +135,8 @@ void GameLua::addLineToCompoundListLua(const lang::String& name, float x, float 
   }
 }
 
-void GameLua::addCircleToCompoundListLua(const lang::String& name, float x, float y, float,
-                                         float radius) {
+void PhysicsWorld::addCircleToCompoundListLua(const lang::String& name, float x, float y, float,
+                                              float radius) {
   b2CircleShape* circle = new b2CircleShape();
   circle->m_p.Set(x, y);
   circle->m_radius = radius;
@@ -150,14 +144,14 @@ void GameLua::addCircleToCompoundListLua(const lang::String& name, float x, floa
   m_compoundShapeNames.add(name);
 }
 
-void GameLua::setCompoundShapeLinearDamping(const lang::String&, float) {}
+void PhysicsWorld::setCompoundShapeLinearDamping(const lang::String&, float) {}
 
-void GameLua::setCompoundShapeParameter(const lang::String&, float, float) {}
+void PhysicsWorld::setCompoundShapeParameter(const lang::String&, float, float) {}
 
-void GameLua::createCompoundObject(const lang::String&, float, float, float, float, float, float,
-                                   bool, bool, float) {}
+void PhysicsWorld::createCompoundObject(const lang::String&, float, float, float, float, float,
+                                        float, bool, bool, float) {}
 
-int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
+int PhysicsWorld::createCompoundBodyFromTable(lua::LuaState* state) {
   lua::LuaStackRestore restore(state);
   const int descriptionIndex = state->top() > 0 ? state->top() : 1;
   state->checkType(descriptionIndex, lua::LuaState::TYPE_TABLE);
@@ -185,10 +179,10 @@ int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
   requireFinite(name, "friction", friction);
   requireFinite(name, "restitution", restitution);
   if (density < 0) {
-    refuse(name, lang::Format("the density {0} is negative", numberText(density)).format());
+    refuse(name, lang::Format("the density {0} is negative", plain(density)).format());
   }
   if (friction < 0) {
-    refuse(name, lang::Format("the friction {0} is negative", numberText(friction)).format());
+    refuse(name, lang::Format("the friction {0} is negative", plain(friction)).format());
   }
 
   RenderObjectData* record = new RenderObjectData();
@@ -245,9 +239,9 @@ int GameLua::createCompoundBodyFromTable(lua::LuaState* state) {
   return 0;
 }
 
-void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& children,
-                                 const lang::String& name, float density, float friction,
-                                 float restitution, RenderObjectData* record, b2Body* body) {
+void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& children,
+                                      const lang::String& name, float density, float friction,
+                                      float restitution, RenderObjectData* record, b2Body* body) {
   const int count = children.size();
   record->partSprites.resize(count, nullptr);
   record->partCompoSprites.resize(count, nullptr);
@@ -255,15 +249,9 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
   record->partAngles.resize(count, 0.0f);
   record->partDefinitions.resize(count, lang::String());
 
-  b2FixtureDef def;
-  def.density = density;
-  def.friction = friction;
-  def.restitution = restitution;
-  def.isSensor = false;
-  def.filter.categoryBits = 1;
-  def.filter.maskBits = 0xFFFF;
-  def.filter.groupIndex = 0;
-  def.userData.pointer = reinterpret_cast<uintptr_t>(record);
+  // One fixture definition for every part; each part sets its shape (the polygon's
+  // convex pieces are set by the decomposition).
+  b2FixtureDef def = objectFixture(nullptr, density, friction, restitution, record);
   const bool isDynamic = body->GetType() == b2_dynamicBody;
 
   int i = 0;
@@ -303,7 +291,7 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
       for (size_t k = 1; k < vertices.size(); ++k) {
         if (!(b2DistanceSquared(vertices[k - 1], vertices[k]) > b2_linearSlop * b2_linearSlop)) {
           refuse(name, lang::Format("{0}: the segment from vertex {1} to {2} is shorter than {3}",
-                                    part, int(k), int(k + 1), numberText(b2_linearSlop))
+                                    part, int(k), int(k + 1), plain(b2_linearSlop))
                            .format());
         }
       }
@@ -338,9 +326,8 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
       const float radius = blockData.getNumber("radius");
       requireInRange(name, part + " radius", radius, physics::kMaxSize);
       if (!(radius > 0)) {
-        refuse(
-            name,
-            lang::Format("{0}: the radius {1} is not positive", part, numberText(radius)).format());
+        refuse(name,
+               lang::Format("{0}: the radius {1} is not positive", part, plain(radius)).format());
       }
       b2CircleShape circle;
       circle.m_p = offset;
@@ -355,7 +342,8 @@ void GameLua::buildCompoundParts(lua::LuaState* state, const lua::LuaTable& chil
   }
 }
 
-void GameLua::resolvePartSprite(RenderObjectData* record, int part, const lang::String& sprite) {
+void PhysicsWorld::resolvePartSprite(RenderObjectData* record, int part,
+                                     const lang::String& sprite) {
   if (!m_resources) {
     return;
   }
@@ -373,26 +361,25 @@ void GameLua::resolvePartSprite(RenderObjectData* record, int part, const lang::
   }
 }
 
-b2Body* GameLua::createCompoundBody(float x, float y, float angle, float density, float friction,
-                                    float restitution, bool, bool, float) {
+b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float density,
+                                         float friction, float restitution, bool, bool, float) {
   static const char* const function = "createCompoundBody";
   checkWorldUnlocked(function);
   const float values[] = {x, y, angle, density, friction, restitution};
   for (float value : values) {
     if (!physics::isFinite(value)) {
       throw lua::LuaException(
-          lang::Format("{0}: {1} is not a finite number", function, numberText(value)));
+          lang::Format("{0}: {1} is not a finite number", function, plain(value)));
     }
   }
   if (density < 0) {
     throw lua::LuaException(
-        lang::Format("{0}: the density {1} is negative", function, numberText(density)));
+        lang::Format("{0}: the density {1} is negative", function, plain(density)));
   }
   for (float value : {x, y}) {
     if (!physics::isWorldCoordinate(value)) {
       throw lua::LuaException(lang::Format("{0}: the position {1} is outside the range -{2} to {2}",
-                                           function, numberText(value),
-                                           numberText(physics::kMaxCoordinate)));
+                                           function, plain(value), plain(physics::kMaxCoordinate)));
     }
   }
   const bool isDynamic = density != 0;
@@ -405,31 +392,16 @@ b2Body* GameLua::createCompoundBody(float x, float y, float angle, float density
                                            m_compoundShapeNames[i], lang::String(problem)));
     }
   }
-  b2BodyDef bodyDef;
-  bodyDef.type = isDynamic ? b2_dynamicBody : b2_staticBody;
-  bodyDef.position.Set(x, y);
-  bodyDef.angle = angle;
-  bodyDef.angularDamping = 1;
-  bodyDef.allowSleep = true;
-  bodyDef.awake = true;
-  bodyDef.enabled = true;
-  bodyDef.gravityScale = 1;
-  b2Body* body = m_world->CreateBody(&bodyDef);
+  b2Body* body = createBody(x, y, angle, !isDynamic);
   for (int i = 0; i < count; ++i) {
-    b2FixtureDef def;
-    def.shape = m_compoundShapes[i];
-    def.density = density;
-    def.friction = friction;
-    def.restitution = restitution;
-    def.filter.categoryBits = 1;
-    def.filter.maskBits = 0xFFFF;
-    def.filter.groupIndex = 0;
+    const b2FixtureDef def =
+        objectFixture(m_compoundShapes[i], density, friction, restitution, nullptr);
     body->CreateFixture(&def);
   }
   return body;
 }
 
-const char* GameLua::compoundShapeProblem(const b2Shape& shape, float density) {
+const char* PhysicsWorld::compoundShapeProblem(const b2Shape& shape, float density) {
   switch (shape.GetType()) {
     case b2Shape::e_polygon: {
       const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
@@ -465,7 +437,7 @@ const char* GameLua::compoundShapeProblem(const b2Shape& shape, float density) {
              : "the shape is too small or too large to have a mass";
 }
 
-void GameLua::spawnBrokenCompoundBodies(RenderObjectData* record) {
+void PhysicsWorld::spawnBrokenCompoundBodies(RenderObjectData* record) {
   if (!record || !record->body) {
     return;
   }

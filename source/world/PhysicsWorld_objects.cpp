@@ -6,8 +6,8 @@
 #include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
@@ -27,15 +27,15 @@ const Material kMaterials[] = {
 
 }  // namespace
 
-GameLua::RenderObjectData* GameLua::findObject(const lang::String& name) const {
+RenderObjectData* PhysicsWorld::findObject(const lang::String& name) const {
   if (!m_objects.containsKey(name)) {
     return nullptr;
   }
   return m_objects.get(name);
 }
 
-GameLua::RenderObjectData* GameLua::getObjectRecord(const lang::String& name,
-                                                    const char* function) const {
+RenderObjectData* PhysicsWorld::getObjectRecord(const lang::String& name,
+                                                const char* function) const {
   RenderObjectData* record = findObject(name);
   if (!record) {
     throw lua::LuaException(
@@ -44,7 +44,7 @@ GameLua::RenderObjectData* GameLua::getObjectRecord(const lang::String& name,
   return record;
 }
 
-void GameLua::checkWorldUnlocked(const char* function) const {
+void PhysicsWorld::checkWorldUnlocked(const char* function) const {
   if (!m_world) {
     throw lua::LuaException(lang::Format("{0}: there is no physics world", lang::String(function)));
   }
@@ -59,7 +59,7 @@ void GameLua::checkWorldUnlocked(const char* function) const {
   }
 }
 
-b2Body* GameLua::getBody(const lang::String& name) const {
+b2Body* PhysicsWorld::getBody(const lang::String& name) const {
   RenderObjectData* record = findObject(name);
   if (!record) {
     lang::Debug::printf("Body name : %s\n", name.c_str());
@@ -68,7 +68,7 @@ b2Body* GameLua::getBody(const lang::String& name) const {
   return record->body;
 }
 
-lang::String GameLua::getBodyName(const b2Body* body) const {
+lang::String PhysicsWorld::getBodyName(const b2Body* body) const {
   for (auto it = m_objects.getIterator(); it; ++it) {
     if (it.value() && it.value()->body == body) {
       return it.value()->name;
@@ -77,7 +77,7 @@ lang::String GameLua::getBodyName(const b2Body* body) const {
   return lang::String();
 }
 
-void GameLua::initObjectRecord(RenderObjectData* record) {
+void PhysicsWorld::initObjectRecord(RenderObjectData* record) {
   record->sensorType = -1;
   record->gravityMask = -1;
   record->sensorMode = -1;
@@ -94,7 +94,7 @@ void GameLua::initObjectRecord(RenderObjectData* record) {
   record->visible = true;
 }
 
-void GameLua::destroyObjectRecord(RenderObjectData* record) {
+void PhysicsWorld::destroyObjectRecord(RenderObjectData* record) {
   if (!record) {
     return;
   }
@@ -105,7 +105,7 @@ void GameLua::destroyObjectRecord(RenderObjectData* record) {
   delete record;
 }
 
-void GameLua::setMaterial(const lang::String& name, const lang::String& materialName) {
+void PhysicsWorld::setMaterial(const lang::String& name, const lang::String& materialName) {
   RenderObjectData* record = findObject(name);
   if (!record) {
     return;
@@ -118,7 +118,7 @@ void GameLua::setMaterial(const lang::String& name, const lang::String& material
   }
 }
 
-void GameLua::setObjectParameter(const lang::String& name, float idValue, float value) {
+void PhysicsWorld::setObjectParameter(const lang::String& name, float idValue, float value) {
   RenderObjectData* record = findObject(name);
   if (!record || !(idValue > -1 && idValue < 35)) {  // also refuses NaN before the cast
     return;
@@ -219,13 +219,13 @@ void GameLua::setObjectParameter(const lang::String& name, float idValue, float 
   }
 }
 
-void GameLua::setRecordVelocity(const lang::String& name, bool on) {
+void PhysicsWorld::setRecordVelocity(const lang::String& name, bool on) {
   if (RenderObjectData* record = findObject(name)) {
     record->recordVelocity = on;
   }
 }
 
-void GameLua::setRevertGravity(const lang::String& name, bool on) {
+void PhysicsWorld::setRevertGravity(const lang::String& name, bool on) {
   if (RenderObjectData* record = findObject(name)) {
     record->revertGravity = on;
   }

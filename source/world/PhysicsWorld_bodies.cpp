@@ -8,8 +8,8 @@
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "physics/B2Adapter.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const float kTwoPi = 2 * b2_pi;
 
 // --- Pushing and velocities: through getBody, so an unknown name does nothing ---
 
-void GameLua::applyImpulse(const lang::String& name, float ix, float iy, float px, float py) {
+void PhysicsWorld::applyImpulse(const lang::String& name, float ix, float iy, float px, float py) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -33,7 +33,7 @@ void GameLua::applyImpulse(const lang::String& name, float ix, float iy, float p
   }
 }
 
-void GameLua::applyForce(const lang::String& name, float fx, float fy, float px, float py) {
+void PhysicsWorld::applyForce(const lang::String& name, float fx, float fy, float px, float py) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -47,7 +47,7 @@ void GameLua::applyForce(const lang::String& name, float fx, float fy, float px,
   }
 }
 
-void GameLua::setVelocity(const lang::String& name, float vx, float vy) {
+void PhysicsWorld::setVelocity(const lang::String& name, float vx, float vy) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -57,7 +57,7 @@ void GameLua::setVelocity(const lang::String& name, float vx, float vy) {
   body->SetLinearVelocity(b2Vec2(vx, vy));  // static bodies ignore it; zero does not wake
 }
 
-void GameLua::setAngularVelocity(const lang::String& name, float w) {
+void PhysicsWorld::setAngularVelocity(const lang::String& name, float w) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -66,17 +66,17 @@ void GameLua::setAngularVelocity(const lang::String& name, float w) {
   body->SetAngularVelocity(w);
 }
 
-float GameLua::getAngularVelocity(const lang::String& name) {
+float PhysicsWorld::getAngularVelocity(const lang::String& name) {
   b2Body* body = getBody(name);
   return body ? body->GetAngularVelocity() : 0;
 }
 
-float GameLua::getVelocity(const lang::String& name) {
+float PhysicsWorld::getVelocity(const lang::String& name) {
   b2Body* body = getBody(name);
   return body ? body->GetLinearVelocity().Length() : 0;
 }
 
-int GameLua::getLinearVelocity(lua::LuaState* luaState) {
+int PhysicsWorld::getLinearVelocity(lua::LuaState* luaState) {
   const lang::String name = luaState->toString(1);
   const RenderObjectData* record = getObjectRecord(name, "getLinearVelocity");
   const b2Vec2 v = record->body ? record->body->GetLinearVelocity() : b2Vec2(0, 0);
@@ -85,7 +85,7 @@ int GameLua::getLinearVelocity(lua::LuaState* luaState) {
   return 2;
 }
 
-void GameLua::multiplyVelocity(const lang::String& name, float k) {
+void PhysicsWorld::multiplyVelocity(const lang::String& name, float k) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -94,7 +94,7 @@ void GameLua::multiplyVelocity(const lang::String& name, float k) {
   body->SetLinearVelocity(k * body->GetLinearVelocity());
 }
 
-void GameLua::setLinearDampingForBody(const lang::String& name, float damping) {
+void PhysicsWorld::setLinearDampingForBody(const lang::String& name, float damping) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -103,7 +103,7 @@ void GameLua::setLinearDampingForBody(const lang::String& name, float damping) {
   body->SetLinearDamping(damping);
 }
 
-void GameLua::setAsSensor(const lang::String& name, bool on) {
+void PhysicsWorld::setAsSensor(const lang::String& name, bool on) {
   b2Body* body = getBody(name);
   if (!body) {
     return;
@@ -125,7 +125,7 @@ void GameLua::setAsSensor(const lang::String& name, bool on) {
 
 // --- Pose ---
 
-void GameLua::setPosition(const lang::String& name, float x, float y) {
+void PhysicsWorld::setPosition(const lang::String& name, float x, float y) {
   RenderObjectData* record = getObjectRecord(name, "setPosition");
   checkFinite("setPosition", name, "x", x);
   checkFinite("setPosition", name, "y", y);
@@ -145,7 +145,7 @@ void GameLua::setPosition(const lang::String& name, float x, float y) {
   }
 }
 
-void GameLua::setRotation(const lang::String& name, float angle) {
+void PhysicsWorld::setRotation(const lang::String& name, float angle) {
   RenderObjectData* record = getObjectRecord(name, "setRotation");
   checkFinite("setRotation", name, "the angle", angle);
   checkWorldUnlocked("setRotation");
@@ -169,14 +169,14 @@ void GameLua::setRotation(const lang::String& name, float angle) {
 
 // --- Sleep and activity ---
 
-void GameLua::setSleeping(const lang::String& name, bool on) {
+void PhysicsWorld::setSleeping(const lang::String& name, bool on) {
   RenderObjectData* record = getObjectRecord(name, "setSleeping");
   if (record->body) {
     record->body->SetAwake(!on);
   }
 }
 
-void GameLua::setActive(const lang::String& name, bool on) {
+void PhysicsWorld::setActive(const lang::String& name, bool on) {
   checkWorldUnlocked("setActive");
   RenderObjectData* record = getObjectRecord(name, "setActive");
   if (record->body) {
@@ -185,7 +185,7 @@ void GameLua::setActive(const lang::String& name, bool on) {
   raiseCallbackError();
 }
 
-void GameLua::setCollisionEnabled(const lang::String& name, bool on) {
+void PhysicsWorld::setCollisionEnabled(const lang::String& name, bool on) {
   checkWorldUnlocked("setCollisionEnabled");
   RenderObjectData* record = getObjectRecord(name, "setCollisionEnabled");
   if (record->body) {
@@ -199,21 +199,21 @@ void GameLua::setCollisionEnabled(const lang::String& name, bool on) {
 
 // --- Simulation switches ---
 
-void GameLua::setPhysicsSimulationScale(float scale) {
+void PhysicsWorld::setPhysicsSimulationScale(float scale) {
   m_physicsScale = scale;
 }
 
-void GameLua::setPhysicsEnabled(bool on) {
+void PhysicsWorld::setPhysicsEnabled(bool on) {
   m_physicsEnabled = on;
 }
 
-bool GameLua::isPhysicsEnabled() {
+bool PhysicsWorld::isPhysicsEnabled() {
   return m_physicsEnabled;
 }
 
 // --- Removal ---
 
-void GameLua::forgetObject(RenderObjectData* record) {
+void PhysicsWorld::forgetObject(RenderObjectData* record) {
   const lang::String& name = record->name;
   if (m_launchedObjects.containsKey(name) && m_launchedObjects.get(name) == record) {
     m_launchedObjects.remove(name);
@@ -248,12 +248,39 @@ void GameLua::forgetObject(RenderObjectData* record) {
   }
 }
 
-void GameLua::removeJointRecordsOf(const lang::String& name) {
-  lua::LuaTable joints;
-  const bool hasJoints = m_objectsTable.isTable("joints");
-  if (hasJoints) {
-    joints = m_objectsTable.getTable("joints");
+lua::LuaTable PhysicsWorld::scriptJoints() const {
+  if (!m_objectsTable.isTable("joints")) {
+    return lua::LuaTable();
   }
+  return m_objectsTable.getTable("joints");
+}
+
+void PhysicsWorld::releaseRemovalLinksOf(const lang::String& name, lua::LuaTable joints) {
+  const bool hasJoints = joints.state() != nullptr;
+  for (int i = 0; i < m_removalLinks.size();) {
+    const jointData& link = m_removalLinks[i];
+    if (link.end1 != name && link.end2 != name) {
+      ++i;
+      continue;
+    }
+    const lang::String& other = link.end1 == name ? link.end2 : link.end1;
+    if (RenderObjectData* otherRecord = findObject(other)) {
+      otherRecord->removalPending = true;
+      otherRecord->removalTimer = 0;
+      if (hasJoints && joints.isTable(link.name)) {
+        otherRecord->removalTimer = joints.getTable(link.name).getNumber("destroyTimer");
+      }
+    }
+    if (hasJoints) {
+      joints.remove(link.name);
+    }
+    m_removalLinks.remove(i);
+  }
+}
+
+void PhysicsWorld::removeJointRecordsOf(const lang::String& name) {
+  lua::LuaTable joints = scriptJoints();
+  const bool hasJoints = joints.state() != nullptr;
   for (int i = 0; i < m_joints.size();) {
     if (m_joints[i].end1 == name || m_joints[i].end2 == name) {
       if (hasJoints) {
@@ -266,12 +293,12 @@ void GameLua::removeJointRecordsOf(const lang::String& name) {
   }
 }
 
-void GameLua::removeObject(const lang::String& name) {
+void PhysicsWorld::removeObject(const lang::String& name) {
   checkWorldUnlocked("removeObject");
   if (RenderObjectData* record = findObject(name)) {
     // Every lookup that can fail comes first, so a failure leaves the object whole.
     const lua::LuaTable definition =
-        blockTable().getTable("blocks").getTable(record->worldEntry.getString("definition"));
+        m_blockTable.getTable("blocks").getTable(record->worldEntry.getString("definition"));
     lua::LuaTable world = m_objectsTable.getTable("world");
 
     forgetObject(record);
@@ -297,36 +324,13 @@ void GameLua::removeObject(const lang::String& name) {
     }
     destroyObjectRecord(record);
 
-    lua::LuaTable joints;
-    const bool hasJoints = m_objectsTable.isTable("joints");
-    if (hasJoints) {
-      joints = m_objectsTable.getTable("joints");
-    }
-    for (int i = 0; i < m_removalLinks.size();) {
-      const jointData& link = m_removalLinks[i];
-      if (link.end1 != name && link.end2 != name) {
-        ++i;
-        continue;
-      }
-      const lang::String& other = link.end1 == name ? link.end2 : link.end1;
-      if (RenderObjectData* otherRecord = findObject(other)) {
-        otherRecord->removalPending = true;
-        otherRecord->removalTimer = 0;
-        if (hasJoints && joints.isTable(link.name)) {
-          otherRecord->removalTimer = joints.getTable(link.name).getNumber("destroyTimer");
-        }
-      }
-      if (hasJoints) {
-        joints.remove(link.name);
-      }
-      m_removalLinks.remove(i);
-    }
+    releaseRemovalLinksOf(name, scriptJoints());
   }
   removeJointRecordsOf(name);
   raiseCallbackError();
 }
 
-void GameLua::resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep) {
+void PhysicsWorld::resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep) {
   if (m_world) {
     checkWorldUnlocked("resetPhysicsWorld");
   }
