@@ -17,6 +17,10 @@ CORE = ["lang", "math", "io"]
 # What the renderer and its users see of the core runtime: pixel formats and image files.
 PICTURES = ["surface", "img"]
 
+# What the game world builds on: every engine layer but the network and the two OpenGL
+# back ends, and the physics adapter.
+GAME_ENGINE = CORE + PICTURES + ["pf", "lua", "gr", "audio", "game", "hgr", "platform", "physics"]
+
 # name, folders (relative to the repository root; a trailing "*" matches file names),
 # and the layers it may include besides its own.
 LAYERS = [
@@ -46,8 +50,14 @@ LAYERS = [
     ("platform", ["vx3d/source/framework"], CORE + PICTURES + ["pf", "gr", "gl", "gl1", "hgr"]),
     # The Box2D adapter sees Box2D alone.
     ("physics", ["physics"], []),
-    ("source", ["source"],
-     CORE + PICTURES + ["pf", "lua", "gr", "audio", "game", "hgr", "platform", "physics"]),
+    # The game world, one layer per area of source/: the physics world at the bottom, the
+    # drawing reads it, the game's files stand on the engine alone, the game object the
+    # scripts drive owns all three, and the game application drives the game object.
+    ("world", ["source/world"], GAME_ENGINE),
+    ("drawing", ["source/drawing"], GAME_ENGINE + ["world"]),
+    ("levels", ["source/levels"], GAME_ENGINE),
+    ("scripting", ["source/scripting"], GAME_ENGINE + ["world", "drawing", "levels"]),
+    ("app", ["source/app"], GAME_ENGINE + ["scripting"]),
 ]
 
 # Where quoted includes are looked for, after the including file's own folder.

@@ -13,7 +13,7 @@
 #include "game/Sprite.h"
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
 #include "lua/LuaState.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gr/RenderState2D.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

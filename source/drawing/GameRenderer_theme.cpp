@@ -10,7 +10,7 @@
 #include "gr/Context.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "lua/LuaFunctor.h"
 #include "lua/LuaRawMethodDispatcher.h"
 #include "math/RandomUtil.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 #include "scripting/GameLua.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

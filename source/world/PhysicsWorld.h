@@ -25,8 +25,8 @@
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
-#include "scripting/ScriptFields.h"
 #include "world/JointData.h"
+#include "world/ScriptFields.h"
 #include "world/TrajectoryData.h"
 
 namespace game {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "physics/B2Adapter.h"
-#include "scripting/ScriptFields.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

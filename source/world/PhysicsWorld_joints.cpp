@@ -12,9 +12,9 @@
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "physics/B2Adapter.h"
-#include "scripting/ScriptFields.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "audio/AudioOutput.h"
 #include "game/Resources.h"
 #include "lua/LuaObject.h"
-#include "scripting/ScriptFields.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
+#include "world/ScriptFields.h"
 
 namespace {
 

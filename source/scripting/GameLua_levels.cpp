@@ -17,7 +17,7 @@
 #include "lua/LuaState.h"
 #include "scripting/GameLua.h"
 #include "scripting/GameLuaRecords.h"
-#include "scripting/ScriptFields.h"
+#include "world/ScriptFields.h"
 
 namespace {
 
