@@ -10,7 +10,7 @@
 #include "BenchGame.h"
 #include "game/SpriteSheet.h"
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace {
 

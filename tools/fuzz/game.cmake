@@ -25,7 +25,6 @@ foreach(dir vx3d/source/gr vx3d/source/audio
   file(GLOB found CONFIGURE_DEPENDS "${VX_ROOT}/${dir}/*.cpp")
   list(APPEND game_sources ${found})
 endforeach()
-list(REMOVE_ITEM game_sources ${surface_sources})
 list(APPEND game_sources "${VX_ROOT}/vx3d/source/gr/gl/GL_EffectParser_text.cpp"
      "${VX_ROOT}/tests/support/gr/RecordingContext.cpp" "${VX_ROOT}/tools/reswriter/ResWriter.cpp")
 

@@ -4,7 +4,6 @@
 
 #include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "gr/ResourceFile.h"
 #include "gr/gl/GL_Image.h"
 #include "gr/gl/GL_Palette.h"
@@ -13,6 +12,7 @@
 #include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

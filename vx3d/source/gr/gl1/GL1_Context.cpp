@@ -2,7 +2,6 @@
 
 #include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "gr/ResourceFile.h"
 #include "gr/gl1/GL1_Image.h"
 #include "gr/gl1/GL1_Palette.h"
@@ -12,6 +11,7 @@
 #include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

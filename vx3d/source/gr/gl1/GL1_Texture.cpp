@@ -1,12 +1,12 @@
 #include "gr/gl1/GL1_Texture.h"
 
 #include "gr/Context.h"
-#include "gr/GraphicsException.h"
 #include "gr/TextureSize.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 
