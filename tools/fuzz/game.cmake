@@ -20,7 +20,7 @@ target_link_libraries(vx-fuzz-lua PUBLIC vx-fuzz-pf)
 
 set(game_sources)
 foreach(dir vx3d/source/gr vx3d/source/audio
-            vx3d/source/audio/iPhone vx3d/source/game vx3d/source/hgr vx3d/source/framework
+            vx3d/source/audio/openal vx3d/source/game vx3d/source/hgr vx3d/source/framework
             physics source)
   file(GLOB found CONFIGURE_DEPENDS "${VX_ROOT}/${dir}/*.cpp")
   list(APPEND game_sources ${found})
