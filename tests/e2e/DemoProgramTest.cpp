@@ -23,10 +23,11 @@
 
 namespace {
 
-// The repository's root, from this file's place in it.
+// The repository's root, above the test programs' source folder. That folder is absolute,
+// where __FILE__ may be relative to the build folder (a compiler cache with a base folder
+// rewrites it so).
 std::string repositoryRoot() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.rfind("/tests/e2e/"));
+  return std::string(VX_TEST_SOURCE_DIR) + "/..";
 }
 
 // Single-quoted for the shell.

@@ -14,10 +14,11 @@
 
 namespace {
 
-// The repository's root, from this file's place in it.
+// The repository's root, above the test programs' source folder. That folder is absolute,
+// where __FILE__ may be relative to the build folder (a compiler cache with a base folder
+// rewrites it so).
 std::string repositoryRoot() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.rfind("/tests/source/app/"));
+  return std::string(VX_TEST_SOURCE_DIR) + "/..";
 }
 
 // The .lua files below folder, as paths relative to it.
