@@ -3,9 +3,9 @@
 // Every image is 2048 x 2048 and is decoded to 32-bit pixels. Then the pixel conversion
 // shortcuts, per pixel, against the general path and a plain memcpy of as many bytes.
 
-#include "gr/SurfaceFormat_internal.h"
 #include "img/ImageReader.h"
 #include "io/FileInputStream.h"
+#include "surface/SurfaceFormat_internal.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

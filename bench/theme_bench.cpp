@@ -11,7 +11,7 @@
 #include "drawing/GameRenderer.h"
 #include "game/SpriteSheet.h"
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace {
 

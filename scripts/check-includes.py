@@ -28,12 +28,11 @@ LAYERS = [
     ("math", ["vx-core/source/math"], ["lang"]),
     ("io", ["vx-core/source/io"], ["lang", "math"]),
     ("net", ["vx-core/source/net"], CORE),
+    ("surface", ["vx-core/source/surface"], ["lang"]),
+    ("img", ["vx-core/source/img"], CORE + ["surface"]),
     # Small platform services without SDL (URL launcher, web view), which the Lua bridge
     # and the game resources offer to scripts.
     ("pf", ["vx3d/source/pf"], CORE),
-    ("surface", ["vx3d/source/gr/SurfaceFormat*", "vx3d/source/gr/GraphicsException.h"],
-     ["lang"]),
-    ("img", ["vx-core/source/img"], CORE + ["surface"]),
     ("lua", ["vx3d/source/lua"], CORE + ["pf"]),
     ("gr", ["vx3d/source/gr"], CORE + PICTURES),
     # What both OpenGL back ends share; it sees neither of them.

@@ -7,9 +7,9 @@
 #include "gr/Primitive.h"
 #include "gr/RenderState2D.h"
 #include "gr/Shader.h"
-#include "gr/SurfaceFormat.h"
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace {
 

@@ -33,6 +33,18 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// In sanitizer builds, the environment that keeps the libraries the program unloads (Mesa's
+// driver) mapped until the leak checker names them; the ASan runtime then no longer comes
+// first among the libraries, which its check of the link order must accept.
+std::string keepLibraries() {
+#ifdef VX_KEEP_LIBRARIES
+  return " LD_PRELOAD=" + quoted(VX_KEEP_LIBRARIES) +
+         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
+#else
+  return "";
+#endif
+}
+
 struct Window {
   int x = -1, y = -1, width = 0, height = 0;
 };
@@ -148,8 +160,8 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   std::ofstream(script) << "cd " << quoted(folder.path()) << "\n"
                         << "VX_RESOURCE_DIR=" << quoted(vxtest::repositoryRoot())
                         << " XDG_DATA_HOME=" << quoted(home) << " ALSOFT_DRIVERS=null"
-                        << " LSAN_OPTIONS=" << quoted(vxtest::kLeakOptions) << " "
-                        << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"
+                        << " LSAN_OPTIONS=" << quoted(vxtest::kLeakOptions) << keepLibraries()
+                        << " " << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"
                         << "pid=$!\n"
                         << "for i in $(seq 300); do\n"
                         << "  xwininfo -name vx-program > /dev/null 2>&1 && break; sleep 0.1\n"

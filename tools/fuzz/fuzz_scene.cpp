@@ -11,7 +11,6 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "gr/GraphicsException.h"
 #include "hgr/ResourceManager.h"
 #include "hgr/Scene.h"
 #include "io/FileNotFoundException.h"
@@ -19,6 +18,7 @@
 #include "lang/throwError.h"
 #include "support/gr/MemoryResources.h"
 #include "support/gr/RecordingContext.h"
+#include "surface/GraphicsException.h"
 
 namespace {
 

@@ -20,12 +20,11 @@ target_link_libraries(vx-fuzz-lua PUBLIC vx-fuzz-pf)
 
 set(game_sources)
 foreach(dir vx3d/source/gr vx3d/source/audio
-            vx3d/source/audio/iPhone vx3d/source/game vx3d/source/hgr vx3d/source/framework
+            vx3d/source/audio/openal vx3d/source/game vx3d/source/hgr vx3d/source/framework
             physics source/app source/scripting source/world source/levels source/drawing)
   file(GLOB found CONFIGURE_DEPENDS "${VX_ROOT}/${dir}/*.cpp")
   list(APPEND game_sources ${found})
 endforeach()
-list(REMOVE_ITEM game_sources ${surface_sources})
 list(APPEND game_sources "${VX_ROOT}/vx3d/source/gr/gl/GL_EffectParser_text.cpp"
      "${VX_ROOT}/tests/support/gr/RecordingContext.cpp" "${VX_ROOT}/tools/reswriter/ResWriter.cpp")
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
 #include "support/Failures.h"
+#include "surface/SurfaceFormat.h"
 
 namespace vxtest {
 

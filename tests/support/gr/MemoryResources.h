@@ -5,8 +5,8 @@
 // no particle systems: getParticleSystem gives none, unless a subclass says otherwise.
 
 #include "gr/Context.h"
-#include "gr/SurfaceFormat.h"
 #include "hgr/ResourceManager.h"
+#include "surface/SurfaceFormat.h"
 
 namespace vxtest {
 

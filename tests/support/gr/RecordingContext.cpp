@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "img/ImageReader.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace vxtest {
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "gr/GraphicsException.h"
 #include "io/DataCorruptedException.h"
 #include "io/FileNotFoundException.h"
 #include "io/IOException.h"
@@ -14,6 +13,7 @@
 #include "lang/ThreadInterruptedException.h"
 #include "lang/internalError.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace {
 

@@ -146,7 +146,7 @@ Symbols randomSymbols(int count, unsigned seed, int alphabet, bool skewed) {
 TEST(Huffman16Test, RoundTripsVariedData) {
   Symbols allDistinct(65536);
   for (int i = 0; i < 65536; ++i) {
-    allDistinct[i] = (unsigned short)(i * 40503);
+    allDistinct[i] = (unsigned short)(i * 40503u);
   }
   Symbols gradient;
   for (int y = 0; y < 64; ++y) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/AudioInput.h"
-#include "audio/iPhone/AudioInputImpl.h"
+#include "audio/openal/AudioInputImpl.h"
 #include "support/Failures.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "gr/GraphicsException.h"
 #include "gr/RenderState2D.h"
 #include "support/Failures.h"
 #include "support/gr/RecordingContext.h"
+#include "surface/GraphicsException.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <string>
 
-#include "gr/GraphicsException.h"
 #include "hgr/Camera.h"
 #include "hgr/Light.h"
 #include "hgr/PipeSetup.h"
 #include "support/Failures.h"
+#include "surface/GraphicsException.h"
 #include "vx3d/hgr/ParameterShader.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "gr/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
 #include "io/InputStream.h"
 #include "lang/Array.h"
 #include "lang/Huffman16.h"
 #include "lang/Object.h"
+#include "surface/SurfaceFormat.h"
 
 namespace img {
 

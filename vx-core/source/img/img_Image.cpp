@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gr/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/SurfaceFormat.h"
 
 namespace img {
 

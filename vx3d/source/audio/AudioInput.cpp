@@ -1,6 +1,6 @@
 #include "audio/AudioInput.h"
 
-#include "audio/iPhone/AudioInputImpl.h"
+#include "audio/openal/AudioInputImpl.h"
 
 namespace audio {
 

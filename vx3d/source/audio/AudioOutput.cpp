@@ -1,6 +1,6 @@
 #include "audio/AudioOutput.h"
 
-#include "audio/iPhone/AudioOutputImpl.h"
+#include "audio/openal/AudioOutputImpl.h"
 
 namespace audio {
 

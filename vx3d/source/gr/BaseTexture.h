@@ -3,7 +3,7 @@
 // What every texture kind has: a size and a pixel format.
 
 #include "gr/ContextObject.h"
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

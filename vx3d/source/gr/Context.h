@@ -15,7 +15,6 @@
 #include "gr/Primitive.h"
 #include "gr/Rect.h"
 #include "gr/RenderState2D.h"
-#include "gr/SurfaceFormat.h"
 #include "gr/VertexFormat.h"
 #include "lang/Object.h"
 #include "lang/Ptr.h"
@@ -24,6 +23,7 @@
 #include "math/float4.h"
 #include "math/std/float3x4.h"
 #include "math/std/float4x4.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

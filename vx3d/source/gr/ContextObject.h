@@ -12,8 +12,9 @@ namespace gr {
 
 class ContextObject : public lang::Object {
  public:
-  // Bits: what the caller will do with the resource's data while it holds the lock.
-  enum LockType {
+  // Bits: what the caller will do with the resource's data while it holds the lock. Any
+  // int is a valid value (a lock may carry further bits), hence the fixed type.
+  enum LockType : int {
     LOCK_READ = 1,
     // Primitives of the OpenGL back ends send their data to the device when unlocked
     // after a lock with this bit.

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "gr/GraphicsException.h"
 #include "lang/Format.h"
 #include "lang/Saturate.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -4,9 +4,9 @@
 
 #include "gr/Context.h"
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
 #include "gr/Texture.h"
 #include "lang/Saturate.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

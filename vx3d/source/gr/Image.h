@@ -5,8 +5,8 @@
 // operations follows the context's 2D render state (see gr/Draw2D.h, placeImageQuad).
 
 #include "gr/ContextObject.h"
-#include "gr/SurfaceFormat.h"
 #include "math/float2.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

@@ -3,7 +3,7 @@
 // A table of colour entries of a context, converted to and from any pixel format.
 
 #include "gr/ContextObject.h"
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

@@ -4,9 +4,9 @@
 // blt call and a copy of its pixels, so that the texture can be rebuilt after the device
 // released it. The palette of the call is not kept. Both OpenGL back ends record them.
 
-#include "gr/SurfaceFormat.h"
 #include "lang/Array.h"
 #include "lang/Object.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "gr/GraphicsException.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

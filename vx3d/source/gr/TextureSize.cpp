@@ -1,7 +1,7 @@
 #include "gr/TextureSize.h"
 
-#include "gr/GraphicsException.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -5,9 +5,9 @@
 // textures record and replay.
 
 #include "gr/ShadowingSurfaceData.h"
-#include "gr/SurfaceFormat.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <limits>
 
-#include "gr/GraphicsException.h"
-#include "gr/SurfaceFormat_internal.h"
 #include "lang/Format.h"
 #include "lang/Saturate.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
+#include "surface/SurfaceFormat_internal.h"
 
 namespace gr {
 

@@ -6,7 +6,7 @@
 // between rows; integer colours are 0xAARRGGBB.
 
 #include "gr/RenderState2D.h"
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

@@ -1,7 +1,6 @@
 #include "hgr/DefaultResourceManager.h"
 
 #include "gr/Shader.h"
-#include "gr/SurfaceFormat.h"
 #include "hgr/Globals.h"
 #include "hgr/RootedPath.h"
 #include "io/FileBundle.h"
@@ -13,6 +12,7 @@
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/SurfaceFormat.h"
 
 namespace hgr {
 

@@ -1,10 +1,10 @@
 #include "hgr/GlowPipe.h"
 
 #include "gr/Context.h"
-#include "gr/SurfaceFormat.h"
 #include "hgr/Camera.h"
 #include "hgr/PipeSetup.h"
 #include "io/PathName.h"
+#include "surface/SurfaceFormat.h"
 
 namespace hgr {
 

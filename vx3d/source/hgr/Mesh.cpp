@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "gr/Context.h"
-#include "gr/GraphicsException.h"
 #include "gr/Shader.h"
 #include "gr/VertexFormat.h"
 #include "hgr/Camera.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace hgr {
 

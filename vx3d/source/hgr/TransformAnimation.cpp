@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "gr/GraphicsException.h"
 #include "hgr/AnimationCurves.h"
 #include "lang/Saturate.h"
 #include "lang/throwError.h"
 #include "math/InterpolationUtil.h"
+#include "surface/GraphicsException.h"
 
 namespace hgr {
 

@@ -42,8 +42,9 @@ extern const luaL_Reg libsToOpen[];
 
 class LuaState : public lang::Object {
  public:
-  // Lua's type codes; TYPE_NONE marks a stack position that holds no value.
-  enum Type {
+  // Lua's type codes; TYPE_NONE marks a stack position that holds no value. Any int is a
+  // valid value (toString names the unknown ones), hence the fixed type.
+  enum Type : int {
     TYPE_NONE = LUA_TNONE,
     TYPE_NIL = LUA_TNIL,
     TYPE_BOOLEAN = LUA_TBOOLEAN,

@@ -11,8 +11,8 @@
 #include "drawing/MaskedImage.h"
 #include "game/Sprite.h"
 #include "gr/RenderState2D.h"
-#include "gr/SurfaceFormat.h"
 #include "gr/Texture.h"
+#include "surface/SurfaceFormat.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "DrawingSupport.h"
-#include "gr/SurfaceFormat.h"
 #include "support/Failures.h"
+#include "surface/SurfaceFormat.h"
 
 namespace {
 

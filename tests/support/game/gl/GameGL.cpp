@@ -1,11 +1,11 @@
 #include "support/game/gl/GameGL.h"
 
-#include "gr/SurfaceFormat.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_State.h"
 #include "gr/gl1/GL1_Context.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "surface/SurfaceFormat.h"
 #include "vx3d/gr/gl/GLPixels.h"
 #include "vx3d/gr/gl1/GL1Test.h"
 

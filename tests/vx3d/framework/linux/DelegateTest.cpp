@@ -8,10 +8,10 @@
 
 #include "framework/linux/AppDelegate.h"
 #include "framework/linux/OpenGLView.h"
-#include "gr/GraphicsException.h"
 #include "io/AppDataOutputStream.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
+#include "surface/GraphicsException.h"
 #include "vx3d/framework/linux/ShellTest.h"
 
 namespace vxtest {

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "framework/linux/AppDelegate.h"
-#include "gr/GraphicsException.h"
 #include "io/AppDataOutputStream.h"
 #include "pf/AlertBox.h"
 #include "pf/AlertBoxBackEnd.h"
 #include "support/TempFolder.h"
+#include "surface/GraphicsException.h"
 #include "vx3d/framework/linux/ShellTest.h"
 
 namespace vxtest {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gr/GraphicsException.h"
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "gr/gl1/GL1_State.h"
 #include "support/Failures.h"
+#include "surface/GraphicsException.h"
 #include "vx3d/gr/gl/GLCalls.h"
 #include "vx3d/gr/gl1/GL1Test.h"
 

@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include "gr/GraphicsException.h"
 #include "gr/Image.h"
 #include "gr/Texture.h"
 #include "gr/gl/GL_createContext.h"
@@ -17,6 +16,7 @@
 #include "gr/gl1/GL1_Texture.h"
 #include "lang/Throwable.h"
 #include "support/Failures.h"
+#include "surface/GraphicsException.h"
 #include "vx3d/gr/gl/GLCalls.h"
 #include "vx3d/gr/gl1/GL1Test.h"
 

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "framework/linux/SdlInput.h"
-#include "gr/GraphicsException.h"
 #include "gr/gl/GL_createContext.h"
 #include "gr/gl1/GL1_createContext.h"
 #include "hgr/DefaultResourceManager.h"
@@ -20,6 +19,7 @@
 #include "lang/GlobalStorage.h"
 #include "lang/System.h"
 #include "pf/AlertBox.h"
+#include "surface/GraphicsException.h"
 
 namespace framework {
 

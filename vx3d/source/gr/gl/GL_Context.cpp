@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "gr/gl/GL_State.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "gr/GraphicsException.h"
 #include "gr/gl/GL_EffectParser.h"
 #include "gr/gl/GL_Pass.h"
 #include "gr/gl/GL_Shader.h"
@@ -14,6 +13,7 @@
 #include "lang/Format.h"
 #include "lang/throwError.h"
 #include "math/float4.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

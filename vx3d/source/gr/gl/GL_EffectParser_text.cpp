@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "gr/GraphicsException.h"
 #include "gr/gl/GL_EffectParser.h"
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
 #include "io/PathName.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -1,12 +1,12 @@
 #include "gr/gl/GL_Primitive.h"
 
-#include "gr/GraphicsException.h"
 #include "gr/TriangleSort.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_Shader_Platform.h"
 #include "gr/glcore/GLCore_Formats.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

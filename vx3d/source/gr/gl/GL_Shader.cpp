@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "gr/GraphicsException.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_EffectParser.h"
 #include "gr/gl/GL_Pass.h"
@@ -10,6 +9,7 @@
 #include "lang/Format.h"
 #include "lang/Integer.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

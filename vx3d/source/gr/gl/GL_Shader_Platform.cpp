@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "gr/GraphicsException.h"
 #include "gr/VertexFormat.h"
 #include "gr/gl/GL_State.h"
 #include "gr/gl/GL_Texture.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "gr/GraphicsException.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

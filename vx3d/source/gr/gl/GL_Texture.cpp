@@ -1,10 +1,10 @@
 #include "gr/gl/GL_Texture.h"
 
-#include "gr/GraphicsException.h"
 #include "gr/TextureSize.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_State.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -1,11 +1,11 @@
 #include "gr/gl1/GL1_Context.h"
 
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "gr/gl1/GL1_Primitive.h"
 #include "gr/gl1/GL1_State.h"
 #include "io/PathName.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

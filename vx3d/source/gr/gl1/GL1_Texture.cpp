@@ -1,13 +1,13 @@
 #include "gr/gl1/GL1_Texture.h"
 
 #include "gr/Context.h"
-#include "gr/GraphicsException.h"
 #include "gr/TextureSize.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
 #include "gr/glcore/GLCore_Formats.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

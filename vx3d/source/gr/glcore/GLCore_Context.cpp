@@ -2,13 +2,13 @@
 
 #include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
-#include "gr/GraphicsException.h"
 #include "gr/ResourceFile.h"
 #include "gr/glcore/GLCore_Formats.h"
 #include "gr/glcore/GLCore_Texture.h"
 #include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
+#include "surface/GraphicsException.h"
 
 namespace gr {
 

@@ -5,8 +5,8 @@
 
 #include <GL/glew.h>
 
-#include "gr/SurfaceFormat.h"
 #include "gr/VertexFormat.h"
+#include "surface/SurfaceFormat.h"
 
 namespace gr {
 

@@ -1,9 +1,9 @@
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
-#include "gr/GraphicsException.h"
-#include "gr/SurfaceFormat_internal.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "surface/GraphicsException.h"
+#include "surface/SurfaceFormat_internal.h"
 
 #include <algorithm>
 #include <climits>

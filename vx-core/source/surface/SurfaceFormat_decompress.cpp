@@ -1,7 +1,7 @@
 // Decoding of DXT and ETC1 blocks, half-precision floats, and single pixels.
 
-#include "gr/SurfaceFormat.h"
-#include "gr/SurfaceFormat_internal.h"
+#include "surface/SurfaceFormat.h"
+#include "surface/SurfaceFormat_internal.h"
 
 #include <cstddef>
 #include <cstdint>

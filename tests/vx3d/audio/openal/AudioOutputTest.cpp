@@ -6,10 +6,10 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 
-#include "audio/iPhone/AudioOutputImpl.h"
+#include "audio/openal/AudioOutputImpl.h"
 #include "support/Failures.h"
-#include "vx3d/audio/iPhone/OutputTestSupport.h"
 #include "vx3d/audio/mixer/MixerTestSupport.h"
+#include "vx3d/audio/openal/OutputTestSupport.h"
 
 using audiotest::config;
 using audiotest::EndlessClip;

@@ -5,7 +5,7 @@
 
 #include "audio/AudioConfiguration.h"
 #include "audio/AudioInputListener.h"
-#include "audio/iPhone/RecordInfo.h"
+#include "audio/openal/RecordInfo.h"
 #include "lang/Array.h"
 #include "lang/Object.h"
 

@@ -2,8 +2,8 @@
 // that a shortcut serves must give the same bytes, on random pixels, odd widths and
 // rectangles with padded pitches.
 
-#include "gr/SurfaceFormat.h"
-#include "gr/SurfaceFormat_internal.h"
+#include "surface/SurfaceFormat.h"
+#include "surface/SurfaceFormat_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "audio/AudioOutput.h"
-#include "audio/iPhone/AudioOutputImpl.h"
+#include "audio/openal/AudioOutputImpl.h"
 #include "support/TempFolder.h"
-#include "vx3d/audio/iPhone/OutputTestSupport.h"
 #include "vx3d/audio/mixer/MixerTestSupport.h"
+#include "vx3d/audio/openal/OutputTestSupport.h"
 
 using audiotest::config;
 

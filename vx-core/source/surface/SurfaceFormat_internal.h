@@ -2,7 +2,7 @@
 
 // Tables and helpers shared by the surface-format sources; not part of the interface.
 
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
 #include <cstdint>
 

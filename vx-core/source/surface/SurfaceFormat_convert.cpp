@@ -3,8 +3,8 @@
 // and textures use most take shortcuts that give the same bytes at close to the speed
 // of a plain copy.
 
-#include "gr/SurfaceFormat.h"
-#include "gr/SurfaceFormat_internal.h"
+#include "surface/SurfaceFormat.h"
+#include "surface/SurfaceFormat_internal.h"
 
 #include <cstddef>
 #include <cstdint>

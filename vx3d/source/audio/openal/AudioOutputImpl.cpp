@@ -1,4 +1,4 @@
-#include "audio/iPhone/AudioOutputImpl.h"
+#include "audio/openal/AudioOutputImpl.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "gr/SurfaceFormat.h"
+#include "surface/SurfaceFormat.h"
 
-#include "gr/GraphicsException.h"
+#include "surface/GraphicsException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/iPhone/AudioInputImpl.h"
+#include "audio/openal/AudioInputImpl.h"
 
 #include <cmath>
 
