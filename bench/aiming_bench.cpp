@@ -87,7 +87,7 @@ void BM_PredictionThroughTheGame(benchmark::State& st) {
     st.ResumeTiming();
     g.game->updateQuibTrajectoryTable();
   }
-  if (g.game->simulatedAimPoints().size() != (iterations + kSampler - 1) / kSampler) {
+  if (g.game->world().simulatedAimPoints().size() != (iterations + kSampler - 1) / kSampler) {
     st.SkipWithError("the prediction did not keep every fifth step");
   }
   st.SetItemsProcessed(st.iterations() * iterations);

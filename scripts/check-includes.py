@@ -50,11 +50,12 @@ LAYERS = [
     # The Box2D adapter sees Box2D alone.
     ("physics", ["physics"], []),
     # The game world, one layer per area of source/: the physics world at the bottom, the
-    # drawing reads it, the game's files stand on the engine alone, the game object the
-    # scripts drive owns all three, and the game application drives the game object.
+    # drawing reads it, the game's files and the level loading (which works on the world
+    # and the drawing) make the levels layer, the game object the scripts drive owns all
+    # three, and the game application drives the game object.
     ("world", ["source/world"], GAME_ENGINE),
     ("drawing", ["source/drawing"], GAME_ENGINE + ["world"]),
-    ("levels", ["source/levels"], GAME_ENGINE),
+    ("levels", ["source/levels"], GAME_ENGINE + ["world", "drawing"]),
     ("scripting", ["source/scripting"], GAME_ENGINE + ["world", "drawing", "levels"]),
     ("app", ["source/app"], GAME_ENGINE + ["scripting"]),
 ]

@@ -31,10 +31,12 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
       m_cursor(state),
       m_multitouchSweep(state),
       m_multitouchZoom(state) {
-  // The world and the drawing come first: their script functions are registered on them.
+  // The world, the drawing and the levels come first: their script functions are registered on
+  // them.
   m_physics.reset(new PhysicsWorld(*this, resources, m_files.blockTable(),
                                    [this] { return m_renderer->isEditing(); }));
   m_renderer.reset(new GameRenderer(context, resources, *this, m_files.blockTable(), *m_physics));
+  m_levels.reset(new LevelLoader(*this, *m_physics, *m_renderer, m_files));
   registerApi();
 
   setNumber("screenWidth", float(context ? context->width() : 0));
@@ -85,6 +87,8 @@ GameLua::~GameLua() {
 }
 
 void GameLua::releaseWorld() {
+  // The loader works on the world: it goes first.
+  m_levels.reset();
   m_physics.reset();
   // The service may outlive this object through other references.
   if (m_localNotifications) {

@@ -3,12 +3,12 @@
 // The game object: the one object the game's scripts drive. It is the main script's global
 // table (every engine function a script calls is registered on it, as a method of its own
 // or of a part it owns), the owner of the parts that do the work (the physics world, the
-// game's files, the renderer that draws the game), and the holder of the tables through
-// which engine and scripts exchange state each frame.
+// game's files, the level loader, the renderer that draws the game), and the holder of the
+// tables through which engine and scripts exchange state each frame.
 //
 // Its own methods are spread over a few files (GameLua_<area>.cpp): construction, the
-// registrations, the frame, the script services, levels and the drawing functions that
-// name an object.
+// registrations, the frame, the script services and the drawing functions that name an
+// object.
 
 #include <box2d/box2d.h>
 
@@ -20,6 +20,7 @@
 #include "lang/Ptr.h"
 #include "lang/String.h"
 #include "levels/GameFiles.h"
+#include "levels/LevelLoader.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
@@ -142,15 +143,6 @@ class GameLua : public lua::LuaObject,
   float performBitwiseOr(float, float);
   void setChannelCountLimit(int, int);
 
-  // --- Levels (GameLua_levels.cpp)
-  void loadBlocksForEditing();
-  // Returns false (and logs why) when the level file could not be loaded.
-  bool loadLevel(const lang::String& name, bool reloadBlocks);
-  void loadPreviousLevel(const lang::String& name);
-  void saveLevel(const lang::String& name);
-  void saveLevelForReload(const lang::String& name);
-  int setGameParameters(lua::LuaState*);
-
   // --- The aiming stream after the world's prediction (GameLua.cpp)
   void updateQuibTrajectoryTable();
   void populateAimingAid();
@@ -185,6 +177,8 @@ class GameLua : public lua::LuaObject,
   // The physics world with its objects; most of its script functions are registered on it.
   PhysicsWorld& world() { return *m_physics; }
   const PhysicsWorld& world() const { return *m_physics; }
+  // Loading and saving levels; the level script functions are registered on it.
+  LevelLoader& levels() { return *m_levels; }
   // The record of the named object, or null.
   RenderObjectData* findObject(const lang::String& name) const;
   // The record of the named object; for an unknown name the script error
@@ -290,13 +284,6 @@ class GameLua : public lua::LuaObject,
   int64_t timerElapsedMillis() const;
 
  private:
-  // Levels: every object goes, with the masked images and the particles; the level's
-  // world attributes reach the world and the aiming stream.
-  void removeAllObjects();
-  void applyWorldAttributes(bool multiplierFromLevel);
-  lua::LuaTable buildLevelTable();
-  lua::LuaTable savedObject(const lua::LuaTable& entry);
-  void loadLuaFileToObjectEditor(const lang::String& fileName, const lang::String& tableName);
   // The frame.
   void restartAudioIfWanted(bool audioActive);
   void deliverNotifications();
@@ -304,4 +291,7 @@ class GameLua : public lua::LuaObject,
   void publishTouches(const lang::Array<framework::TouchEvent>& touches);
   // Made before the script functions are registered, freed with the rest of the world.
   std::unique_ptr<PhysicsWorld> m_physics;
+  // Loading and saving levels on the world, the drawing and the files; the level script
+  // functions are registered on it.
+  std::unique_ptr<LevelLoader> m_levels;
 };

@@ -131,12 +131,12 @@ void GameLua::registerApi() {
                 &PhysicsWorld::removeBreakableJointsFromObject);
   registerTyped("linkSensor", m_physics.get(), &PhysicsWorld::LinkSensor);
   registerRaw("setRenderState", m_renderer.get(), &GameRenderer::setRenderState);
-  registerTyped("loadBlocksForEditing", &GameLua::loadBlocksForEditing);
-  registerTyped("loadLevel", &GameLua::loadLevel);
+  registerTyped("loadBlocksForEditing", m_levels.get(), &LevelLoader::loadBlocksForEditing);
+  registerTyped("loadLevel", m_levels.get(), &LevelLoader::loadLevel);
   registerTyped("loadBlockData", &m_files, &GameFiles::loadBlockData);
-  registerTyped("loadPreviousLevel", &GameLua::loadPreviousLevel);
-  registerTyped("saveLevel", &GameLua::saveLevel);
-  registerTyped("saveLevelForReload", &GameLua::saveLevelForReload);
+  registerTyped("loadPreviousLevel", m_levels.get(), &LevelLoader::loadPreviousLevel);
+  registerTyped("saveLevel", m_levels.get(), &LevelLoader::saveLevel);
+  registerTyped("saveLevelForReload", m_levels.get(), &LevelLoader::saveLevelForReload);
   registerTyped("saveLuaFile", &m_files, &GameFiles::saveLuaFile);
   registerTyped("savePersistentLuaFile", &m_files, &GameFiles::savePersistentLuaFile);
   registerTyped("storePersistentData", &m_files, &GameFiles::storePersistentData);
@@ -212,7 +212,7 @@ void GameLua::registerApi() {
   registerRaw("getWorldPoint", m_physics.get(), &PhysicsWorld::getWorldPoint);
   registerRaw("getLocalPoint", m_physics.get(), &PhysicsWorld::getLocalPoint);
   registerTyped("printGlobals", &GameLua::printGlobals);
-  registerRaw("setGameParameters", &GameLua::setGameParameters);
+  registerRaw("setGameParameters", m_levels.get(), &LevelLoader::setGameParameters);
   registerTyped("onLoadLuaFileFail", &m_files, &GameFiles::onLoadLuaFileFail);
   registerTyped("performBitwiseAnd", &GameLua::performBitwiseAnd);
   registerTyped("performBitwiseOr", &GameLua::performBitwiseOr);

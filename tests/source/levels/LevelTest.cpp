@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "levels/LevelLoader.h"
+#include "lua/LuaObject.h"
 #include "scripting/GameLua.h"
 #include "support/Failures.h"
 #include "support/game/GameFixture.h"
@@ -291,6 +293,30 @@ TEST_F(LevelTest, BlocksForEditingReadPlainFilesIntoTheEditorTable) {
       " and #blockEditorTable.groups.list == 2 and blockEditorTable.quibs == nil");
   EXPECT_TRUE(fixture.game().getBoolean("ok"));
   EXPECT_FALSE(fixture.game().world().loading());
+}
+
+// A loader built directly on the game's parts writes the level into the script table it
+// is given, and reads "scriptPath" from it, never the game object's.
+TEST_F(LevelTest, ALoaderBuiltOnThePartsUsesTheScriptTableItIsGiven) {
+  GameLua& game = fixture.game();
+  lua::LuaObject scripts(game.state());
+  LevelLoader loader(scripts, game.world(), game.renderer(), game.files());
+  fixture.putDataFile("one.lua", "filename = 'one.lua'\nmarker = 7");
+  EXPECT_TRUE(loader.loadLevel("one", false));
+  EXPECT_FLOAT_EQ(7, scripts.getTable("loadedObjects").getNumber("marker"));
+  run("absent = loadedObjects == nil");
+  EXPECT_TRUE(game.getBoolean("absent"));
+
+  EXPECT_FALSE(loader.loadLevel("missing", false));
+  EXPECT_TRUE(scripts.isNil("loadedObjects"));
+
+  fixture.putDataFile("own/groups.lua", "list = {1, 2, 3}", false);
+  run("scriptPath = 'elsewhere'");
+  scripts.setString("scriptPath", "own");
+  loader.loadBlocksForEditing();
+  EXPECT_FLOAT_EQ(
+      3, scripts.getTable("blockEditorTable").getTable("groups").getTable("list").getNumber(3));
+  EXPECT_FALSE(game.world().loading());
 }
 
 }  // namespace

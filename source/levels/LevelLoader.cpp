@@ -1,6 +1,8 @@
 // Levels: clearing the world, loading enciphered level files, the world attributes applied
 // after every load, the editor's saving and its plain-text block files.
 
+#include "levels/LevelLoader.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -12,11 +14,12 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "levels/GameFiles.h"
 #include "lua/LuaException.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
-#include "scripting/GameLua.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/PhysicsWorld.h"
 #include "world/ScriptFields.h"
 
 namespace {
@@ -116,20 +119,24 @@ void copyIf(const lua::LuaTable& from, lua::LuaTable& to, const char* key, Kind 
 
 }  // namespace
 
-void GameLua::removeAllObjects() {
-  m_renderer->clearMaskedImages();
-  m_physics->removeAllObjects();
-  m_renderer->clearParticles();
+LevelLoader::LevelLoader(lua::LuaObject& game, PhysicsWorld& world, GameRenderer& renderer,
+                         GameFiles& files)
+    : m_game(game), m_world(world), m_renderer(renderer), m_files(files) {}
+
+void LevelLoader::removeAllObjects() {
+  m_renderer.clearMaskedImages();
+  m_world.removeAllObjects();
+  m_renderer.clearParticles();
 }
 
-bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
-  m_physics->checkWorldUnlocked("loadLevel");
-  LoadingScope loading(*m_physics);
+bool LevelLoader::loadLevel(const lang::String& name, bool reloadBlocks) {
+  m_world.checkWorldUnlocked("loadLevel");
+  LoadingScope loading(m_world);
   if (name != m_files.levelName()) {
-    m_renderer->setStartingCameraValue(false);
+    m_renderer.setStartingCameraValue(false);
     m_files.setLevelName(name);
   }
-  m_physics->clearWorld();
+  m_world.clearWorld();
   if (reloadBlocks)
     m_files.loadBlockData();
   removeAllObjects();
@@ -140,16 +147,16 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
   try {
     const lang::Array<char> text =
         m_files.readDataFile(m_files.dataFilePath(name + ".lua", "loadLevel"));
-    lua::LuaTable level(state());
+    lua::LuaTable level(m_game.state());
     m_files.runDataText(text, name + ".lua", &level);
     const lang::String expected = levelFileName(name);
     if (!hasKind(level, "filename", Kind::STRING) || level.getString("filename") != expected) {
       lang::throwError(io::IOException(
           lang::Format("Level {0}: its filename field does not name {1}", name, expected)));
     }
-    setTable("loadedObjects", level);
+    m_game.setTable("loadedObjects", level);
     if (hasKind(level, "gravityForceMultiplier", Kind::NUMBER)) {
-      m_physics->setGravityForceMultiplier(level.getNumber("gravityForceMultiplier"));
+      m_world.setGravityForceMultiplier(level.getNumber("gravityForceMultiplier"));
       multiplierFromLevel = true;
     }
     loaded = true;
@@ -157,53 +164,53 @@ bool GameLua::loadLevel(const lang::String& name, bool reloadBlocks) {
     // The scripts see the failure: no stale level stays behind as "loadedObjects".
     lang::Debug::printf("Unable to load level.\n");
     e.showExceptionDialog();
-    remove("loadedObjects");
+    m_game.remove("loadedObjects");
   }
   applyWorldAttributes(multiplierFromLevel);
   // A callback that failed while the old objects went is reported once the load is done.
-  m_physics->raiseCallbackError();
+  m_world.raiseCallbackError();
   return loaded;
 }
 
-void GameLua::loadPreviousLevel(const lang::String&) {
-  m_physics->checkWorldUnlocked("loadPreviousLevel");
-  LoadingScope loading(*m_physics);
-  m_renderer->setStartingCameraValue(false);
-  m_physics->clearWorld();
+void LevelLoader::loadPreviousLevel(const lang::String&) {
+  m_world.checkWorldUnlocked("loadPreviousLevel");
+  LoadingScope loading(m_world);
+  m_renderer.setStartingCameraValue(false);
+  m_world.clearWorld();
   removeAllObjects();
 
   bool multiplierFromLevel = false;
-  const lua::LuaTable& objects = m_physics->objectsTable();
+  const lua::LuaTable& objects = m_world.objectsTable();
   if (hasKind(objects, "previousLevel", Kind::TABLE)) {
     lua::LuaTable previous = objects.getTable("previousLevel");
     if (hasKind(previous, "gravityForceMultiplier", Kind::NUMBER)) {
-      m_physics->setGravityForceMultiplier(previous.getNumber("gravityForceMultiplier"));
+      m_world.setGravityForceMultiplier(previous.getNumber("gravityForceMultiplier"));
       multiplierFromLevel = true;
     }
   }
   applyWorldAttributes(multiplierFromLevel);
-  m_physics->raiseCallbackError();
+  m_world.raiseCallbackError();
 }
 
-void GameLua::applyWorldAttributes(bool multiplierFromLevel) {
-  m_physics->applyWorldAttributes(m_files.worldAttributes(), multiplierFromLevel);
-  AimStream* stream = m_renderer->getAimStream();
-  stream->setSpawnInterval(m_physics->aimSpawnTime());
-  stream->setSpeed(m_physics->aimSpeed());
+void LevelLoader::applyWorldAttributes(bool multiplierFromLevel) {
+  m_world.applyWorldAttributes(m_files.worldAttributes(), multiplierFromLevel);
+  AimStream* stream = m_renderer.getAimStream();
+  stream->setSpawnInterval(m_world.aimSpawnTime());
+  stream->setSpeed(m_world.aimSpeed());
   stream->disableStream();
   stream->setSpawningEnabled(false);
 }
 
-lua::LuaTable GameLua::buildLevelTable() {
-  lua::LuaTable level(state());
-  const lua::LuaTable& objectsTable = m_physics->objectsTable();
+lua::LuaTable LevelLoader::buildLevelTable() {
+  lua::LuaTable level(m_game.state());
+  const lua::LuaTable& objectsTable = m_world.objectsTable();
   for (const LevelKey& key : kLevelKeys)
     copyIf(objectsTable, level, key.name, key.kind);
 
-  lua::LuaTable world(state());
+  lua::LuaTable world(m_game.state());
   if (hasKind(objectsTable, "world", Kind::TABLE)) {
     lua::LuaTable objects = objectsTable.getTable("world");
-    lua::LuaState* lua = state();
+    lua::LuaState* lua = m_game.state();
     // Walk the keys of objects.world; each table value becomes one saved object.
     lua::LuaStackRestore restore(lua->interpreter());
     lua::LuaState::pushTable(lua->interpreter(), objects);
@@ -224,8 +231,8 @@ lua::LuaTable GameLua::buildLevelTable() {
   return level;
 }
 
-lua::LuaTable GameLua::savedObject(const lua::LuaTable& entry) {
-  lua::LuaTable object(state());
+lua::LuaTable LevelLoader::savedObject(const lua::LuaTable& entry) {
+  lua::LuaTable object(m_game.state());
   object.setNumber("angle", entry.getNumber("angle"));
   object.setNumber("x", entry.getNumber("x"));
   object.setNumber("y", entry.getNumber("y"));
@@ -278,7 +285,7 @@ lua::LuaTable GameLua::savedObject(const lua::LuaTable& entry) {
   return object;
 }
 
-void GameLua::saveLevel(const lang::String& name) {
+void LevelLoader::saveLevel(const lang::String& name) {
   lua::LuaTable level = buildLevelTable();
   const lang::String path = m_files.dataFilePath(name + ".lua", "saveLevel");
   io::AtomicFileOutputStream out(path);
@@ -286,27 +293,27 @@ void GameLua::saveLevel(const lang::String& name) {
   out.close();
 }
 
-void GameLua::saveLevelForReload(const lang::String&) {
-  lua::LuaTable objects = m_physics->objectsTable();
+void LevelLoader::saveLevelForReload(const lang::String&) {
+  lua::LuaTable objects = m_world.objectsTable();
   objects.setTable("previousLevel", buildLevelTable());
 }
 
-void GameLua::loadBlocksForEditing() {
-  LoadingScope loading(*m_physics);
-  setTable("blockEditorTable", m_files.editorTable());
-  const lang::String scriptPath = getString("scriptPath");
+void LevelLoader::loadBlocksForEditing() {
+  LoadingScope loading(m_world);
+  m_game.setTable("blockEditorTable", m_files.editorTable());
+  const lang::String scriptPath = m_game.getString("scriptPath");
   for (const auto& file : kEditorBlockFiles)
     loadLuaFileToObjectEditor(scriptPath + file[0], file[1]);
 }
 
-void GameLua::loadLuaFileToObjectEditor(const lang::String& fileName,
-                                        const lang::String& tableName) {
+void LevelLoader::loadLuaFileToObjectEditor(const lang::String& fileName,
+                                            const lang::String& tableName) {
   try {
     io::FileInputStream in(m_files.dataFilePath(fileName, "loadBlocksForEditing"));
     if (tableName.length() == 0) {
       m_files.editorTable().read(&in);
     } else {
-      lua::LuaTable table(state());
+      lua::LuaTable table(m_game.state());
       table.read(&in);
       m_files.editorTable().setTable(tableName, table);
     }
@@ -316,14 +323,14 @@ void GameLua::loadLuaFileToObjectEditor(const lang::String& fileName,
   }
 }
 
-int GameLua::setGameParameters(lua::LuaState* lua) {
+int LevelLoader::setGameParameters(lua::LuaState* lua) {
   lua_State* interpreter = lua->interpreter();
   const int top = lua_gettop(interpreter);
   if (top == 0 || !lua_istable(interpreter, top))
     return 0;
   lua_getfield(interpreter, top, "deterministicPhysics");
   if (lua_isboolean(interpreter, -1))
-    m_physics->setDeterministicPhysics(lua_toboolean(interpreter, -1) != 0);
+    m_world.setDeterministicPhysics(lua_toboolean(interpreter, -1) != 0);
   lua_pop(interpreter, 1);
   return 0;
 }
