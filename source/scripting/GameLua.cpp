@@ -34,7 +34,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
   // The world, the drawing and the levels come first: their script functions are registered on
   // them.
   m_physics.reset(new PhysicsWorld(*this, resources, m_files.blockTable(),
-                                   [this] { return m_renderer->isEditing(); }));
+                                   [this] { return m_renderer && m_renderer->isEditing(); }));
   m_renderer.reset(new GameRenderer(context, resources, *this, m_files.blockTable(), *m_physics));
   m_levels.reset(new LevelLoader(*this, *m_physics, *m_renderer, m_files));
   registerApi();
@@ -87,9 +87,11 @@ GameLua::~GameLua() {
 }
 
 void GameLua::releaseWorld() {
-  // The loader works on the world: it goes first.
+  // The loader and the renderer work on the world: the loader goes first, the renderer
+  // (with its particles) right after the world, so none is left holding a freed world.
   m_levels.reset();
   m_physics.reset();
+  m_renderer.reset();
   // The service may outlive this object through other references.
   if (m_localNotifications) {
     m_localNotifications->removeListener(this);

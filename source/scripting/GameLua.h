@@ -166,11 +166,8 @@ class GameLua : public lua::LuaObject,
   GameRenderer& renderer() const { return *m_renderer; }
   // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
   void drawWindowResizer();
-  // 0x00RRGGBB, the colour each frame is cleared to.
+  // 0x00RRGGBB, the colour each frame is cleared to (the application clears with it).
   int getBGColor() const;
-  AimStream* getAimStream() const;
-  // Whether the level editor is on (impacts then do no damage).
-  bool isEditing() const;
   // The block table the data files fill: blocks, themes, damage factors...
   const lua::LuaTable& blockTable() const { return m_files.blockTable(); }
 

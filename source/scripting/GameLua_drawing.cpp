@@ -22,14 +22,6 @@ int GameLua::getBGColor() const {
   return m_renderer->getBGColor();
 }
 
-AimStream* GameLua::getAimStream() const {
-  return m_renderer->getAimStream();
-}
-
-bool GameLua::isEditing() const {
-  return m_renderer->isEditing();
-}
-
 void GameLua::setSpriteRotation(const lang::String& name, float angle) {
   m_renderer->setSpriteRotation(*getObjectRecord(name, "setSpriteRotation"), angle);
 }

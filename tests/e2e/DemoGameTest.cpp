@@ -126,7 +126,7 @@ void launchAtTheNearBlocks(DemoRun& run) {
   // While the button is held the aiming prediction is shown.
   EXPECT_EQ("aiming", run.text("demo.state"));
   EXPECT_GT(run.game().world().simulatedAimPoints().size(), 10);
-  EXPECT_TRUE(run.game().getAimStream()->isStreamReady());
+  EXPECT_TRUE(run.game().renderer().getAimStream()->isStreamReady());
   run.release();
   run.frames(1);
   EXPECT_EQ("flying", run.text("demo.state"));

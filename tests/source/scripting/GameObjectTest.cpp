@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawing/AimStream.h"
+#include "drawing/GameRenderer.h"
 #include "io/IOException.h"
 #include "levels/FileCipher.h"
 #include "support/game/GameFixture.h"
@@ -32,7 +33,7 @@ TEST(GameObject, MakesItsWorldAndServicesAtConstruction) {
   EXPECT_EQ(0, game.world().getPhysicsWorld()->GetGravity().x);
   EXPECT_EQ(0, game.world().getPhysicsWorld()->GetGravity().y);
   EXPECT_EQ(0, game.world().getPhysicsWorld()->GetBodyCount());
-  EXPECT_NE(nullptr, game.getAimStream());
+  EXPECT_NE(nullptr, game.renderer().getAimStream());
   EXPECT_FALSE(game.world().isPhysicsEnabled());
   EXPECT_EQ(4, game.world().getGravityForceMultiplier());
   EXPECT_EQ(32, game.files().dataFileKey().size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/AimStream.h"
+#include "drawing/GameRenderer.h"
 #include "scripting/GameLua.h"
 #include "support/Failures.h"
 #include "support/game/GameFixture.h"
@@ -214,8 +215,8 @@ TEST_F(TrailsTest, PredictionFollowsTheSingleBodyStepAndMovesNothingElse) {
   EXPECT_EQ(cratePosition, game().world().findObject("crate")->body->GetPosition());
   EXPECT_EQ(nullptr, game().world().selectedSimulationBody());
   // The aiming stream got the path.
-  ASSERT_NE(nullptr, game().getAimStream());
-  EXPECT_EQ(int(got.size()), game().getAimStream()->points().size() - 2);
+  ASSERT_NE(nullptr, game().renderer().getAimStream());
+  EXPECT_EQ(int(got.size()), game().renderer().getAimStream()->points().size() - 2);
 
   // A second prediction appends: the caller clears first.
   predict(10, 0.5f, 5);
@@ -300,7 +301,7 @@ TEST_F(TrailsTest, SelectingAnUnknownQuibSelectsNone) {
 }
 
 TEST_F(TrailsTest, AimingAidFunctionsReachTheStream) {
-  AimStream* stream = game().getAimStream();
+  AimStream* stream = game().renderer().getAimStream();
   ASSERT_NE(nullptr, stream);
   run("setAimingAidSprite('arrow')");
   EXPECT_EQ("arrow", std::string(stream->spriteName().c_str()));
