@@ -11,7 +11,7 @@
 struct FrameInput {
   // The keys the game publishes to the scripts ("keyPressed", "keyReleased", "keyHold"),
   // by key code from 0.
-  static const int kKeyCount = 91;
+  static constexpr int kKeyCount = 91;
   struct Key {
     bool pressed = false;   // went down since the previous frame
     bool released = false;  // went up since the previous frame
