@@ -42,6 +42,8 @@ class Mesh : public Visual {
 
   Node* clone() const override;
 
+  // A null primitive, bone or light is refused with lang::Exception, as linking refuses a
+  // null parent.
   void addPrimitive(gr::Primitive* primitive);
   void removePrimitive(int index);
   void removePrimitives();
