@@ -62,6 +62,7 @@ class Mesh : public Visual {
   void removeLight(int index);
   void removeLights();
   int lights() const { return m_lights.size(); }
+  Light* getLight(int index) const { return m_lights[index]; }
 
   // A billboard turns with the camera, keeping its own scale and position.
   void setBillBoard(bool billboard) { m_billboard = billboard; }
