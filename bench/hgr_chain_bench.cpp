@@ -4,14 +4,26 @@
 // from the frame's world-transform cache, not from a walk up its chain of ancestors.
 // Every tenth node, offset by five, is a bounded visual that the frame culls; it has no
 // shaders, so nothing draws and no nearest-light query runs.
+//
+// And a scene file of 25,000 to 100,000 meshes with a light, loaded, measured and drawn,
+// each mesh nested in the one before against the same meshes side by side under the
+// scene: the depth of the tree must cost nothing.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "hgr/Camera.h"
 #include "hgr/Light.h"
+#include "hgr/Scene.h"
 #include "hgr/Visual.h"
 #include "lang/Array.h"
+#include "support/gr/MemoryResources.h"
 #include "support/gr/RecordingContext.h"
+#include "tools/scenewriter/SceneWriter.h"
 
 namespace {
 
@@ -86,5 +98,90 @@ BENCHMARK(BM_CameraFrameChainWithoutLights)
     ->Arg(20000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
+
+// count meshes of one shared triangle, each a step along z from its parent (nested) or
+// from the scene (side by side, stepped by their place), and a light under the scene.
+scenewriter::Scene meshes(int count, bool nested) {
+  scenewriter::Scene s;
+  s.materials.push_back({"plain", "plain", 0, {}, {}, {}});
+  scenewriter::Primitive triangle;
+  triangle.vertices = 3;
+  triangle.streams.push_back({"DT_POSITION", "V3_32", {0, 0, 0, 1, 0, 0, 0, 1, 0}});
+  triangle.indices = {0, 1, 2};
+  s.primitives.push_back(triangle);
+  for (int i = 0; i < count; ++i) {
+    scenewriter::Node mesh;
+    mesh.kind = scenewriter::Kind::Mesh;
+    mesh.name = "m" + std::to_string(i);
+    mesh.parent = nested && i > 0 ? "m" + std::to_string(i - 1) : "";
+    mesh.position = {0.f, 0.f, nested ? 1.f : float(i + 1)};
+    mesh.primitives = {0};
+    s.nodes.push_back(mesh);
+  }
+  scenewriter::Node light;
+  light.kind = scenewriter::Kind::Light;
+  light.name = "lamp";
+  s.nodes.push_back(light);
+  return s;
+}
+
+class SceneFile {
+ public:
+  explicit SceneFile(const scenewriter::Scene& scene) {
+    char pattern[] = "/tmp/vx-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    path = folder + "/scene.hgr";
+    const scenewriter::Bytes bytes = scenewriter::write(scene);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ~SceneFile() { std::filesystem::remove_all(folder); }
+
+  SceneFile(const SceneFile&) = delete;
+  SceneFile& operator=(const SceneFile&) = delete;
+
+  std::string folder;
+  std::string path;
+};
+
+void loadBoundAndDraw(benchmark::State& state, bool nested) {
+  const int count = int(state.range(0));
+  SceneFile file(meshes(count, nested));
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(640, 480);
+  context->setRecording(false);
+  lang::Ptr<vxtest::MemoryResources> resources = new vxtest::MemoryResources(context);
+  for (auto _ : state) {
+    lang::Ptr<hgr::Scene> scene =
+        new hgr::Scene(context.ptr(), file.path.c_str(), resources, "", "", "");
+    math::float3 low;
+    math::float3 high;
+    scene->getBoundBox(&low, &high);
+    hgr::Camera* camera = scene->camera();
+    camera->setPosition(math::float3(0.5f, 0.5f, -10.f));
+    camera->render(context);
+    benchmark::DoNotOptimize(high);
+  }
+  state.SetComplexityN(count);
+}
+
+void BM_SceneNestedMeshesLoadBoundDraw(benchmark::State& state) {
+  loadBoundAndDraw(state, true);
+}
+BENCHMARK(BM_SceneNestedMeshesLoadBoundDraw)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SceneSideBySideMeshesLoadBoundDraw(benchmark::State& state) {
+  loadBoundAndDraw(state, false);
+}
+BENCHMARK(BM_SceneSideBySideMeshesLoadBoundDraw)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
