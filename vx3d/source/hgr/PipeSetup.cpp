@@ -3,6 +3,9 @@
 #include "gr/Context.h"
 #include "gr/Shader.h"
 #include "hgr/Camera.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 
 namespace hgr {
 
@@ -39,7 +42,13 @@ class FovScope {
 
 }  // namespace
 
-PipeSetup::PipeSetup(gr::Context* context) : m_stamp(-1), m_context(context) {}
+PipeSetup::PipeSetup(gr::Context* context) : m_stamp(-1), m_context(context) {
+  // Every setup reads the context's projection, size and counters.
+  if (!context) {
+    lang::throwError(
+        lang::Exception(lang::Format("Cannot make a pipe setup without a graphics context")));
+  }
+}
 
 PipeSetup::~PipeSetup() {}
 

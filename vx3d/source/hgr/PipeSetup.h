@@ -24,7 +24,7 @@ class Visual;
 
 class PipeSetup : public lang::Object {
  public:
-  // Holds a reference to the context.
+  // Holds a reference to the context; a null context throws lang::Exception.
   explicit PipeSetup(gr::Context* context);
   ~PipeSetup() override;
 
