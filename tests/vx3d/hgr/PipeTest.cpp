@@ -86,7 +86,8 @@ TEST_F(PipeTest, ASetupWithoutAContextAndAPipeWithoutASetupAreRefused) {
   const vxtest::FailureCase cases[] = {
       {"setup", [] { lang::Ptr<hgr::PipeSetup> made = new hgr::PipeSetup(nullptr); }, "Exception",
        "Cannot make a pipe setup without a graphics context"},
-      {"default pipe", [] { lang::Ptr<hgr::Pipe> made = new hgr::DefaultPipe(nullptr, "", -100, 100); },
+      {"default pipe",
+       [] { lang::Ptr<hgr::Pipe> made = new hgr::DefaultPipe(nullptr, "", -100, 100); },
        "Exception", "Cannot make a pipe without a pipe setup"},
       {"glow pipe", [] { lang::Ptr<hgr::Pipe> made = new hgr::GlowPipe(nullptr); }, "Exception",
        "Cannot make a pipe without a pipe setup"},

@@ -62,7 +62,8 @@ void LightSorter::removeLights() {
 
 void LightSorter::collectLights(Node* root) {
   m_lightData.clear();
-  const math::float3x4 base = root->parent() ? root->parent()->worldTransform() : math::float3x4(1.f);
+  const math::float3x4 base =
+      root->parent() ? root->parent()->worldTransform() : math::float3x4(1.f);
   root->walkTransforms(base, [this](Node* node, const math::float3x4& world) {
     if ((node->flags() & LIGHT_MASK) == ENABLED_LIGHT) {
       addLight(static_cast<Light*>(node), world.translation());

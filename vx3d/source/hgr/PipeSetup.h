@@ -51,8 +51,7 @@ class PipeSetup : public lang::Object {
   // The gathering steps the camera's frame preparation runs.
   static void getNodes(Node* root, lang::Array<Node*>& nodes);
   // After the camera's cacheTransforms with the same nodes.
-  static void getLights(const Camera* camera, const lang::Array<Node*>& nodes,
-                        LightSorter& lights);
+  static void getLights(const Camera* camera, const lang::Array<Node*>& nodes, LightSorter& lights);
   static void getShaders(const lang::Array<Visual*>& visuals, lang::Array<gr::Shader*>& shaders);
   static void getPriorities(const lang::Array<gr::Shader*>& shaders, lang::Array<int>& priorities);
 

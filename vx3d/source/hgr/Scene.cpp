@@ -403,7 +403,8 @@ void Scene::Loader::giveMeshesLights() {
       sorter.addLight(static_cast<Light*>(node), world.translation());
     } else if (node->classId() == NODE_MESH) {
       Mesh* mesh = static_cast<Mesh*>(node);
-      centres.emplace_back(mesh, world.transform((mesh->boundBoxMin() + mesh->boundBoxMax()) * 0.5f));
+      centres.emplace_back(mesh,
+                           world.transform((mesh->boundBoxMin() + mesh->boundBoxMax()) * 0.5f));
     }
   });
   if (sorter.size() == 0) {
