@@ -304,6 +304,34 @@ TEST_F(CameraTest, LightsAreAnsweredOnlyDuringTheDraw) {
   EXPECT_EQ(0, camera->getLightsSortedByDistance(math::float3(0, 0, 0)).size());
 }
 
+TEST_F(CameraTest, EachFramesLightsAreReadFromTheCacheAlongAVeryDeepChain) {
+  // 100,000 unit steps, every tenth node a light: a light placed from its own chain of
+  // ancestors would take minutes here.
+  hgr::Node* parent = scene;
+  hgr::Light* last = nullptr;
+  for (int i = 1; i <= 100000; ++i) {
+    lang::Ptr<hgr::Node> node = i % 10 == 0 ? new hgr::Light() : new hgr::Node();
+    node->setPosition(math::float3(1, 0, 0));
+    node->linkTo(parent);
+    parent = node;
+    if (i % 10 == 0) {
+      last = static_cast<hgr::Light*>(node.ptr());
+    }
+  }
+  // The custom model transform moves the lights with every other cached node, so the
+  // distances to the meshes that query them are measured in one space.
+  math::float3x4 model(1.f);
+  model.setTranslation(math::float3(0, 100, 0));
+  context->setCustomModelTransform(model);
+  context->setCustomModelTransformEnabled(true);
+  camera->render(context);
+  ASSERT_EQ(10000, camera->lightSorter().size());
+  const hgr::LightSorter::LightData& data = camera->lightSorter().lightData(9999);
+  EXPECT_EQ(last, data.light.ptr());
+  EXPECT_EQ(math::float3(100000, 100, 0), data.worldPosition);
+  EXPECT_EQ(camera->getCachedWorldTransform(last).translation(), data.worldPosition);
+}
+
 TEST_F(CameraTest, ACopyKeepsTheProjectionButNotTheLists) {
   camera->setFront(2.f);
   camera->setCustomProjection(math::float4x4(2.f));

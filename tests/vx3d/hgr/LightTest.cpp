@@ -248,4 +248,38 @@ TEST(LightSorterTest, ALightAtAPositionThatIsNotANumberSortsLast) {
   EXPECT_EQ(lost.ptr(), order[2]);
 }
 
+TEST(LightSorterTest, ANullLightIsRefused) {
+  hgr::LightSorter sorter;
+  const vxtest::FailureCase cases[] = {
+      {"from the tree", [&] { sorter.addLight(nullptr); }, "Exception",
+       "Cannot add a null light to a light sorter"},
+      {"at a position", [&] { sorter.addLight(nullptr, math::float3(0, 0, 0)); }, "Exception",
+       "Cannot add a null light to a light sorter"},
+  };
+  vxtest::expectFailures(cases);
+  EXPECT_EQ(0, sorter.size());
+}
+
+TEST(LightSorterTest, CollectsFromASubtreeAtWorldPositionsAlongAVeryDeepChain) {
+  // A chain of 100,000 unit steps below a moved parent, every tenth node a light: a
+  // world transform per light would take minutes here.
+  lang::Ptr<hgr::Node> parent = new hgr::Node();
+  parent->setPosition(math::float3(0, 7, 0));
+  lang::Ptr<hgr::Node> top = new hgr::Node();
+  top->linkTo(parent);
+  hgr::Node* last = top;
+  for (int i = 1; i <= 100000; ++i) {
+    lang::Ptr<hgr::Node> node = i % 10 == 0 ? new hgr::Light() : new hgr::Node();
+    node->setPosition(math::float3(1, 0, 0));
+    node->linkTo(last);
+    last = node;
+  }
+  hgr::LightSorter sorter;
+  sorter.collectLights(top);
+  ASSERT_EQ(10000, sorter.size());
+  EXPECT_EQ(math::float3(10, 7, 0), sorter.lightData(0).worldPosition);
+  EXPECT_EQ(math::float3(100000, 7, 0), sorter.lightData(9999).worldPosition);
+  EXPECT_EQ(last, sorter.lightData(9999).light.ptr());
+}
+
 }  // namespace

@@ -348,6 +348,27 @@ TEST_F(MeshTest, ACopySharesPrimitivesAndLightsAndCopiesBonesAndTheBillboard) {
   EXPECT_TRUE(copy->billboard());
 }
 
+TEST_F(MeshTest, NullPrimitivesBonesAndLightsAreRefusedAsLinkingRefusesANullParent) {
+  const vxtest::FailureCase cases[] = {
+      {"primitive", [&] { mesh->addPrimitive(nullptr); }, "Exception",
+       "Cannot add a null primitive to mesh \"box\""},
+      {"bone", [&] { mesh->addBone(nullptr, math::float3x4(1.0f)); }, "Exception",
+       "Cannot add a null bone to mesh \"box\""},
+      {"light", [&] { mesh->addLight(nullptr); }, "Exception",
+       "Cannot add a null light to mesh \"box\""},
+  };
+  vxtest::expectFailures(cases);
+  EXPECT_EQ(0, mesh->primitives());
+  EXPECT_EQ(0, mesh->bones());
+  EXPECT_EQ(0, mesh->lights());
+  // The mesh still draws, collects its shaders and bounds itself.
+  ParameterShader* lit = shader(0);
+  mesh->addPrimitive(primitive(lit));
+  mesh->computeBound();
+  draw();
+  EXPECT_TRUE(lit->wasSet("WORLDTM"));
+}
+
 TEST_F(MeshTest, ShadersInPrimitiveOrderWithDuplicates) {
   ParameterShader* a = shader(0);
   ParameterShader* b = shader(1);

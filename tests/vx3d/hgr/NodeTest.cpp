@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hgr/Dummy.h"
+#include "hgr/Light.h"
+#include "hgr/Mesh.h"
 #include "support/Failures.h"
 
 namespace {
@@ -420,6 +422,127 @@ TEST(NodeTest, AVeryDeepChainIsBuiltAndDestroyedWithoutRecursion) {
   top = nullptr;
   EXPECT_EQ(nullptr, leaf->parent());
   EXPECT_EQ(1, leaf->referenceCount());
+}
+
+// A chain of count plain nodes below a root "top", the deepest named "leaf".
+lang::Ptr<hgr::Node> chain(int count, hgr::Node** leaf) {
+  lang::Ptr<hgr::Node> top = named("top");
+  hgr::Node* last = top;
+  for (int i = 0; i < count; ++i) {
+    lang::Ptr<hgr::Node> child = named(i + 1 == count ? "leaf" : "n");
+    child->linkTo(last);
+    last = child;
+  }
+  *leaf = last;
+  return top;
+}
+
+TEST(NodeTest, AVeryDeepChainIsClonedWithoutRecursion) {
+  hgr::Node* leaf = nullptr;
+  lang::Ptr<hgr::Node> top = chain(200000, &leaf);
+  lang::Ptr<hgr::Node> copy = top->clone();
+  int count = 0;
+  const hgr::Node* last = copy;
+  for (const hgr::Node* node = copy; node; node = node->firstChild()) {
+    EXPECT_EQ(nullptr, node->nextSibling());
+    last = node;
+    ++count;
+  }
+  EXPECT_EQ(200001, count);
+  EXPECT_EQ("leaf", std::string(last->name().c_str()));
+  EXPECT_EQ(copy, last->root());
+  EXPECT_EQ(top, leaf->root());
+  // The copy of a node deep in the chain copies its own subtree only.
+  hgr::Node* middle = leaf;
+  for (int i = 0; i < 100000; ++i) {
+    middle = middle->parent();
+  }
+  lang::Ptr<hgr::Node> half = middle->clone();
+  EXPECT_EQ(nullptr, half->parent());
+  int halfCount = 0;
+  for (const hgr::Node* node = half; node; node = node->next(half)) {
+    ++halfCount;
+  }
+  EXPECT_EQ(100001, halfCount);
+}
+
+TEST(NodeTest, ACopyKeepsEveryLevelsClassesNamesAndOrder) {
+  // Classes with copies of their own at several levels, each with several children, so
+  // a clone made inside the copy must neither copy its children itself nor lose them.
+  lang::Ptr<hgr::Node> root = named("root");
+  lang::Ptr<hgr::Mesh> mesh = new hgr::Mesh();
+  mesh->setName("mesh");
+  mesh->linkTo(root);
+  lang::Ptr<hgr::Dummy> dummy = new hgr::Dummy();
+  dummy->setName("dummy");
+  dummy->linkTo(mesh);
+  lang::Ptr<hgr::Light> light = new hgr::Light();
+  light->setName("light");
+  light->linkTo(dummy);
+  for (const char* name : {"a", "b", "c"}) {
+    named(name)->linkTo(light);
+    named(name)->linkTo(mesh);
+    named(name)->linkTo(root);
+  }
+  lang::Ptr<hgr::Node> copy = root->clone();
+  EXPECT_EQ("rootcbameshcbadummylightcba", walk(copy));
+  for (const hgr::Node *a = root, *b = copy; a || b; a = a->next(root), b = b->next(copy)) {
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->classId(), b->classId()) << a->name().c_str();
+  }
+  expectLinksConsistent(copy);
+}
+
+TEST(NodeTest, PrintHierarchyOfAVeryDeepChainIsLinear) {
+  // Counting each node's ancestors afresh would take minutes here.
+  hgr::Node* leaf = nullptr;
+  lang::Ptr<hgr::Node> top = chain(200000, &leaf);
+  top->printHierarchy();
+  leaf->parent()->printHierarchy();
+  EXPECT_EQ(200000, leaf->depth());
+}
+
+TEST(NodeTest, TheTransformWalkGivesEveryNodeItsWorldTransformInPreOrder) {
+  lang::Ptr<hgr::Node> root = named("r");
+  root->setPosition(math::float3(1, 0, 0));
+  lang::Ptr<hgr::Node> a = named("a");
+  a->setPosition(math::float3(0, 2, 0));
+  a->linkTo(root);
+  lang::Ptr<hgr::Node> b = named("b");
+  b->setPosition(math::float3(0, 0, 3));
+  b->linkTo(a);
+  lang::Ptr<hgr::Node> c = named("c");
+  c->setPosition(math::float3(0, 0, 5));
+  c->linkTo(root);
+  std::string order;
+  a->walkTransforms(root->worldTransform(), [&](hgr::Node* node, const math::float3x4& world) {
+    order += node->name().c_str();
+    EXPECT_EQ(node->worldTransform().translation(), world.translation()) << node->name().c_str();
+  });
+  EXPECT_EQ("ab", order);
+  order.clear();
+  root->walkTransforms(translation(0, 0, 100), [&](hgr::Node* node, const math::float3x4& world) {
+    order += node->name().c_str();
+    EXPECT_EQ(node->worldTransform().translation() + math::float3(0, 0, 100), world.translation())
+        << node->name().c_str();
+  });
+  EXPECT_EQ("rcab", order);
+
+  // Across a 200,000-deep chain of unit steps the leaf lands 200,000 along.
+  hgr::Node* leaf = nullptr;
+  lang::Ptr<hgr::Node> top = chain(200000, &leaf);
+  for (hgr::Node* node = leaf; node != top; node = node->parent()) {
+    node->setPosition(math::float3(1, 0, 0));
+  }
+  int visited = 0;
+  math::float3 end;
+  top->walkTransforms(math::float3x4(1.f), [&](hgr::Node*, const math::float3x4& world) {
+    ++visited;
+    end = world.translation();
+  });
+  EXPECT_EQ(200001, visited);
+  EXPECT_EQ(math::float3(200000, 0, 0), end);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "hgr/GlowPipe.h"
 #include "hgr/Mesh.h"
 #include "hgr/PipeSetup.h"
+#include "support/Failures.h"
 #include "vx3d/hgr/ParameterShader.h"
 
 namespace {
@@ -79,6 +80,19 @@ TEST_F(PipeTest, SetupKeepsTheSortedVisualsShadersAndPrioritiesAndRestoresTheAng
   math::float4x4 expected(0.0f);
   expected.setPerspectiveProjection(0.75f, camera->front(), camera->back(), 640.0f / 480.0f);
   EXPECT_FLOAT_EQ(expected.m[0][0], context->projectionTransform().m[0][0]);
+}
+
+TEST_F(PipeTest, ASetupWithoutAContextAndAPipeWithoutASetupAreRefused) {
+  const vxtest::FailureCase cases[] = {
+      {"setup", [] { lang::Ptr<hgr::PipeSetup> made = new hgr::PipeSetup(nullptr); }, "Exception",
+       "Cannot make a pipe setup without a graphics context"},
+      {"default pipe",
+       [] { lang::Ptr<hgr::Pipe> made = new hgr::DefaultPipe(nullptr, "", -100, 100); },
+       "Exception", "Cannot make a pipe without a pipe setup"},
+      {"glow pipe", [] { lang::Ptr<hgr::Pipe> made = new hgr::GlowPipe(nullptr); }, "Exception",
+       "Cannot make a pipe without a pipe setup"},
+  };
+  vxtest::expectFailures(cases);
 }
 
 TEST_F(PipeTest, ValidUntilTheContextsFirstCounterMoves) {

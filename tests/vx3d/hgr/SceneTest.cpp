@@ -625,6 +625,11 @@ TEST(SceneTest, BoundBoxCoversVisualsOnly) {
   EXPECT_EQ(high.x, 2.f);
   EXPECT_EQ(high.y, 3.f);
   EXPECT_EQ(high.z, 3.f);
+  // The box is in the scene's own space, whatever the scene's transform.
+  scene->setPosition(math::float3(100, 200, 300));
+  scene->getBoundBox(&low, &high);
+  EXPECT_EQ(math::float3(1, 2, 3), low);
+  EXPECT_EQ(math::float3(2, 3, 3), high);
 
   lang::Ptr<hgr::Scene> empty = new hgr::Scene;
   hgr::Dummy* dummy = new hgr::Dummy;
@@ -634,6 +639,101 @@ TEST(SceneTest, BoundBoxCoversVisualsOnly) {
   empty->getBoundBox(&low, &high);
   EXPECT_EQ(low.x, 0.f);
   EXPECT_EQ(high.x, 0.f);
+}
+
+// A chain of count nodes below the scene, each one step along z from its parent; kinds
+// alternate through the list given, and the first primitive is every mesh's.
+scenewriter::Scene chainScene(int count, const std::vector<Kind>& kinds) {
+  scenewriter::Scene s = sampleScene();
+  s.nodes.clear();
+  for (int i = 0; i < count; ++i) {
+    scenewriter::Node node;
+    node.kind = kinds[size_t(i) % kinds.size()];
+    node.name = "n" + std::to_string(i);
+    node.parent = i > 0 ? "n" + std::to_string(i - 1) : "";
+    node.position = {0, 0, 1};
+    if (node.kind == Kind::Mesh) {
+      node.primitives = {0};
+    }
+    s.nodes.push_back(node);
+  }
+  return s;
+}
+
+TEST(SceneTest, AVeryDeepChainOfMeshesWithLightsLoadsBoundsAndDraws) {
+  // Every step here that climbs the chain once per node (a world transform per mesh or
+  // per light, an ancestor check per link) would take minutes.
+  const int count = 100000;
+  scenewriter::Scene s = chainScene(count, {Kind::Mesh});
+  scenewriter::Node near;
+  near.kind = Kind::Light;
+  near.name = "near";
+  scenewriter::Node far = near;
+  far.name = "far";
+  far.parent = "n" + std::to_string(count - 1);
+  s.nodes.push_back(near);
+  s.nodes.push_back(far);
+  vxtest::SceneFiles files;
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+
+  // Each mesh gets the light nearest to its centre in the world: the one at the scene's
+  // origin up to half way, the one below the deepest mesh after.
+  hgr::Light* nearLight = nodeOf<hgr::Light>(scene, "near");
+  hgr::Light* farLight = nodeOf<hgr::Light>(scene, "far");
+  struct Case {
+    int mesh;
+    hgr::Light* light;
+  };
+  const Case cases[] = {
+      {0, nearLight}, {49998, nearLight}, {50001, farLight}, {count - 1, farLight}};
+  for (const Case& c : cases) {
+    hgr::Mesh* mesh = nodeOf<hgr::Mesh>(scene, ("n" + std::to_string(c.mesh)).c_str());
+    ASSERT_EQ(1, mesh->lights()) << c.mesh;
+    EXPECT_EQ(c.light, mesh->getLight(0)) << c.mesh;
+  }
+
+  math::float3 low;
+  math::float3 high;
+  scene->getBoundBox(&low, &high);
+  EXPECT_EQ(math::float3(0, 0, 1), low);
+  EXPECT_EQ(math::float3(1, 1, float(count)), high);
+
+  hgr::Camera* camera = scene->camera();
+  camera->setPosition(math::float3(0.5f, 0.5f, -10));
+  camera->render(files.context);
+  EXPECT_EQ(count, camera->statistics.nodesTested);
+  EXPECT_GT(camera->statistics.visualsAccepted, 0);
+  // In pre-order the light under the scene comes first, the deepest one last.
+  ASSERT_EQ(2, camera->lightSorter().size());
+  EXPECT_EQ(farLight, camera->lightSorter().lightData(1).light.ptr());
+  EXPECT_EQ(math::float3(0, 0, float(count)), camera->lightSorter().lightData(1).worldPosition);
+}
+
+TEST(SceneTest, AChainWhoseChildrenComeFirstInTheFileLinksInLinearTimeAndOrder) {
+  // Meshes are written before plain nodes, so in an alternating chain every plain node
+  // is read after its child and linked under a parent already deep in the chain.
+  const int count = 100000;
+  scenewriter::Scene s = chainScene(count, {Kind::Mesh, Kind::Plain});
+  // Siblings in both sections, to show that each parent keeps its file order of children.
+  for (const Kind kind : {Kind::Mesh, Kind::Plain, Kind::Mesh}) {
+    scenewriter::Node sibling;
+    sibling.kind = kind;
+    sibling.name = "s" + std::to_string(s.nodes.size());
+    sibling.parent = "n1";
+    if (kind == Kind::Mesh) {
+      sibling.primitives = {0};
+    }
+    s.nodes.push_back(sibling);
+  }
+  vxtest::SceneFiles files;
+  lang::Ptr<hgr::Scene> scene = files.load(s);
+  const hgr::Node* leaf = scene->getNodeByName(("n" + std::to_string(count - 1)).c_str());
+  EXPECT_EQ(count, leaf->depth());
+  EXPECT_EQ(scene.ptr(), leaf->root());
+  // File order: the meshes n2, s100000, s100002, then the plain s100001; each link goes
+  // to the front.
+  EXPECT_EQ((std::vector<std::string>{"s100001", "s100002", "s100000", "n2"}),
+            childNames(scene->getNodeByName("n1")));
 }
 
 }  // namespace

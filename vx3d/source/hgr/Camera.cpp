@@ -93,8 +93,8 @@ void Camera::render(gr::Context* context) {
   m_frustum.setFov(m_frustum.fov() * scaleBias.x + scaleBias.y, m_frustum.fovIsVertical());
 
   getNodes(this, m_nodes);
-  getLights(m_nodes, m_lightSorter);
   cacheTransforms(context, m_nodes);
+  getLights(m_nodes, m_lightSorter);
   cullVisuals(m_nodes, m_visuals);
   getShaders(m_visuals, m_shaders);
   getPriorities(m_shaders, m_priorities);
@@ -109,11 +109,11 @@ void Camera::getNodes(Node* root, lang::Array<Node*>& nodes) {
   }
 }
 
-void Camera::getLights(const lang::Array<Node*>& nodes, LightSorter& lights) {
+void Camera::getLights(const lang::Array<Node*>& nodes, LightSorter& lights) const {
   lights.removeLights();
   for (Node* node : nodes) {
     if ((node->flags() & LIGHT_MASK) == ENABLED_LIGHT) {
-      lights.addLight(static_cast<Light*>(node));
+      lights.addLight(static_cast<Light*>(node), getCachedWorldTransform(node).translation());
     }
   }
 }

@@ -115,8 +115,9 @@ class Camera : public Node {
   // The steps of a frame preparation, for the camera and the render pipes.
   // Every node of root's tree, from the topmost root, in pre-order.
   static void getNodes(Node* root, lang::Array<Node*>& nodes);
-  // The enabled lights among the nodes, at their world positions.
-  static void getLights(const lang::Array<Node*>& nodes, LightSorter& lights);
+  // The enabled lights among the nodes, at their world positions read from the cache: it
+  // runs after cacheTransforms with the same nodes, so no light climbs its ancestors.
+  void getLights(const lang::Array<Node*>& nodes, LightSorter& lights) const;
   // The distinct shaders of the visuals, sorted by address.
   static void getShaders(const lang::Array<Visual*>& visuals, lang::Array<gr::Shader*>& shaders);
   // The distinct priorities of the shaders, highest first.

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "hgr/Light.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 
 namespace hgr {
 
@@ -12,6 +15,13 @@ namespace {
 // Enabled lights: the enabled bit and the light class id.
 constexpr int LIGHT_MASK = Node::NODE_CLASSID | Node::NODE_ENABLED;
 constexpr int ENABLED_LIGHT = Node::NODE_LIGHT | Node::NODE_ENABLED;
+
+// A null entry would only fail later, in the middle of a draw.
+void refuseNull(const Light* light) {
+  if (!light) {
+    lang::throwError(lang::Exception(lang::Format("Cannot add a null light to a light sorter")));
+  }
+}
 
 }  // namespace
 
@@ -31,10 +41,12 @@ LightSorter& LightSorter::operator=(const LightSorter& other) {
 }
 
 void LightSorter::addLight(Light* light) {
+  refuseNull(light);
   addLight(light, light->worldTransform().translation());
 }
 
 void LightSorter::addLight(Light* light, const math::float3& worldPosition) {
+  refuseNull(light);
   LightData data;
   data.distanceSquared = 0.f;
   data.light = light;
@@ -50,11 +62,13 @@ void LightSorter::removeLights() {
 
 void LightSorter::collectLights(Node* root) {
   m_lightData.clear();
-  for (Node* node = root; node; node = node->next(root)) {
+  const math::float3x4 base =
+      root->parent() ? root->parent()->worldTransform() : math::float3x4(1.f);
+  root->walkTransforms(base, [this](Node* node, const math::float3x4& world) {
     if ((node->flags() & LIGHT_MASK) == ENABLED_LIGHT) {
-      addLight(static_cast<Light*>(node));
+      addLight(static_cast<Light*>(node), world.translation());
     }
-  }
+  });
 }
 
 const lang::Array<Light*>& LightSorter::getLightsByDistance(const math::float3& point,

@@ -36,13 +36,15 @@ class LightSorter {
   LightSorter(const LightSorter& other);
   LightSorter& operator=(const LightSorter& other);
 
-  // Adds the light with the translation of its world transform.
+  // Adds the light with the translation of its world transform. A null light throws
+  // lang::Exception (both forms).
   void addLight(Light* light);
   // Adds the light at a world position the caller already knows.
   void addLight(Light* light, const math::float3& worldPosition);
   // Empties the lights, their data and the sort values.
   void removeLights();
-  // Empties the light data, then adds every enabled light of root's subtree in pre-order.
+  // Empties the light data, then adds every enabled light of root's subtree in pre-order,
+  // with world positions from one walk of the subtree.
   void collectLights(Node* root);
   // The min(maximum, light count) lights nearest to the point, nearest first; lights at
   // equal distances come in any order. Valid until the next query.

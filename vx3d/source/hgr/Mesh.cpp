@@ -6,6 +6,7 @@
 #include "gr/Shader.h"
 #include "gr/VertexFormat.h"
 #include "hgr/Camera.h"
+#include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 #include "surface/GraphicsException.h"
@@ -46,6 +47,14 @@ class ShaderScope {
   int m_passes;
 };
 
+// A null entry would only fail later, at the next draw, shader collection or bound.
+void refuseNull(const void* pointer, const char* what, const lang::String& mesh) {
+  if (!pointer) {
+    lang::throwError(
+        lang::Exception(lang::Format("Cannot add a null {0} to mesh \"{1}\"", what, mesh)));
+  }
+}
+
 }  // namespace
 
 Mesh::Mesh() : m_billboard(false) {
@@ -64,6 +73,7 @@ Node* Mesh::clone() const {
 }
 
 void Mesh::addPrimitive(gr::Primitive* primitive) {
+  refuseNull(primitive, "primitive", name());
   m_primitives.add(lang::Ptr<gr::Primitive>(primitive));
 }
 
@@ -76,6 +86,7 @@ void Mesh::removePrimitives() {
 }
 
 void Mesh::addBone(Node* bone, const math::float3x4& inverseRestTransform) {
+  refuseNull(bone, "bone", name());
   Bone entry;
   entry.inverseRestTransform = inverseRestTransform;
   entry.node = bone;
@@ -87,6 +98,7 @@ void Mesh::removeBone(int index) {
 }
 
 void Mesh::addLight(Light* light) {
+  refuseNull(light, "light", name());
   m_lights.add(lang::Ptr<Light>(light));
 }
 

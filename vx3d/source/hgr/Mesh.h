@@ -42,6 +42,8 @@ class Mesh : public Visual {
 
   Node* clone() const override;
 
+  // A null primitive, bone or light is refused with lang::Exception, as linking refuses a
+  // null parent.
   void addPrimitive(gr::Primitive* primitive);
   void removePrimitive(int index);
   void removePrimitives();
@@ -60,6 +62,7 @@ class Mesh : public Visual {
   void removeLight(int index);
   void removeLights();
   int lights() const { return m_lights.size(); }
+  Light* getLight(int index) const { return m_lights[index]; }
 
   // A billboard turns with the camera, keeping its own scale and position.
   void setBillBoard(bool billboard) { m_billboard = billboard; }

@@ -9,6 +9,22 @@
 
 namespace hgr {
 
+namespace {
+
+// Set while a copy constructor clones a subtree; the clones it makes copy no children.
+thread_local bool copyInProgress = false;
+
+class CopyScope {
+ public:
+  CopyScope() { copyInProgress = true; }
+  ~CopyScope() { copyInProgress = false; }
+
+  CopyScope(const CopyScope&) = delete;
+  CopyScope& operator=(const CopyScope&) = delete;
+};
+
+}  // namespace
+
 Node::Node()
     : m_transform(1.f),
       m_flags(NODE_ENABLED),
@@ -28,15 +44,30 @@ Node::Node(const Node& other)
       m_name(other.m_name),
       m_userData(nullptr),
       m_id(0) {
-  Node* last = other.m_firstChild;
-  while (last && last->m_nextSibling) {
-    last = last->m_nextSibling;
+  // A copy made while an outer copy is under way is shallow: the outer copy clones the
+  // whole subtree one node at a time, so a deep chain does not nest a constructor per
+  // level and overflow the stack.
+  if (copyInProgress) {
+    return;
   }
-  // Linking inserts at the front, so cloning from the last child back keeps the order.
-  for (const Node* child = last; child; child = child->m_previousSibling) {
-    Node* copy = child->clone();
-    if (copy) {
-      copy->linkTo(this);
+  CopyScope scope;
+  std::vector<std::pair<const Node*, Node*> > pending;
+  pending.emplace_back(&other, this);
+  while (!pending.empty()) {
+    const Node* source = pending.back().first;
+    Node* copy = pending.back().second;
+    pending.pop_back();
+    const Node* last = source->m_firstChild;
+    while (last && last->m_nextSibling) {
+      last = last->m_nextSibling;
+    }
+    // Linking inserts at the front, so cloning from the last child back keeps the order.
+    for (const Node* child = last; child; child = child->m_previousSibling) {
+      // A class without a copy (a bare visual) leaves out its whole subtree.
+      if (Node* childCopy = child->clone()) {
+        childCopy->linkTo(copy);
+        pending.emplace_back(child, childCopy);
+      }
     }
   }
 }
@@ -72,10 +103,19 @@ Node* Node::clone() const {
 
 void Node::printHierarchy() const {
   lang::Debug::printf("---------------------------------------------------------\n");
-  // Four spaces per level; levels beyond the buffer keep the deepest indentation.
+  // Four spaces per ancestor up to the topmost root; levels beyond the buffer keep the
+  // deepest indentation. The ancestors are counted once, then kept on a path of the walk,
+  // since counting them for every node is quadratic in the depth of a chain.
   char indent[256];
+  const int baseDepth = depth();
+  std::vector<const Node*> path;
   for (const Node* node = this; node; node = node->next(this)) {
-    int spaces = node->depth() * 4;
+    while (!path.empty() && path.back() != node->m_parent) {
+      path.pop_back();
+    }
+    const int levels = baseDepth + int(path.size());
+    path.push_back(node);
+    int spaces = levels * 4;
     if (spaces > int(sizeof(indent)) - 1) {
       spaces = int(sizeof(indent)) - 1;
     }

@@ -11,6 +11,7 @@
 // subtrees in child-list order), so a parent is always visited before its children.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "lang/Object.h"
@@ -90,6 +91,13 @@ class Node : public lang::Object {
   void setRotation(const math::float3x3& rotation) { m_transform.setRotation(rotation); }
   // The product of the local transforms from the root down to this node.
   math::float3x4 worldTransform() const;
+  // Calls visit(node, transform) for this node and each node of its subtree in
+  // pre-order, transform being base × the local transforms from this node down to that
+  // node (base = the parent's world transform gives world transforms). Each product is
+  // made once, so the walk stays linear however deep the tree is, where a worldTransform
+  // per node is quadratic over a chain.
+  template <class Visit>
+  void walkTransforms(const math::float3x4& base, Visit&& visit) const;
   // Turns the node about its world position so that its local Z axis points at the
   // world-space target. A target at (or within 1e-5 of) the node's position, or one that
   // is not a number, leaves the transform unchanged.
@@ -162,5 +170,19 @@ class Node : public lang::Object {
   UserData* m_userData;
   int m_id;
 };
+
+template <class Visit>
+void Node::walkTransforms(const math::float3x4& base, Visit&& visit) const {
+  // The walk's path from this node down to the current one, with each one's transform.
+  std::vector<std::pair<const Node*, math::float3x4> > path;
+  for (const Node* node = this; node; node = node->next(this)) {
+    while (!path.empty() && path.back().first != node->m_parent) {
+      path.pop_back();
+    }
+    const math::float3x4 transform = (path.empty() ? base : path.back().second) * node->m_transform;
+    path.emplace_back(node, transform);
+    visit(const_cast<Node*>(node), transform);
+  }
+}
 
 }  // namespace hgr

@@ -6,11 +6,19 @@
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
 #include "hgr/PipeSetup.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 #include "math/float4.h"
 
 namespace hgr {
 
-Pipe::Pipe(PipeSetup* setup) : m_setup(setup) {}
+Pipe::Pipe(PipeSetup* setup) : m_setup(setup) {
+  // Every draw reads the setup's lists.
+  if (!setup) {
+    lang::throwError(lang::Exception(lang::Format("Cannot make a pipe without a pipe setup")));
+  }
+}
 
 Pipe::~Pipe() {}
 

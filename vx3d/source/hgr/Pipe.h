@@ -25,7 +25,7 @@ class PipeSetup;
 
 class Pipe : public lang::Object {
  public:
-  // Holds a reference to the setup.
+  // Holds a reference to the setup; a null setup throws lang::Exception.
   explicit Pipe(PipeSetup* setup);
   ~Pipe() override;
 

@@ -3,6 +3,9 @@
 #include "gr/Context.h"
 #include "gr/Shader.h"
 #include "hgr/Camera.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 
 namespace hgr {
 
@@ -39,7 +42,13 @@ class FovScope {
 
 }  // namespace
 
-PipeSetup::PipeSetup(gr::Context* context) : m_stamp(-1), m_context(context) {}
+PipeSetup::PipeSetup(gr::Context* context) : m_stamp(-1), m_context(context) {
+  // Every setup reads the context's projection, size and counters.
+  if (!context) {
+    lang::throwError(
+        lang::Exception(lang::Format("Cannot make a pipe setup without a graphics context")));
+  }
+}
 
 PipeSetup::~PipeSetup() {}
 
@@ -47,8 +56,8 @@ void PipeSetup::setup(Camera* camera) {
   {
     FovScope fov(camera, m_context->getFovScaleBias());
     getNodes(camera, m_nodes);
-    getLights(m_nodes, m_lightSorter);
     camera->cacheTransforms(m_context, m_nodes);
+    getLights(camera, m_nodes, m_lightSorter);
     camera->cullVisuals(m_nodes, m_visuals);
     getShaders(m_visuals, m_shaders);
     getPriorities(m_shaders, m_priorities);
@@ -70,8 +79,9 @@ void PipeSetup::getNodes(Node* root, lang::Array<Node*>& nodes) {
   Camera::getNodes(root, nodes);
 }
 
-void PipeSetup::getLights(const lang::Array<Node*>& nodes, LightSorter& lights) {
-  Camera::getLights(nodes, lights);
+void PipeSetup::getLights(const Camera* camera, const lang::Array<Node*>& nodes,
+                          LightSorter& lights) {
+  camera->getLights(nodes, lights);
 }
 
 void PipeSetup::getShaders(const lang::Array<Visual*>& visuals, lang::Array<gr::Shader*>& shaders) {

@@ -24,7 +24,7 @@ class Visual;
 
 class PipeSetup : public lang::Object {
  public:
-  // Holds a reference to the context.
+  // Holds a reference to the context; a null context throws lang::Exception.
   explicit PipeSetup(gr::Context* context);
   ~PipeSetup() override;
 
@@ -50,7 +50,8 @@ class PipeSetup : public lang::Object {
 
   // The gathering steps the camera's frame preparation runs.
   static void getNodes(Node* root, lang::Array<Node*>& nodes);
-  static void getLights(const lang::Array<Node*>& nodes, LightSorter& lights);
+  // After the camera's cacheTransforms with the same nodes.
+  static void getLights(const Camera* camera, const lang::Array<Node*>& nodes, LightSorter& lights);
   static void getShaders(const lang::Array<Visual*>& visuals, lang::Array<gr::Shader*>& shaders);
   static void getPriorities(const lang::Array<gr::Shader*>& shaders, lang::Array<int>& priorities);
 

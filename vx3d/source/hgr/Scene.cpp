@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "gr/BaseTexture.h"
 #include "gr/CubeTexture.h"
@@ -97,7 +99,6 @@ class Scene::Loader {
   lang::Array<int> parents;
   lang::Array<MeshBone> bones;
   lang::Array<MeshBoneCount> meshBones;
-  lang::Array<Mesh*> meshes;
 
  private:
   void readNode(Node* node) { Scene::readNode(in, node, parents, names, nodes); }
@@ -187,7 +188,6 @@ void Scene::Loader::readMeshes() {
       bones.add(bone);
     }
     meshBones.add(MeshBoneCount{mesh, boneCount});
-    meshes.add(mesh);
     mesh->computeBound();
   }
 }
@@ -350,9 +350,30 @@ void Scene::Loader::linkHierarchy() {
       state[k] = 2;
     }
   }
-  for (int i = 0; i < count; ++i) {
-    nodes[i]->linkTo(parents[i] < 0 ? static_cast<Node*>(scene)
-                                    : static_cast<Node*>(nodes[parents[i]]));
+  // Linking a node that already has children makes linkTo check, from the new parent up,
+  // that the parent is not among its descendants; in file order (meshes before the plain
+  // nodes they hang from, say) that check climbs a long chain for every node. Linking
+  // parents before their children keeps every check empty, and linking each parent's
+  // children in file order keeps the child order file order gives. Index count stands
+  // for the scene.
+  lang::Array<int> firstChild;
+  firstChild.resize(count + 1, -1);
+  lang::Array<int> nextSibling;
+  nextSibling.resize(count, -1);
+  for (int i = count - 1; i >= 0; --i) {
+    const int parent = parents[i] < 0 ? count : parents[i];
+    nextSibling[i] = firstChild[parent];
+    firstChild[parent] = i;
+  }
+  lang::Array<int> queue;
+  queue.add(count);
+  for (int q = 0; q < queue.size(); ++q) {
+    const int parent = queue[q];
+    Node* parentNode = parent == count ? static_cast<Node*>(scene) : nodes[parent].ptr();
+    for (int child = firstChild[parent]; child >= 0; child = nextSibling[child]) {
+      nodes[child]->linkTo(parentNode);
+      queue.add(child);
+    }
   }
 }
 
@@ -372,18 +393,27 @@ void Scene::Loader::connectBones() {
 }
 
 void Scene::Loader::giveMeshesLights() {
+  // One walk gives every light and every mesh centre its world position: a world
+  // transform per mesh would climb its chain of ancestors each time. Meshes are served
+  // in the walk's order; each query stands alone, so the order changes no answer.
   LightSorter sorter;
-  sorter.collectLights(scene);
+  std::vector<std::pair<Mesh*, math::float3> > centres;
+  scene->walkTransforms(math::float3x4(1.f), [&](Node* node, const math::float3x4& world) {
+    if ((node->flags() & (NODE_CLASSID | NODE_ENABLED)) == (NODE_LIGHT | NODE_ENABLED)) {
+      sorter.addLight(static_cast<Light*>(node), world.translation());
+    } else if (node->classId() == NODE_MESH) {
+      Mesh* mesh = static_cast<Mesh*>(node);
+      centres.emplace_back(mesh,
+                           world.transform((mesh->boundBoxMin() + mesh->boundBoxMax()) * 0.5f));
+    }
+  });
   if (sorter.size() == 0) {
     return;
   }
-  for (int i = 0; i < meshes.size(); ++i) {
-    Mesh* mesh = meshes[i];
-    const math::float3 centre =
-        mesh->worldTransform().transform((mesh->boundBoxMin() + mesh->boundBoxMax()) * 0.5f);
-    const lang::Array<Light*>& nearest = sorter.getLightsByDistance(centre, 8);
+  for (const std::pair<Mesh*, math::float3>& centre : centres) {
+    const lang::Array<Light*>& nearest = sorter.getLightsByDistance(centre.second, 8);
     if (nearest.size() > 0) {
-      mesh->addLight(nearest[0]);
+      centre.first->addLight(nearest[0]);
     }
   }
 }
@@ -578,19 +608,20 @@ void Scene::removeLightsAndCameras() {
 }
 
 void Scene::getBoundBox(math::float3* minimum, math::float3* maximum) const {
-  const math::float3x4 toScene = worldTransform().inverse();
   const float big = std::numeric_limits<float>::max();
   *minimum = math::float3(big, big, big);
   *maximum = math::float3(-big, -big, -big);
-  for (const Node* node = this; node; node = node->next(this)) {
+  // Each visual in the scene's space is the product of the local transforms below the
+  // scene, built once per node by the walk of each child's subtree (a world transform per
+  // visual, undone by the scene's inverse, would climb the chain of ancestors each time).
+  const auto widen = [&](Node* node, const math::float3x4& m) {
     if (!isDrawable(node->classId())) {
-      continue;
+      return;
     }
     const Visual* visual = static_cast<const Visual*>(node);
     if (visual->boundBoxIsWorld() || visual->isUnbounded()) {
-      continue;
+      return;
     }
-    const math::float3x4 m = toScene * visual->worldTransform();
     const math::float3& low = visual->boundBoxMin();
     const math::float3& high = visual->boundBoxMax();
     for (int corner = 0; corner < 8; ++corner) {
@@ -601,6 +632,10 @@ void Scene::getBoundBox(math::float3* minimum, math::float3* maximum) const {
       *maximum = math::float3(std::fmax(maximum->x, p.x), std::fmax(maximum->y, p.y),
                               std::fmax(maximum->z, p.z));
     }
+  };
+  // The scene itself is no visual; only the nodes below it count.
+  for (const Node* child = firstChild(); child; child = child->nextSibling()) {
+    child->walkTransforms(math::float3x4(1.f), widen);
   }
   if (maximum->x < minimum->x) {
     *minimum = math::float3(0.f, 0.f, 0.f);

@@ -2,7 +2,7 @@
 // scene writer from an OBJ quad, with a camera, a light, an animation that moves the quad
 // and a node that carries a particle system, loads through the default resource manager,
 // animates over a few frames through applyAnimations and draws through the default pipe,
-// checked by probe pixels.
+// checked by probe pixels; and a chain of 100,000 meshes lit by its deepest light.
 
 #include <gtest/gtest.h>
 
@@ -146,6 +146,59 @@ TEST_F(SceneFileGLTest, WrittenSceneLoadsAnimatesAndDraws) {
   }
   EXPECT_NEAR(edges[4].first - edges[0].first, width / 2, 3);
   EXPECT_NEAR(edges[4].second - edges[4].first, width, 6);
+}
+
+TEST_F(SceneFileGLTest, AVeryDeepChainOfMeshesLoadsAndDrawsLitByItsDeepestLight) {
+  // 100,000 quads, each one unit behind its parent, and the only light hanging from the
+  // deepest of them but placed back at the camera: the nearest quad is lit only when the
+  // light's world position is taken through the whole chain. Every step that climbed the
+  // chain once per node would take minutes here.
+  const int count = 100000;
+  scenewriter::Scene s = quadScene();
+  s.animations.clear();
+  s.properties.clear();
+  s.nodes.clear();
+  for (int i = 0; i < count; ++i) {
+    scenewriter::Node quad;
+    quad.kind = scenewriter::Kind::Mesh;
+    quad.name = "q" + std::to_string(i);
+    quad.parent = i > 0 ? "q" + std::to_string(i - 1) : "";
+    quad.position = {0, 0, i > 0 ? 1.f : 10.f};
+    quad.primitives = {0};
+    s.nodes.push_back(quad);
+  }
+  scenewriter::Node eye;
+  eye.kind = scenewriter::Kind::Camera;
+  eye.name = "eye";
+  eye.back = 100.f;
+  eye.fov = 2.f * std::atan(0.5f);
+  scenewriter::Node lamp;
+  lamp.kind = scenewriter::Kind::Light;
+  lamp.name = "lamp";
+  lamp.parent = "q" + std::to_string(count - 1);
+  lamp.position = {0, 0, -float(10 + count - 1)};
+  s.nodes.push_back(eye);
+  s.nodes.push_back(lamp);
+
+  vxtest::TempFolder folder;
+  folder.write("scene.hgr", scenewriter::write(s));
+  const lang::String shaders(vxtest::demoShaderFolder().c_str());
+  context().setShaderPath(shaders);
+  lang::Ptr<hgr::DefaultResourceManager> resources = new hgr::DefaultResourceManager(m_context);
+  lang::Ptr<hgr::Scene> scene =
+      new hgr::Scene(m_context, (folder / "scene.hgr").c_str(), resources, "", shaders, "");
+  hgr::Camera* camera = scene->camera();
+  lang::Ptr<hgr::PipeSetup> setup = new hgr::PipeSetup(m_context);
+  lang::Ptr<hgr::DefaultPipe> pipe = new hgr::DefaultPipe(setup, "Default", 0, 0);
+  context().clear(BACKGROUND, true, true, false);
+  setup->setup(camera);
+  pipe->render(nullptr, m_context, &scene->fog(), camera);
+  // The quads up to the far plane are drawn, the rest culled.
+  EXPECT_EQ(count, camera->statistics.nodesTested);
+  EXPECT_GT(camera->statistics.visualsAccepted, 80);
+  EXPECT_LT(camera->statistics.visualsAccepted, 100);
+  const vxtest::Pixel p = vxtest::readPixel(400, 300);
+  EXPECT_TRUE(isLit(p)) << p.r << " " << p.g << " " << p.b;
 }
 
 }  // namespace
