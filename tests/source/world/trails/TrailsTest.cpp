@@ -193,11 +193,10 @@ TEST_F(TrailsTest, PredictionStepsAreBounded) {
     const char* iterations;
     int steps;
   };
+  // -1e30: no step, and the aiming time keeps its sign.
   const Case cases[] = {
       {"10000", most}, {"10000.9", most},  {"10001", most},      {"2^31", most}, {"1e30", most},
-      {"1/0", most},   {"9999", most - 1}, {"-1e30", INT32_MIN},  // no step; the aiming time keeps
-                                                                  // its sign
-      {"0/0", 0},
+      {"1/0", most},   {"9999", most - 1}, {"-1e30", INT32_MIN}, {"0/0", 0},
   };
   ASSERT_EQ(10000, most);
   simulationQuib(0, 0, 0, 0);
