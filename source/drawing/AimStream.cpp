@@ -71,34 +71,52 @@ void AimStream::update(float dt) {
     return;
   }
   const float c = curveEnd();
-  for (int i = 0; i < m_particles.size();) {
-    StreamParticle& particle = m_particles[i];
+  // One pass that moves every particle and closes the gaps of those past the end.
+  int kept = 0;
+  for (int i = 0; i < m_particles.size(); ++i) {
+    StreamParticle particle = m_particles[i];
     particle.t += m_speed * dt;
     particle.angle += m_angularSpeed * dt;
     particle.scale = calculateScale(particle.t, c);
-    if (particle.t >= c) {
-      m_particles.remove(i);
-    } else {
-      ++i;
+    if (!(particle.t >= c)) {
+      m_particles[kept++] = particle;
     }
   }
+  m_particles.resize(kept, StreamParticle());
   m_spawnTimer -= dt;
   if (!m_spawning || !(m_spawnTimer < 0)) {
     return;
   }
-  StreamParticle spawned;
-  spawned.scale = calculateScale(0, c);
   if (!(m_spawnInterval > 0)) {
     // A level may give an interval of 0, which would never bring the timer back up:
     // one particle per frame then.
     m_spawnTimer = 0;
-    m_particles.add(0, spawned);
+    spawnAtStart(c);
     return;
   }
+  int spawned = 0;
   do {
     m_spawnTimer += m_spawnInterval;
-    m_particles.add(0, spawned);
-  } while (m_spawnTimer < 0);
+    spawnAtStart(c);
+  } while (m_spawnTimer < 0 && ++spawned < MAX_SPAWNS_PER_FRAME);
+  if (m_spawnTimer < 0) {
+    // An interval far below the frame time (or too small to move the timer at all): the
+    // frame's spawns are used up, the rest is dropped and the next spawn is due within
+    // one interval.
+    lang::Debug::printf("Aiming stream: spawn interval %g s, %d particles spawned this frame\n",
+                        double(m_spawnInterval), MAX_SPAWNS_PER_FRAME);
+    m_spawnTimer = std::fmod(m_spawnTimer, m_spawnInterval) + m_spawnInterval;
+  }
+}
+
+void AimStream::spawnAtStart(float c) {
+  if (m_particles.size() >= MAX_STREAM_PARTICLES) {
+    lang::Debug::printf("Aiming stream: full at %d particles\n", MAX_STREAM_PARTICLES);
+    return;
+  }
+  StreamParticle particle;
+  particle.scale = calculateScale(0, c);
+  m_particles.add(particle);
 }
 
 void AimStream::draw(const GameView& view) {
@@ -112,7 +130,9 @@ void AimStream::draw(const GameView& view) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   const float physicsScale = view.physicsScale;
   const int pointCount = m_points.size();
-  for (const StreamParticle& particle : m_particles) {
+  // Newest first, from the start of the curve to its end.
+  for (int i = m_particles.size() - 1; i >= 0; --i) {
+    const StreamParticle& particle = m_particles[i];
     const float s = particle.scale;
     const int k = int(std::floor(particle.t));
     // A zero scale would put infinities into the batcher; a parameter off the curve
@@ -149,8 +169,19 @@ void AimStream::populateStream() {
   const double spacing = double(m_spawnInterval) * double(m_speed);
   const double quotient = double(c) / spacing;
   // A zero spacing (a level's tuning) or an empty curve fills nothing.
-  const int count = quotient >= 0 && quotient < 2147483648.0 ? int(quotient) : 0;
-  for (int i = 0; i < count; ++i) {
+  if (!(quotient >= 0) || std::isinf(quotient)) {
+    m_spawnTimer = m_spawnInterval;
+    return;
+  }
+  int count = MAX_STREAM_PARTICLES;
+  if (quotient < double(MAX_STREAM_PARTICLES + 1)) {
+    count = int(quotient);
+  } else {
+    lang::Debug::printf("Aiming stream: %g particles to fill, %d kept\n", quotient,
+                        MAX_STREAM_PARTICLES);
+  }
+  // The farthest first: the stream is kept oldest first.
+  for (int i = count - 1; i >= 0; --i) {
     StreamParticle particle;
     particle.t = m_speed * float(i) * m_spawnInterval;
     particle.angle = float(i) * m_angularSpeed * m_spawnInterval;
@@ -166,9 +197,11 @@ void AimStream::setStreamSprite(const lang::String& name) {
 
 void AimStream::clearParticlesFromStream(float fraction) {
   const float c = curveEnd();
-  while (m_particles.size() > 0 && fraction > m_particles[0].t / c) {
-    m_particles.remove(0);
+  int left = m_particles.size();
+  while (left > 0 && fraction > m_particles[left - 1].t / c) {
+    --left;
   }
+  m_particles.resize(left, StreamParticle());
 }
 
 void AimStream::clearStream() {

@@ -31,6 +31,12 @@ class AimStream : public lang::Object {
     float scale = 0;
   };
 
+  // Bounds on the particles a level's tuning (a tiny spawn interval or speed) can ask
+  // for, far above a real stream of a few dozen: the most spawned in one frame (they all
+  // start at the same place) and the most in the stream.
+  static constexpr int MAX_SPAWNS_PER_FRAME = 64;
+  static constexpr int MAX_STREAM_PARTICLES = 4096;
+
   // Draws into the context with the resources' sprites; neither is owned.
   AimStream(gr::Context* context, game::Resources* resources);
 
@@ -62,6 +68,7 @@ class AimStream : public lang::Object {
   // For the tests and the drawing.
   STREAMTYPE streamType() const { return m_streamType; }
   const lang::Array<math::float2>& points() const { return m_points; }
+  // Oldest (largest t) first: new particles are appended.
   const lang::Array<StreamParticle>& particles() const { return m_particles; }
   bool isSpawning() const { return m_spawning; }
   float spawnTimer() const { return m_spawnTimer; }
@@ -74,6 +81,8 @@ class AimStream : public lang::Object {
   // Number of points - 3: the end of the particle curve.
   float curveEnd() const { return float(m_points.size() - 3); }
   void setRibbon(const lang::Array<math::float2>& path);
+  // A new particle at the start of the curve, unless the stream is full.
+  void spawnAtStart(float c);
 
   gr::Context* m_context;
   game::Resources* m_resources;
@@ -87,6 +96,6 @@ class AimStream : public lang::Object {
   float m_angularSpeed = 0;
   bool m_spawning = false;
   lang::String m_spriteName;
-  // Newest (smallest t) first.
+  // Oldest first, so spawning appends and the leading part is cleared from the back.
   lang::Array<StreamParticle> m_particles;
 };

@@ -44,6 +44,9 @@ class GameRenderer {
 
   // World units per physics unit at which the world pass places objects.
   static const float WORLD_PER_PHYSICS;
+  // The most decoration copies one object draws: one a degree round a full turn, far
+  // above the handful a block fans out; a block's amount beyond it is cut to it.
+  static constexpr int MAX_DECORATIONS = 360;
 
   // Publishes the particle system as the Lua global "particles". None of the arguments is
   // owned; all must outlive the renderer.

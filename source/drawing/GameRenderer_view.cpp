@@ -18,6 +18,7 @@
 #include "gr/Context.h"
 #include "gr/Image.h"
 #include "gr/Texture.h"
+#include "lang/Debug.h"
 #include "lang/Saturate.h"
 #include "lua/LuaState.h"
 #include "math/float4.h"
@@ -62,6 +63,11 @@ void GameRenderer::setDecorationObjects(RenderObjectData& object, const lang::St
   GameDecorationData* record = new GameDecorationData;
   record->spriteName = decorations.getString("sprite");
   record->amount = lang::saturatedInt(decorations.getNumber("amount"));
+  if (record->amount > MAX_DECORATIONS) {
+    lang::Debug::printf("Decorations of '%s': %d cut to %d\n", definition.c_str(), record->amount,
+                        MAX_DECORATIONS);
+    record->amount = MAX_DECORATIONS;
+  }
   record->angleIncrement = decorations.getNumber("angleIncrement");
   record->scale = decorations.getNumber("scale");
   if (object.ownsDecorations) {

@@ -1,6 +1,7 @@
 #include "drawing/Particles.h"
 
 #include <cmath>
+#include <utility>
 
 #include "drawing/GameDrawing.h"
 #include "drawing/GameView.h"
@@ -149,6 +150,12 @@ void Particles::spawn(ParticleSystemData* system, float count, float x, float y,
   if (!system->ignoreLimits) {
     count = limitedCount(count, m_particles.size());
   }
+  const int room = HARD_LIMIT - m_particles.size();
+  if (count > float(room)) {
+    lang::Debug::printf("**** particles: %g of '%s' asked for, room for %d\n", double(count),
+                        system->name.c_str(), room);
+    count = float(room);
+  }
   // A type without sprites has nothing to show: it spawns nothing rather than particles
   // that would index an empty list.
   const int spriteCount = system->sprites.size();
@@ -208,13 +215,14 @@ void Particles::addGravitySensor(float x, float y, float strength, bool radial, 
 
 void Particles::update(float dt, bool inGame, gr::Context* context) {
   const float k = inGame || !context ? 1.0f : float(context->height()) / MENU_REFERENCE_HEIGHT;
-  for (int i = 0; i < m_particles.size();) {
+  // The particles that stay are moved up over those that go, in one pass.
+  int kept = 0;
+  for (int i = 0; i < m_particles.size(); ++i) {
     ParticleData& p = m_particles[i];
     p.age += dt;
     // A life time of 0 (or less) ends at the first update, whatever the step: a zero step
     // (every window resize) would otherwise divide 0 by 0 below.
     if (p.age > p.lifeTime || !(p.lifeTime > 0)) {
-      m_particles.remove(i);
       continue;
     }
     const ParticleSystemData& system = *p.system;
@@ -245,7 +253,6 @@ void Particles::update(float dt, bool inGame, gr::Context* context) {
       p.vy += dy * sensor.strength * dt;
     }
     if (absorbed) {
-      m_particles.remove(i);
       continue;
     }
     p.x += p.vx * dt * k;
@@ -263,8 +270,12 @@ void Particles::update(float dt, bool inGame, gr::Context* context) {
         p.frame = frame;
       }
     }
-    ++i;
+    if (kept != i) {
+      m_particles[kept] = std::move(p);
+    }
+    ++kept;
   }
+  m_particles.resize(kept, ParticleData());
 }
 
 void Particles::draw(gr::Context* context, bool inGame, const GameView& view) {

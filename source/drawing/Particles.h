@@ -75,6 +75,10 @@ class Particles : public lua::LuaObject {
   static constexpr float HALVING_LIMIT = 60;
   // At most this many live particles, unless a type ignores the limits.
   static constexpr float MAX_PARTICLES = 225;
+  // At most this many live particles whatever the types say: ignoring the limits above
+  // must not let a count from a script or a data table exhaust memory. A real game
+  // keeps a few hundred.
+  static constexpr int HARD_LIMIT = 10000;
 
   // Publishes the object's table as the Lua global `globalName` with the functions
   // "addParticles", "addParticlesWithProperties" and "addGravitySensor". The types are

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lang/Debug.h"
+#include "lang/Saturate.h"
 #include "world/RenderObjectData.h"
 
 PhysicsWorld::PhysicsWorld(lua::LuaObject& game, game::Resources* resources,
@@ -65,10 +66,20 @@ void PhysicsWorld::removeAllObjects() {
     resetPhysicsWorld(b2Vec2(0, 0), true);
 }
 
+int PhysicsWorld::boundedIterations(float iterations) {
+  const int whole = lang::saturatedInt(iterations);
+  if (whole > MAX_SIMULATION_ITERATIONS) {
+    lang::Debug::printf("Aiming: %d simulation iterations cut to %d\n", whole,
+                        MAX_SIMULATION_ITERATIONS);
+    return MAX_SIMULATION_ITERATIONS;
+  }
+  return whole;
+}
+
 void PhysicsWorld::applyWorldAttributes(const lua::LuaTable& attributes, bool multiplierFromLevel) {
   if (!multiplierFromLevel)
     m_gravityForceMultiplier = attributes.getNumber("defaultGravityForceMultiplier");
-  m_simulationIterations = int(attributes.getNumber("simulationIterations"));
+  m_simulationIterations = boundedIterations(attributes.getNumber("simulationIterations"));
   m_simulationTimeStepMultiplier = attributes.getNumber("simulationTimeStepMultiplier");
   // The prediction keeps every n-th point; fewer than every point makes no sense.
   const float sampler = attributes.getNumber("simulationStorePointsSampler");

@@ -245,6 +245,15 @@ class PhysicsWorld : private b2ContactListener,
   // one in the game's table.
   lua::LuaTable deadBlocksTable();
 
+  // Bounds on the work a level's numbers can ask of one frame or one prediction, far
+  // above any real game (the game steps at 1/35 s and predicts 60 steps): the shortest
+  // physics step, the most steps one frame runs (the time beyond them is dropped), the
+  // most steps one prediction runs, and the most predicted points kept between clears.
+  static constexpr float MIN_TIME_STEP = 1e-4f;
+  static constexpr int MAX_STEPS_PER_FRAME = 1000;
+  static constexpr int MAX_SIMULATION_ITERATIONS = 10000;
+  static constexpr int MAX_SIMULATED_AIM_POINTS = 10000;
+
   // The frame: the fixed physics steps with the script hooks around them and the
   // interpolated poses; then the object reports into the scripts' tables (the loudest
   // rolling object of each material goes into volumes); then the rolling sounds; and
@@ -337,6 +346,9 @@ class PhysicsWorld : private b2ContactListener,
 
   // --- the frame
   float currentTimeStep() const;
+  // A level's iteration count truncated to a whole number, at most
+  // MAX_SIMULATION_ITERATIONS.
+  static int boundedIterations(float iterations);
   void applyStepForces(RenderObjectData* record, float step);
   void applyPendingVelocities();
   void recordStepStates();

@@ -7,7 +7,7 @@
 
 #include "world/PhysicsWorld.h"
 
-#include "lang/Saturate.h"
+#include "lang/Debug.h"
 #include "physics/AimingStep.h"
 #include "physics/B2Adapter.h"
 #include "world/RenderObjectData.h"
@@ -79,8 +79,9 @@ void PhysicsWorld::setSelectedQuibDuringSimulation(const lang::String& name) {
 }
 
 float PhysicsWorld::getAimingTime() {
+  // The time the prediction covers, so bounded as its steps are.
   const int iterations =
-      lang::saturatedInt(m_game.getTable("worldAttributes").getNumber("simulationIterations"));
+      boundedIterations(m_game.getTable("worldAttributes").getNumber("simulationIterations"));
   return float(iterations) * currentTimeStep();
 }
 
@@ -104,6 +105,7 @@ bool PhysicsWorld::updateQuibTrajectoryTable() {
   const b2Shape* shape = body->GetFixtureList()->GetShape();
   body->SetAwake(true);
 
+  bool full = false;
   for (int i = 0; i < m_simulationIterations; ++i) {
     // The fields pull while the quib overlaps them; the tracked list holds the fields.
     for (int k = 0; k < m_trackedObjects.size(); ++k) {
@@ -118,12 +120,21 @@ bool PhysicsWorld::updateQuibTrajectoryTable() {
     }
     physics::StepForAiming(m_world, dt, kIterations, kIterations, body);
     if (i % m_storePointsSampler == 0) {
-      const b2Vec2& position = body->GetPosition();
-      m_simulatedAimPoints.add(math::float2(position.x, position.y));
+      // Predictions that the scripts never clear would otherwise pile up points.
+      if (m_simulatedAimPoints.size() < MAX_SIMULATED_AIM_POINTS) {
+        const b2Vec2& position = body->GetPosition();
+        m_simulatedAimPoints.add(math::float2(position.x, position.y));
+      } else {
+        full = true;
+      }
     }
     physics::ClearBodyForces(m_world, body);
   }
 
+  if (full) {
+    lang::Debug::printf("Aiming: %d predicted points kept, later ones dropped\n",
+                        MAX_SIMULATED_AIM_POINTS);
+  }
   m_selectedSimulationBody = nullptr;
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "audio/AudioOutput.h"
 #include "game/Resources.h"
+#include "lang/Debug.h"
 #include "lua/LuaObject.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
@@ -53,8 +54,17 @@ float PhysicsWorld::rollingVolume(float angularSpeed, float radius, float mass) 
 void PhysicsWorld::stepPhysics(float dt) {
   m_stepAccumulator += dt;
   const float step = currentTimeStep();
+  // A frame that cannot catch up (a long stall, or a step far below the frame time)
+  // drops the time it cannot spend instead of freezing the game; the last two steps
+  // still record their states, so the poses stay fresh.
+  const float mostTime = float(MAX_STEPS_PER_FRAME) * step;
+  if (!(m_stepAccumulator <= mostTime)) {
+    lang::Debug::printf("Physics: %g s of steps in one frame, running %d steps of %g s\n",
+                        double(m_stepAccumulator), MAX_STEPS_PER_FRAME, double(step));
+    m_stepAccumulator = mostTime;
+  }
 
-  while (m_stepAccumulator >= step) {
+  for (int steps = 0; m_stepAccumulator >= step && steps < MAX_STEPS_PER_FRAME; ++steps) {
     callScript("applyForcesAtPhysicsStep");
     for (ObjectTable::Iterator it = m_objects.getIterator(); it; ++it)
       applyStepForces(it.value(), step);
@@ -79,7 +89,14 @@ float PhysicsWorld::currentTimeStep() const {
     return kDefaultStep;
   const float step = m_objectsTable.getNumber("currentTimeStep");
   // A step of 0 or less would never use up the accumulator.
-  return step > 0 ? step : kDefaultStep;
+  if (!(step > 0))
+    return kDefaultStep;
+  if (step < MIN_TIME_STEP) {
+    lang::Debug::printf("Physics: time step %g s raised to %g s\n", double(step),
+                        double(MIN_TIME_STEP));
+    return MIN_TIME_STEP;
+  }
+  return step;
 }
 
 void PhysicsWorld::applyStepForces(RenderObjectData* record, float step) {

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DataFileNumbers.h"
 #include "lang/Array.h"
 #include "lang/Huffman16.h"
 #include "tools/reswriter/ResWriter.h"
@@ -563,6 +565,45 @@ void dataFileSeeds() {
                         "quib = { density = 1 }\n");
   write("datafile", std::string(1, '\x0B') + "simulationIterations = 1e9\n");
   write("datafile", std::string(1, '\x80') + std::string(31, 'x'));
+
+  // The extreme values: byte 0 0x7F, then pairs of a number and its value.
+  using Pairs = std::vector<std::pair<const char*, const char*>>;
+  const Pairs extremes[] = {
+      {{"objects.currentTimeStep = %s", "1e-9"}},
+      {{"objects.currentTimeStep = %s", "1e-30"}},
+      {{"simulationIterations = %s", "2^31"}, {"simulationStorePointsSampler = %s", "1"}},
+      {{"simulationIterations = %s", "1e7"},
+       {"simulationStorePointsSampler = %s", "1"},
+       {"simulationAimSpeed = %s", "1e-9"}},
+      {{"simulationAimSpawnTime = %s", "1e-9"}},
+      {{"simulationAimSpawnTime = %s", "1e-30"}, {"simulationAimSpeed = %s", "1e30"}},
+      {{"particles.impact.ignoreLimits = (%s ~= 0)", "1"},
+       {"_G.pcall(_G.particles.addParticles, 'impact', %s, 300, 300, 10, 10, 0)", "1e30"}},
+      {{"particles.impact.ignoreLimits = (%s ~= 0)", "1"},
+       {"particles.impact.lifeTime = %s", "1/0"},
+       {"_G.pcall(_G.particles.addParticles, 'impact', %s, 300, 300, 10, 10, 0)", "1e7"}},
+      {{"wood[1].decorations = {sprite = 'SPARK', amount = %s, angleIncrement = 7, scale = 1, "
+        "objects = {}}",
+        "1e6"}},
+      {{"wood[1].zOrder = %s", "2^31"},
+       {"planets[1].field.radius = %s", "1e30"},
+       {"quibStart.x = %s", "0/0"}},
+  };
+  for (const Pairs& pairs : extremes) {
+    std::string bytes(1, '\x7F');
+    for (const auto& pair : pairs) {
+      const int number = vxfuzz::dataNumberIndex(pair.first);
+      const int value = vxfuzz::extremeValueIndex(pair.second);
+      if (number < 0 || value < 0) {
+        std::fprintf(stderr, "seedgen: no data number '%s' or value '%s'\n", pair.first,
+                     pair.second);
+        std::exit(1);
+      }
+      bytes += char(number);
+      bytes += char(value);
+    }
+    write("datafile", bytes);
+  }
 }
 
 // Script-function calls: scripts as they stand, the first line naming the world.

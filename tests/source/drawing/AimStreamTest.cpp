@@ -20,10 +20,15 @@ lang::Array<math::float2> path(int count, float spacing = 1) {
   return points;
 }
 
+// The stream keeps its particles oldest first; these read them newest first.
+const AimStream::StreamParticle& newest(const AimStream& stream, int i) {
+  return stream.particles()[stream.particles().size() - 1 - i];
+}
+
 std::vector<float> parameters(const AimStream& stream) {
   std::vector<float> t;
-  for (const AimStream::StreamParticle& particle : stream.particles()) {
-    t.push_back(particle.t);
+  for (int i = 0; i < stream.particles().size(); ++i) {
+    t.push_back(newest(stream, i).t);
   }
   return t;
 }
@@ -71,13 +76,13 @@ TEST(AimStream, TurningSpawningOnFillsTheStream) {
   ASSERT_EQ(expected.size(), actual.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_FLOAT_EQ(expected[i], actual[i]);
-    EXPECT_FLOAT_EQ(1 - expected[i] / 9 + 0.2f, s.stream->particles()[int(i)].scale);
+    EXPECT_FLOAT_EQ(1 - expected[i] / 9 + 0.2f, newest(*s.stream, int(i)).scale);
   }
   EXPECT_FLOAT_EQ(0.6f, s.stream->spawnTimer());
   // Already on: no refill.
   s.stream->update(0.1f);
   s.stream->setSpawningEnabled(true);
-  EXPECT_FLOAT_EQ(0.4f, s.stream->particles()[0].t);
+  EXPECT_FLOAT_EQ(0.4f, newest(*s.stream, 0).t);
 }
 
 TEST(AimStream, ALongFrameSpawnsSeveralParticles) {
@@ -93,7 +98,7 @@ TEST(AimStream, ALongFrameSpawnsSeveralParticles) {
   EXPECT_FLOAT_EQ(5.2f, actual[2]);
   EXPECT_FLOAT_EQ(7.6f, actual[3]);
   EXPECT_FLOAT_EQ(0.5f, s.stream->spawnTimer());
-  EXPECT_FLOAT_EQ(1.2f, s.stream->particles()[0].scale);
+  EXPECT_FLOAT_EQ(1.2f, newest(*s.stream, 0).scale);
   // Spawning off: the timer still runs, nothing is added.
   s.stream->setSpawningEnabled(false);
   s.stream->update(1);
@@ -134,7 +139,7 @@ TEST(AimStream, ClearingRemovesTheLeadingFraction) {
   // 0.5 of c = 9: every particle below 4.5 goes, the one at 4.5 stays.
   s.stream->clearParticlesFromStream(0.5f);
   ASSERT_EQ(9, s.stream->particles().size());
-  EXPECT_EQ(4.5f, s.stream->particles()[0].t);
+  EXPECT_EQ(4.5f, newest(*s.stream, 0).t);
   s.stream->clearParticlesFromStream(0);
   EXPECT_EQ(9, s.stream->particles().size());
   s.stream->clearStream();
@@ -163,6 +168,92 @@ TEST(AimStream, ZeroTuningNeitherHangsNorDividesByZero) {
   still.stream->setSpeed(0);
   still.stream->populateStream();
   EXPECT_EQ(0, still.stream->particles().size());
+}
+
+// A spawn interval far below the frame time spawns at most MAX_SPAWNS_PER_FRAME in a
+// frame; the time beyond them is dropped, so the next spawn is due within an interval.
+// Speed 0 keeps every particle at the start, so the count is the spawns.
+TEST(AimStream, SpawnsOfOneFrameAreBounded) {
+  const int most = AimStream::MAX_SPAWNS_PER_FRAME;
+  struct Case {
+    float interval;
+    float frame;
+    int spawned;
+    float timerAfter;
+  };
+  const Case cases[] = {
+      // The timer starts at the interval, 1: a frame of 65 s makes 64 due, the last taken.
+      {1, float(most) + 1, most, 0},
+      // One more due: the first refused; the timer is back within one interval.
+      {1, float(most) + 2, most, 1},
+      {1, 1e30f, most, 1},
+      // Too small to move the timer at all.
+      {1e-30f, 1.0f / 60, most, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.interval << " s, frame " << c.frame);
+    StreamOfTenPoints s;
+    s.stream->setSpeed(0);
+    s.stream->setSpawnInterval(c.interval);
+    s.stream->setSpawningEnabled(true);
+    ASSERT_EQ(0, s.stream->particles().size());
+    s.stream->update(c.frame);
+    EXPECT_EQ(c.spawned, s.stream->particles().size());
+    EXPECT_GE(s.stream->spawnTimer(), 0);
+    EXPECT_LE(s.stream->spawnTimer(), c.interval);
+    if (c.timerAfter > 0) {
+      EXPECT_FLOAT_EQ(c.timerAfter, s.stream->spawnTimer());
+    }
+  }
+}
+
+// The stream holds at most MAX_STREAM_PARTICLES, filled or spawned.
+TEST(AimStream, TheStreamIsBounded) {
+  const int most = AimStream::MAX_STREAM_PARTICLES;
+  ASSERT_EQ(4096, most);
+  struct Case {
+    int pathPoints;  // the curve ends at pathPoints - 1
+    int filled;
+  };
+  // Particles 2^-9 apart: a curve of 8 takes exactly 4096, one of 9 would take 4608.
+  const Case cases[] = {{9, most}, {10, most}, {1000, most}, {8, 3584}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pathPoints);
+    lang::Ptr<AimStream> stream = new AimStream(nullptr, nullptr);
+    lang::Array<math::float2> points = path(c.pathPoints);
+    stream->setStream(points, AimStream::STREAMTYPE_PARTICLES);
+    stream->setSpeed(1);
+    stream->setSpawnInterval(1.0f / 512);
+    stream->populateStream();
+    ASSERT_EQ(c.filled, stream->particles().size());
+    // Newest first from the start, 2^-9 apart.
+    EXPECT_EQ(0, newest(*stream, 0).t);
+    EXPECT_EQ(float(c.filled - 1) / 512, newest(*stream, c.filled - 1).t);
+  }
+
+  // Spawned: 64 a frame (a frame of 65 s makes at least 64 due) until full, then none.
+  StreamOfTenPoints s;
+  s.stream->setSpeed(0);
+  s.stream->setSpawnInterval(1);
+  s.stream->setSpawningEnabled(true);
+  const int perFrame = AimStream::MAX_SPAWNS_PER_FRAME;
+  const float frame = float(perFrame + 1);
+  for (int i = 0; i < most / perFrame - 1; ++i) {
+    s.stream->update(frame);
+  }
+  ASSERT_EQ(most - perFrame, s.stream->particles().size());
+  s.stream->update(frame);  // the last ones taken
+  ASSERT_EQ(most, s.stream->particles().size());
+  s.stream->update(frame);  // the next ones refused
+  EXPECT_EQ(most, s.stream->particles().size());
+  // Particles leaving at the end make room again.
+  s.stream->setSpeed(100);
+  s.stream->setSpawningEnabled(false);
+  s.stream->update(1);
+  EXPECT_EQ(0, s.stream->particles().size());
+  s.stream->setSpawningEnabled(true);
+  s.stream->update(2);
+  EXPECT_EQ(1, s.stream->particles().size());
 }
 
 TEST(AimStream, CatmullRomRunsFromTheSecondPointToTheThird) {
@@ -224,7 +315,7 @@ TEST_F(AimStreamDrawTest, ParticlesLandOnTheCurveInScreenPixels) {
   stream.draw(view);
   ASSERT_EQ(3u, context().drawings().size());
   for (int i = 0; i < 3; ++i) {
-    const AimStream::StreamParticle& particle = stream.particles()[i];
+    const AimStream::StreamParticle& particle = newest(stream, i);
     const int k = int(std::floor(particle.t));
     const math::float2 q = AimStream::getPointFromCatmullRomSpline(
         stream.points()[k], stream.points()[k + 1], stream.points()[k + 2], stream.points()[k + 3],

@@ -1,5 +1,6 @@
 // The scripts' primitives, render state and view settings, recorded by the test context.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -300,6 +301,35 @@ TEST_F(ViewTest, DecorationsComeFromTheBlockDefinition) {
   const Thrown thrown = thrownBy([&] { fixture.run("setDecorationObjects('a')"); });
   EXPECT_NE(std::string::npos, thrown.message.find("Tried to get value objects from table"))
       << thrown.message;
+}
+
+// A block's decoration amount is truncated and cut to MAX_DECORATIONS copies; the world
+// pass then draws that many.
+TEST_F(ViewTest, DecorationAmountsAreBounded) {
+  const int most = GameRenderer::MAX_DECORATIONS;
+  ASSERT_EQ(360, most);
+  GameLua::RenderObjectData* a = makeObject("a", "block", 1);
+  run("objects.world.a.definition = 'rock'");
+  struct Case {
+    const char* amount;
+    int kept;
+  } const cases[] = {
+      {"360", most}, {"360.9", most},   {"361", most},      {"1e6", most}, {"2^31", most},
+      {"1/0", most}, {"359", most - 1}, {"-1e30", INT_MIN}, {"0/0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    run(std::string("blocks_ = {rock = {decorations = {sprite = 'deco', amount = ") + c.amount +
+        ", angleIncrement = 1, scale = 1, objects = {}}}}");
+    blockTable().setTable("blocks", game().getTable("blocks_"));
+    run("setDecorationObjects('a')");
+    ASSERT_NE(nullptr, a->decorations);
+    EXPECT_EQ(c.kept, a->decorations->amount);
+    context().clearRecords();
+    run("drawGameNative()");
+    const std::vector<std::string> drawn = drawnSprites(context());
+    EXPECT_EQ(c.kept > 0 ? c.kept : 0, int(std::count(drawn.begin(), drawn.end(), "deco")));
+  }
 }
 
 TEST_F(ViewTest, NamesOfNoObjectRaiseAScriptError) {

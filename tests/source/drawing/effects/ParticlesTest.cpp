@@ -115,6 +115,43 @@ TEST_F(ParticlesTest, IgnoreLimitsAndTheVariantsFirstLimit) {
   }
 }
 
+// Ignoring the limits still leaves HARD_LIMIT live particles at most, and a count past
+// the int range is cut to it before anything counts.
+TEST_F(ParticlesTest, IgnoringTheLimitsStillMeetsTheHardLimit) {
+  const int most = Particles::HARD_LIMIT;
+  ASSERT_EQ(10000, most);
+  struct Case {
+    int live;
+    const char* count;
+    int spawned;
+  } const cases[] = {
+      {0, "10000", most},   {0, "10001", most}, {9999, "1", 1},   {10000, "1", 0},
+      {9000, "2000", 1000}, {0, "1e30", most},  {0, "1/0", most}, {5000, "2^31", 5000},
+      {0, "0/0", 0},        {10000, "1e30", 0},
+  };
+  for (const Case& c : cases) {
+    run("clearParticlesNative()");
+    fill(c.live);
+    EXPECT_EQ(spawn(std::string("addParticles('many', ") + c.count + ", 0, 0, 0, 0, 0)"), c.spawned)
+        << c.live << " live, request " << c.count;
+  }
+}
+
+// Particles that end in a frame leave the others in their order.
+TEST_F(ParticlesTest, UpdateKeepsTheOrderOfTheParticlesLeft) {
+  for (int i = 0; i < 6; ++i) {
+    spawn(std::string("addParticles('") + (i % 2 ? "instant" : "still") + "', 1, " +
+          std::to_string(i) + ", 0, 0, 0, 0)");
+  }
+  ASSERT_EQ(6, live());
+  particles().update(0.01f, true, &context());
+  ASSERT_EQ(3, live());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(float(2 * i), particles().particles()[i].x) << i;
+    EXPECT_EQ(lang::String("still"), particles().particles()[i].typeName) << i;
+  }
+}
+
 TEST_F(ParticlesTest, TypeTablesAreReadOnceAsTabled) {
   spawn("addParticles('spread', 1, 0, 0, 10, 10, 0)");
   const ParticleSystemData* spread = particles().cachedType("spread");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "scripting/GameLua.h"
 #include "support/Failures.h"
@@ -283,3 +285,65 @@ TEST_F(WorldUpdateTest, AFailingScriptHookLeavesTheUpdate) {
 }
 
 }  // namespace
+
+// A frame that cannot catch up runs at most MAX_STEPS_PER_FRAME steps and drops the time
+// beyond them; its last steps still record the poses. The step is a power of two, so the
+// accumulator counts exactly.
+TEST_F(WorldUpdateTest, OneFrameRunsAtMostTheBoundedSteps) {
+  const int most = PhysicsWorld::MAX_STEPS_PER_FRAME;
+  const float step = 0.0625f;
+  struct Case {
+    float frame;
+    int steps;
+    int stepsOfTheNextEmptyFrame;
+  } cases[] = {
+      {float(most) * step, most, 0},         // the last frame that runs all its time
+      {float(most) * step + step, most, 0},  // one step more: dropped, not carried
+      {float(most) * step + 0.5f * step, most, 0},
+      {1e30f, most, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    run("loadPreviousLevel('x'); objects.currentTimeStep = 0.0625; steps = 0");
+    RenderObjectData* record = ball("b", 0, 0);
+    fixture.game().world().getBody("b")->SetLinearVelocity(b2Vec2(1, 0));
+    update(c.frame);
+    EXPECT_EQ(c.steps, int(number("steps")));
+    // The poses of the last two steps: alpha is 0, so the older one.
+    EXPECT_NEAR(float(most - 1) * step, record->x, 1e-3f);
+    run("steps = 0");
+    update(0);
+    EXPECT_EQ(c.stepsOfTheNextEmptyFrame, int(number("steps")));
+  }
+}
+
+// The step is raised to MIN_TIME_STEP (below it one frame would run millions of steps);
+// the aiming time, one iteration long, shows the step in use.
+TEST_F(WorldUpdateTest, TheStepIsAtLeastTheBound) {
+  const float least = PhysicsWorld::MIN_TIME_STEP;
+  struct Case {
+    double step;
+    float used;
+  } cases[] = {
+      {least, least},  {std::nextafter(least, 0.0f), least}, {1e-9, least}, {1e-30, least},
+      {1e-300, least},  // a float 0 once converted: the default step
+      {0.05, 0.05f},
+  };
+  run("worldAttributes = {simulationIterations = 1}");
+  for (const Case& c : cases) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", c.step);
+    SCOPED_TRACE(text);
+    run(std::string("objects.currentTimeStep = ") + text);
+    run("aimingTime = getAimingTime()");
+    if (c.step < 1e-100) {
+      EXPECT_FLOAT_EQ(1.0f / 35, number("aimingTime"));
+      continue;
+    }
+    EXPECT_FLOAT_EQ(c.used, number("aimingTime"));
+    // A frame of 1/60 s at the least step runs 166 or 167 of them, never millions.
+    run("steps = 0");
+    update(1.0f / 60);
+    EXPECT_LE(int(number("steps")), 167);
+  }
+}

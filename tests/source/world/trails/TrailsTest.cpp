@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,54 @@ TEST_F(TrailsTest, PredictionKeepsEverySamplerthStep) {
     predict(c.iterations, 1, c.sampler);
     EXPECT_EQ(c.expectedPoints, int(points().size()));
   }
+}
+
+// A level's iteration count is truncated and bounded: past MAX_SIMULATION_ITERATIONS
+// (and past the int range) the prediction runs that many steps, and the aiming time says
+// so. Sampler 1: one point per step.
+TEST_F(TrailsTest, PredictionStepsAreBounded) {
+  const int most = PhysicsWorld::MAX_SIMULATION_ITERATIONS;
+  struct Case {
+    const char* iterations;
+    int steps;
+  };
+  // -1e30: no step, and the aiming time keeps its sign.
+  const Case cases[] = {
+      {"10000", most}, {"10000.9", most},  {"10001", most},      {"2^31", most}, {"1e30", most},
+      {"1/0", most},   {"9999", most - 1}, {"-1e30", INT32_MIN}, {"0/0", 0},
+  };
+  ASSERT_EQ(10000, most);
+  simulationQuib(0, 0, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iterations);
+    run(std::string("worldAttributes = {simulationIterations = ") + c.iterations +
+        ", simulationTimeStepMultiplier = 1, simulationStorePointsSampler = 1}; "
+        "objects.currentTimeStep = 0.0625");
+    game().world().applyWorldAttributes(game().getTable("worldAttributes"), true);
+    EXPECT_EQ(c.steps, game().world().simulationIterations());
+    EXPECT_FLOAT_EQ(float(c.steps) * 0.0625f, number("getAimingTime()"));
+    run("ClearSimulationTrajectory(); setPhysicsEnabled(true); updateQuibTrajectoryTable()");
+    EXPECT_EQ(c.steps > 0 ? c.steps : 0, int(points().size()));
+  }
+}
+
+// Predictions that are never cleared stop adding points at MAX_SIMULATED_AIM_POINTS.
+TEST_F(TrailsTest, PredictedPointsAreBoundedBetweenClears) {
+  const int most = PhysicsWorld::MAX_SIMULATED_AIM_POINTS;
+  simulationQuib(0, 0, 1, 0);
+  run("ClearSimulationTrajectory()");
+  predict(most - 1, 1, 1);
+  ASSERT_EQ(most - 1, int(points().size()));
+  predict(1, 1, 1);  // the last point kept
+  ASSERT_EQ(most, int(points().size()));
+  const b2Vec2 last = points().back();
+  predict(1, 1, 1);  // the first one dropped; the quib still moves
+  ASSERT_EQ(most, int(points().size()));
+  EXPECT_EQ(last.x, points().back().x);
+  EXPECT_GT(game().world().findObject("QuibSimulation")->body->GetPosition().x, last.x);
+  run("ClearSimulationTrajectory()");
+  predict(3, 1, 1);
+  EXPECT_EQ(3, int(points().size()));
 }
 
 TEST_F(TrailsTest, PredictionFollowsTheSingleBodyStepAndMovesNothingElse) {
