@@ -17,7 +17,7 @@
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
 #include "lang/Ptr.h"
-#include "scripting/GameLuaRecords.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 

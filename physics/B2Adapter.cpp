@@ -149,7 +149,7 @@ struct MassSum {
   float mass = 0;
   b2Vec2 center = b2Vec2_zero;  // weighted by mass
   float inertia = 0;
-  int parts = 0;
+  int solids = 0;  // shapes with an area, which must bring a mass of their own
 
   void add(const b2Shape& shape, float density) {
     if (density == 0) {
@@ -160,14 +160,17 @@ struct MassSum {
     mass += data.mass;
     center += data.mass * data.center;
     inertia += data.I;
-    ++parts;
+    const b2Shape::Type type = shape.GetType();
+    solids += type == b2Shape::e_circle || type == b2Shape::e_polygon;
   }
 
   // The engine's own steps with their checks: the inverse mass, the centre, the inertia
   // about the centre and its inverse must all be finite and the inertia positive.
   bool valid() const {
-    if (parts == 0) {
-      return true;  // the engine gives such a dynamic body a unit mass and no inertia
+    if (solids == 0) {
+      // Edges and chains have no mass; the engine leaves such a body with none and no
+      // inertia, which it does not check.
+      return true;
     }
     if (!(mass > 0) || !isFinite(mass) || !isFinite(1.0f / mass)) {
       return false;
@@ -178,6 +181,12 @@ struct MassSum {
     }
     const float centred = inertia - mass * b2Dot(local, local);
     return centred > 0 && isFinite(centred) && isFinite(1.0f / centred);
+  }
+
+  void addFixtures(const b2Body& body) {
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+      add(*f->GetShape(), f->GetDensity());
+    }
   }
 };
 
@@ -190,12 +199,29 @@ bool hasValidMass(const b2Shape& shape, float density) {
 }
 
 bool hasValidMass(const b2Body& body, const b2Shape& shape, float density) {
+  const b2Shape* shapes[] = {&shape};
+  return firstShapeWithoutMass(&body, shapes, 1, density) == 1;
+}
+
+bool hasValidMass(const b2Body& body) {
   MassSum sum;
-  for (const b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext()) {
-    sum.add(*fixture->GetShape(), fixture->GetDensity());
-  }
-  sum.add(shape, density);
+  sum.addFixtures(body);
   return sum.valid();
+}
+
+int firstShapeWithoutMass(const b2Body* body, const b2Shape* const* shapes, int count,
+                          float density) {
+  MassSum sum;
+  if (body) {
+    sum.addFixtures(*body);
+  }
+  for (int i = 0; i < count; ++i) {
+    sum.add(*shapes[i], density);
+    if (!sum.valid()) {
+      return i;
+    }
+  }
+  return count;
 }
 
 bool isWorldCoordinate(float value) {

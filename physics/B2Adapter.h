@@ -67,6 +67,15 @@ bool hasValidMass(const b2Shape& shape, float density);
 // The same for the body's own fixtures together with one more of this shape and density,
 // as the engine sums them when the fixture is added.
 bool hasValidMass(const b2Body& body, const b2Shape& shape, float density);
+// The same for the body's own fixtures alone, as the engine sums them when the body
+// turns dynamic.
+bool hasValidMass(const b2Body& body);
+// Shapes added one after the other, all at this density, to a body that has `body`'s
+// fixtures (none when null): the engine sums the mass again after each, so every step
+// must give a valid one. Returns the index of the first shape after which it does not, or
+// count when all do. Edges and chains carry no mass and pass; a body of them alone does.
+int firstShapeWithoutMass(const b2Body* body, const b2Shape* const* shapes, int count,
+                          float density);
 
 // --- Worlds ---
 

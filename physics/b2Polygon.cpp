@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "B2Adapter.h"
+
 namespace physics {
 
 namespace {
@@ -720,31 +722,47 @@ int DecomposeConvexAndAddTo(b2Polygon* polygon, b2Body* body, b2FixtureDef* def)
   std::vector<b2Polygon> pieces;
   const int count = DecomposeConvex(polygon, pieces, polygon->nVertices - 2);
   if (count < 0) {
-    return -1;
+    return kNotTriangulated;
   }
-  int added = 0;
-  const b2Shape* callersShape = def->shape;
-  const auto addIfUsable = [&](const b2Polygon& piece) {
-    if (!piece.IsUsable(false)) {
-      return;
+  std::vector<b2Polygon> usable;
+  const auto keepIfUsable = [&](const b2Polygon& piece) {
+    if (piece.IsUsable(false)) {
+      usable.push_back(piece);
     }
-    b2PolygonShape shape;
-    piece.AddTo(*def, shape);
-    body->CreateFixture(def);
-    def->shape = callersShape;
-    ++added;
   };
   for (const b2Polygon& piece : pieces) {
     b2Polygon first;
     b2Polygon second;
     bool degenerate = false;
     if (SplitSliver(piece, first, second, degenerate)) {
-      addIfUsable(first);
-      addIfUsable(second);
+      keepIfUsable(first);
+      keepIfUsable(second);
     } else if (!degenerate) {
-      addIfUsable(piece);
+      keepIfUsable(piece);
     }
   }
+
+  // Every fixture with a density makes the engine sum the body's mass again, and it
+  // aborts on a sum without a positive inertia (a denormal density is enough): all pieces
+  // are checked, together with what the body has, before the first one is added.
+  const b2Shape* callersShape = def->shape;
+  std::vector<b2PolygonShape> shapes(usable.size());
+  std::vector<const b2Shape*> shapePointers;
+  for (size_t i = 0; i < usable.size(); ++i) {
+    usable[i].AddTo(*def, shapes[i]);
+    shapePointers.push_back(&shapes[i]);
+  }
+  def->shape = callersShape;
+  const int added = static_cast<int>(shapes.size());
+  if (body->GetType() == b2_dynamicBody &&
+      firstShapeWithoutMass(body, shapePointers.data(), added, def->density) < added) {
+    return kPieceWithoutMass;
+  }
+  for (const b2PolygonShape& shape : shapes) {
+    def->shape = &shape;
+    body->CreateFixture(def);
+  }
+  def->shape = callersShape;
   return added;
 }
 

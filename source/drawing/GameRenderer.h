@@ -192,7 +192,15 @@ class GameRenderer {
     float S, P, W, H;  // layer scale, parallax, sprite width and height
     float sw, sh;      // screen size
     float camX, camY;
-    float lim, t, fx, fy, dz;
+    // The screen's right edge in layer units, counted from the sprite's pivot.
+    float screenRight;
+    // The x of the first tile: one scaled tile left of the scroll phase.
+    float firstTileX;
+    // The camera's position plus the layer's scroll, times the parallax, wrapped into one
+    // scaled tile (y also less the camera's y): where the tiling starts.
+    float scrollX, scrollY;
+    // The world scale less the one at the level's start: how far the view zoomed.
+    float zoomChange;
     math::float2 screen;  // the scripts' screen.x, screen.y
   };
   math::float2 screenPosition() const;

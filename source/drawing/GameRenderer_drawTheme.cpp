@@ -87,19 +87,20 @@ void GameRenderer::drawThemeLayer(ThemeLayerData& layer, bool background) {
   if (layer.scrollOffset != 0)
     layer.scrollOffset = float(wrap(layer.scrollOffset, W * S / P));
   const float A = layer.scrollOffset;
-  const float fx = float(wrap(double(camX + A) * P, double(W * S)));
-  const float fy = float(wrap(double(camY + A) * P, double(H * S))) - camY;
+  const float scrollX = float(wrap(double(camX + A) * P, double(W * S)));
+  const float scrollY = float(wrap(double(camY + A) * P, double(H * S))) - camY;
 
   const math::float2 screen = screenPosition();
-  const float lim = float(layer.spritePivotX) + sw / S / ws;
-  const float t = -(W * S + fx) / S;
+  const float screenRight = float(layer.spritePivotX) + sw / S / ws;
+  const float firstTileX = -(W * S + scrollX) / S;
   if (background && !m_startingCamera) {
     m_startingScreen = screen;
     m_startingWorldScale = ws;
     m_startingCamera = true;
   }
-  const float dz = ws - m_startingWorldScale;
-  const ThemeFrame frame{S, P, W, H, sw, sh, camX, camY, lim, t, fx, fy, dz, screen};
+  const float zoomChange = ws - m_startingWorldScale;
+  const ThemeFrame frame{S,    P,           W,          H,       sw,      sh,         camX,
+                         camY, screenRight, firstTileX, scrollX, scrollY, zoomChange, screen};
 
   if (layer.bgLayer) {
     if (background)
@@ -115,17 +116,17 @@ void GameRenderer::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame&
                                   bool background) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   setRotation2D(state, 0);
-  const float Z = f.dz * layer.scaleSpeed + 1;
+  const float Z = f.zoomChange * layer.scaleSpeed + 1;
   const float yOff = background ? 0.2f * f.sh : 0.5f * f.H;
   if (!usable(Z))
     return;
   if (layer.verticalRepetition) {
     state.scale = math::float2(m_worldScale * f.S, m_worldScale * f.S);
-    state.translation = math::float2(frac(f.t) + layer.posX + layer.offsetX * f.sw,
-                                     layer.offsetY * f.sh + f.fy / f.S + layer.posY);
+    state.translation = math::float2(frac(f.firstTileX) + layer.posX + layer.offsetX * f.sw,
+                                     layer.offsetY * f.sh + f.scrollY / f.S + layer.posY);
   } else {
     state.scale = math::float2(f.S * Z, f.S * Z);
-    state.translation = math::float2(frac(f.t) + layer.posX + layer.offsetX * f.sw,
+    state.translation = math::float2(frac(f.firstTileX) + layer.posX + layer.offsetX * f.sw,
                                      (layer.offsetY * f.sh + layer.posY + yOff) / Z);
   }
 
@@ -133,8 +134,10 @@ void GameRenderer::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame&
   if (f.W <= 0 || f.H <= 0) {
     // No layer sprite: only the theme sprites are swept across.
     const float step = background ? f.sw : 512.0f;
-    float x = background ? -(f.S * f.sw + f.fx) / f.S - 6 * f.sw : -(512 * f.S + f.fx) / f.S;
-    const float end = background ? f.lim - layer.posX + 6 * f.sw : f.lim - layer.posX + 512;
+    float x =
+        background ? -(f.S * f.sw + f.scrollX) / f.S - 6 * f.sw : -(512 * f.S + f.scrollX) / f.S;
+    const float end =
+        background ? f.screenRight - layer.posX + 6 * f.sw : f.screenRight - layer.posX + 512;
     for (int tiles = 0; x < end && tiles < kMaxTiles && usable(step); x += step, ++tiles) {
       for (const ThemeSpriteData& sprite : layer.sprites)
         drawThemeSprite(sprite.spriteName, sprite.x * mirrorOf(sprite) * p + x, sprite.y * p);
@@ -142,8 +145,9 @@ void GameRenderer::drawThemeStrip(const ThemeLayerData& layer, const ThemeFrame&
     return;
   }
 
-  float x = background ? std::trunc(f.t) - 6 * f.sw : std::trunc(f.t);
-  const float end = background ? 6 * f.sw + f.lim - layer.posX : f.lim - layer.posX + f.W;
+  float x = background ? std::trunc(f.firstTileX) - 6 * f.sw : std::trunc(f.firstTileX);
+  const float end =
+      background ? 6 * f.sw + f.screenRight - layer.posX : f.screenRight - layer.posX + f.W;
   for (int tiles = 0; x < end && tiles < kMaxTiles; x += f.W, ++tiles) {
     if (layer.verticalRepetition) {
       if (!background || !layer.noSprite)
@@ -196,7 +200,7 @@ void GameRenderer::drawBackgroundColumn(const ThemeLayerData& layer, const Theme
 void GameRenderer::drawFullScreenBackground(const ThemeLayerData& layer, const ThemeFrame& f) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   setRotation2D(state, 0);
-  const float q = f.dz + layer.scaleSpeed;
+  const float q = f.zoomChange + layer.scaleSpeed;
   const float r = q + f.S;
   if (!usable(r) || !usable(f.W) || !usable(f.H))
     return;
@@ -225,7 +229,7 @@ void GameRenderer::drawFullScreenBackground(const ThemeLayerData& layer, const T
 void GameRenderer::drawFullScreenForeground(const ThemeLayerData& layer, const ThemeFrame& f) {
   gr::RenderState2D& state = m_context->getRenderState2D();
   setRotation2D(state, 0);
-  const float r = f.S + f.dz + 0.25f;
+  const float r = f.S + f.zoomChange + 0.25f;
   if (!usable(r))
     return;
   state.scale = math::float2(r, r);
@@ -264,13 +268,13 @@ void GameRenderer::drawForegroundNative() {
     if (layer.scrollOffset != 0)
       layer.scrollOffset = float(wrap(double(layer.scrollOffset), double(S * W / P)));
     const float A = layer.scrollOffset;
-    const float fx = float(wrap(double(camX + A) * P, double(S * W)));
-    const float t = -(S * W + fx) / S;
-    float x = std::trunc(t);
-    state.translation = math::float2(t - x, -camY / S);
-    const float lim = float(layer.spritePivotX) + sw / S / ws;
+    const float scrollX = float(wrap(double(camX + A) * P, double(S * W)));
+    const float firstTileX = -(S * W + scrollX) / S;
+    float x = std::trunc(firstTileX);
+    state.translation = math::float2(firstTileX - x, -camY / S);
+    const float screenRight = float(layer.spritePivotX) + sw / S / ws;
     // A sprite of width 0 would never move x on.
-    for (int tiles = 0; W > 0 && x < lim && tiles < kMaxTiles; ++tiles) {
+    for (int tiles = 0; W > 0 && x < screenRight && tiles < kMaxTiles; ++tiles) {
       drawThemeSprite(layer.sprite, x, 0);
       x = std::trunc(x + W);
     }

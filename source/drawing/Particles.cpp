@@ -199,15 +199,14 @@ void Particles::spawn(ParticleSystemData* system, float count, float x, float y,
   }
 }
 
-void Particles::addGravitySensor(float x, float y, float strength, bool radial, float radius,
-                                 float unused, float directionX, float directionY) {
+void Particles::addGravitySensor(float x, float y, float strength, bool radial, float radius, float,
+                                 float directionX, float directionY) {
   GravitySensorData sensor;
   sensor.x = x;
   sensor.y = y;
   sensor.strength = strength;
   sensor.radial = radial;
   sensor.radius = radius;
-  sensor.unused = unused;
   sensor.directionX = directionX;
   sensor.directionY = directionY;
   m_sensors.add(sensor);

@@ -65,7 +65,6 @@ struct GravitySensorData {
   float strength = 0;
   bool radial = false;
   float radius = 0;
-  float unused = 0;  // the scripts pass it; nothing reads it
   float directionX = 0, directionY = 0;
 };
 
@@ -96,6 +95,7 @@ class Particles : public lua::LuaObject {
                                   float areaWidth, float areaHeight, float minVel, float maxVel,
                                   float minAngleEmitter, float maxAngleEmitter, float angle,
                                   const lang::String& variant);
+  // The scripts pass a sixth number that nothing reads.
   void addGravitySensor(float x, float y, float strength, bool radial, float radius, float unused,
                         float directionX, float directionY);
 

@@ -12,8 +12,8 @@
 #include "lua/WebViewLuaInterface.h"
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
-#include "scripting/GameLuaRecords.h"
 #include "world/PhysicsWorld.h"
+#include "world/RenderObjectData.h"
 
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
                  gr::Context* context)

@@ -67,68 +67,96 @@ class PhysicsWorld : private b2ContactListener,
   // The script functions, grouped by the file that builds them.
   // ---------------------------------------------------------------------------------
   // --- Object records (PhysicsWorld_objects.cpp)
-  void setMaterial(const lang::String&, const lang::String&);
-  void setObjectParameter(const lang::String&, float, float);
-  void setRecordVelocity(const lang::String&, bool);
-  void setRevertGravity(const lang::String&, bool);
+  // The material by its name ("wood", "rock", ...); an unknown name changes nothing.
+  void setMaterial(const lang::String& name, const lang::String& materialName);
+  // One numbered setting of the record (1 to 34; see the cases in the source).
+  void setObjectParameter(const lang::String& name, float id, float value);
+  // The object reports write its velocity to its table.
+  void setRecordVelocity(const lang::String& name, bool on);
+  // Gravity fields push it away, weakly, instead of pulling.
+  void setRevertGravity(const lang::String& name, bool on);
 
   // --- Creating physics objects (PhysicsWorld_create.cpp)
-  void createBoxLua(const lang::String&, const lang::String&, float, float, float, float, float,
-                    float, float, bool, bool, float);
-  void createCircleLua(const lang::String&, const lang::String&, float, float, float, float, float,
-                       float, bool, bool, float);
-  void createPolygonLua(const lang::String&, const lang::String&, float, float, float, float, float,
-                        float, float, bool, bool, float);
-  void createLineShapeLua(const lang::String&, const lang::String&, float, float, float, float,
-                          float, float, float, bool, bool, float);
+  // Density 0 makes a static body (the box also at density 100). The polygon and the line
+  // take their points from the vertex list; their width and height are only stored.
+  void createBoxLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                    float width, float height, float density, float friction, float restitution,
+                    bool collisionEnabled, bool isQuib, float zOrder);
+  void createCircleLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                       float radius, float density, float friction, float restitution,
+                       bool collisionEnabled, bool isQuib, float zOrder);
+  void createPolygonLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                        float width, float height, float density, float friction, float restitution,
+                        bool collisionEnabled, bool isQuib, float zOrder);
+  void createLineShapeLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                          float width, float height, float density, float friction,
+                          float restitution, bool collisionEnabled, bool isQuib, float zOrder);
   void clearVertices();
-  void addVertex(float, float);
+  // A point of the vertex list, relative to the body's origin.
+  void addVertex(float x, float y);
 
   // --- Body control and removal (PhysicsWorld_bodies.cpp)
-  void applyImpulse(const lang::String&, float, float, float, float);
-  void applyForce(const lang::String&, float, float, float, float);
-  void setPosition(const lang::String&, float, float);
-  void setRotation(const lang::String&, float);
-  void setVelocity(const lang::String&, float, float);
-  void setAngularVelocity(const lang::String&, float);
-  float getAngularVelocity(const lang::String&);
-  float getVelocity(const lang::String&);
-  int getLinearVelocity(lua::LuaState*);
-  void setLinearDampingForBody(const lang::String&, float);
-  void setAsSensor(const lang::String&, bool);
-  void multiplyVelocity(const lang::String&, float);
-  void setPhysicsSimulationScale(float);
-  void setPhysicsEnabled(bool);
+  // An impulse or a force at a world point.
+  void applyImpulse(const lang::String& name, float ix, float iy, float px, float py);
+  void applyForce(const lang::String& name, float fx, float fy, float px, float py);
+  void setPosition(const lang::String& name, float x, float y);
+  void setRotation(const lang::String& name, float angle);
+  void setVelocity(const lang::String& name, float vx, float vy);
+  void setAngularVelocity(const lang::String& name, float w);
+  float getAngularVelocity(const lang::String& name);
+  // The speed (length of the linear velocity).
+  float getVelocity(const lang::String& name);
+  // Two results: vx, vy.
+  int getLinearVelocity(lua::LuaState* state);
+  void setLinearDampingForBody(const lang::String& name, float damping);
+  // The sensor flag of every fixture of the body.
+  void setAsSensor(const lang::String& name, bool on);
+  void multiplyVelocity(const lang::String& name, float factor);
+  // World units per physics unit (see physicsScale).
+  void setPhysicsSimulationScale(float scale);
+  void setPhysicsEnabled(bool on);
   bool isPhysicsEnabled();
-  void removeObject(const lang::String&);
-  void setSleeping(const lang::String&, bool);
-  void setActive(const lang::String&, bool);
-  void setCollisionEnabled(const lang::String&, bool);
+  void removeObject(const lang::String& name);
+  void setSleeping(const lang::String& name, bool asleep);
+  // In or out of the simulation, and colliding or not (which also makes it active).
+  void setActive(const lang::String& name, bool active);
+  void setCollisionEnabled(const lang::String& name, bool enabled);
 
   // --- Physics queries (PhysicsWorld_queries.cpp)
-  float getAngle(const lang::String&);
-  int getIntersectingObjects(lua::LuaState*);
-  int getRayCastedObjects(lua::LuaState*);
-  int getWorldPoint(lua::LuaState*);
-  int getLocalPoint(lua::LuaState*);
+  // The drawn (interpolated) angle.
+  float getAngle(const lang::String& name);
+  // Each takes its arguments from the Lua stack and pushes its results.
+  int getIntersectingObjects(lua::LuaState* state);
+  int getRayCastedObjects(lua::LuaState* state);
+  int getWorldPoint(lua::LuaState* state);
+  int getLocalPoint(lua::LuaState* state);
 
   // --- Gravity fields and sensors (PhysicsWorld_gravity.cpp)
-  void setGravityForceMultiplier(float);
+  void setGravityForceMultiplier(float multiplier);
   float getGravityForceMultiplier();
-  void setSensorMinimumAndMaximumForces(const lang::String&, float, float);
-  void setSensorGravityMask(const lang::String&, int);
-  void setObjectGravityCategory(const lang::String&, int);
-  void LinkSensor(const lang::String&);
+  // A field's strength at its edge and at its centre.
+  void setSensorMinimumAndMaximumForces(const lang::String& name, float minimum, float maximum);
+  // The categories a field pulls, and those an object belongs to (negative: all).
+  void setSensorGravityMask(const lang::String& name, int mask);
+  void setObjectGravityCategory(const lang::String& name, int category);
+  // Does nothing.
+  void LinkSensor(const lang::String& name);
 
   // --- Joints (PhysicsWorld_joints.cpp)
-  int createJointLua(lua::LuaState*);
-  int createJoints(lua::LuaState*);
-  void destroyJointLua(const lang::String&);
-  int setJointParameters(lua::LuaState*);
-  void removeJointsFromObject(const lang::String&);
-  void setRevoluteJointSpeed(const lang::String&, float);
-  void removeBreakableJointsFromObject(const lang::String&, float);
-  void checkJointLimits(const lang::String&);
+  // From description tables on the Lua stack.
+  int createJointLua(lua::LuaState* state);
+  int createJoints(lua::LuaState* state);
+  // A live joint or a removal link, by the joint's name.
+  void destroyJointLua(const lang::String& name);
+  int setJointParameters(lua::LuaState* state);
+  // Every joint and removal link with the object at one end.
+  void removeJointsFromObject(const lang::String& name);
+  // The motor speed of every hinge of that joint name.
+  void setRevoluteJointSpeed(const lang::String& name, float speed);
+  // Breaks the object's breakable joints whose break force the impact exceeds.
+  void removeBreakableJointsFromObject(const lang::String& name, float impact);
+  // Reverses the motor of each joint of that name that has reached its limit.
+  void checkJointLimits(const lang::String& name);
 
   // --- Shot trails and aiming prediction (PhysicsWorld_trails.cpp)
   void ClearSimulationTrajectory();
@@ -144,16 +172,24 @@ class PhysicsWorld : private b2ContactListener,
   void setSpecialTrailSprite(const lang::String& name);
 
   // --- Compound bodies (PhysicsWorld_compound.cpp)
+  // The compound shape list, which nothing turns into a body (see createCompoundBody).
   void clearShapesArray();
   void addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle, float width,
                                float height);
-  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
-  void addLineToCompoundListLua(const lang::String& name, float x, float y, float, float, float);
-  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float, float radius);
-  void setCompoundShapeLinearDamping(const lang::String&, float);
-  void setCompoundShapeParameter(const lang::String&, float, float);
-  void createCompoundObject(const lang::String&, float, float, float, float, float, float, bool,
-                            bool, float);
+  // The vertex list offset by (x, y), as one polygon or as one edge per pair of points;
+  // the last three numbers are not used.
+  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float unused1,
+                                   float unused2, float unused3);
+  void addLineToCompoundListLua(const lang::String& name, float x, float y, float unused1,
+                                float unused2, float unused3);
+  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float unusedAngle,
+                                  float radius);
+  // These three do nothing ("finalizeCompoundObject" is the last one).
+  void setCompoundShapeLinearDamping(const lang::String& name, float damping);
+  void setCompoundShapeParameter(const lang::String& name, float first, float second);
+  void createCompoundObject(const lang::String& name, float x, float y, float angle, float density,
+                            float friction, float restitution, bool unusedFlag1, bool unusedFlag2,
+                            float unusedNumber);
   int createCompoundBodyFromTable(lua::LuaState* state);
 
   // ---------------------------------------------------------------------------------
@@ -300,7 +336,8 @@ class PhysicsWorld : private b2ContactListener,
   // game never calls it). The flags and the last number are not used; a shape Box2D would
   // refuse is a script error and no body is made.
   b2Body* createCompoundBody(float x, float y, float angle, float density, float friction,
-                             float restitution, bool, bool, float);
+                             float restitution, bool unusedFlag1, bool unusedFlag2,
+                             float unusedNumber);
   // Breaks a compound body into its blocks: "spawnNewObject"(name_i, definition, x, y,
   // angle) for each part, then the object's removal (the game never calls it).
   void spawnBrokenCompoundBodies(RenderObjectData* record);

@@ -282,7 +282,13 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
         ys.push_back(v.y);
       }
       physics::b2Polygon polygon(xs.data(), ys.data(), int(vertices.size()));
-      if (polygon.nVertices >= 3 && physics::DecomposeConvexAndAddTo(&polygon, body, &def) <= 0) {
+      // The decomposition checks the mass of its pieces on the body before adding any.
+      const int added =
+          polygon.nVertices >= 3 ? physics::DecomposeConvexAndAddTo(&polygon, body, &def) : 1;
+      if (added == physics::kPieceWithoutMass) {
+        refuse(name, part + ": the polygon is too small or too large to have a mass");
+      }
+      if (added <= 0) {
         refuse(name, part + ": the polygon cannot be decomposed into convex pieces");
       }
     } else if (type == "line") {
@@ -383,14 +389,24 @@ b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float de
     }
   }
   const bool isDynamic = density != 0;
-  // Every shape is checked before the body exists, so a refused one leaves no body.
+  // Every shape is checked before the body exists, so a refused one leaves no body: each
+  // alone, then the sums of the mass as the engine makes them after each fixture.
   const int count = m_compoundShapes.size() - 1;
+  std::vector<const b2Shape*> shapes;
   for (int i = 0; i < count; ++i) {
     const char* problem = compoundShapeProblem(*m_compoundShapes[i], isDynamic ? density : 0);
     if (problem) {
       throw lua::LuaException(lang::Format("{0}: shape '{1}': {2}", function,
                                            m_compoundShapeNames[i], lang::String(problem)));
     }
+    shapes.push_back(m_compoundShapes[i]);
+  }
+  const int massless =
+      isDynamic ? physics::firstShapeWithoutMass(nullptr, shapes.data(), count, density) : count;
+  if (massless < count) {
+    throw lua::LuaException(
+        lang::Format("{0}: shape '{1}': the shapes up to this one have no usable mass together",
+                     function, m_compoundShapeNames[massless]));
   }
   b2Body* body = createBody(x, y, angle, !isDynamic);
   for (int i = 0; i < count; ++i) {

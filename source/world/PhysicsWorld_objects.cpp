@@ -136,6 +136,14 @@ void PhysicsWorld::setObjectParameter(const lang::String& name, float idValue, f
     case 2:
       if (record->body) {
         checkWorldUnlocked("setObjectParameter");
+        // A dynamic body gets its mass summed from its fixtures' densities, and the
+        // engine aborts on a sum without a positive inertia.
+        if (value != 0 && !physics::hasValidMass(*record->body)) {
+          throw lua::LuaException(lang::Format(
+              "setObjectParameter: object '{0}': its shapes have no usable mass, so it "
+              "cannot become dynamic",
+              name));
+        }
         record->body->SetType(value != 0 ? b2_dynamicBody : b2_staticBody);
       }
       break;

@@ -162,6 +162,58 @@ TEST(ConvexDecompositionTest, SquareBecomesOneFourVertexFixtureWithTheDefinition
   }
 }
 
+// Each fixture with a density makes Box2D sum the body's mass again, and it aborts on a
+// sum without a positive inertia: every piece is checked with what the body already has,
+// and a refused one leaves the body as it was (no earlier piece added).
+TEST(ConvexDecompositionTest, PiecesWithoutAUsableMassAddNothingToADynamicBody) {
+  const std::vector<Point> triangle = {{0, 0}, {10, 0}, {0, 10}};
+  struct Case {
+    const char* label;
+    std::vector<Point> points;
+    float density;
+    float circleDensity;  // of a unit circle on the body beforehand; 0 for none
+    int expected;
+  };
+  const Case cases[] = {
+      {"denormal density", triangle, 1e-45f, 0, physics::kPieceWithoutMass},
+      {"denormal density, several pieces", kL, 1e-45f, 0, physics::kPieceWithoutMass},
+      {"smallest density with a mass", triangle, 5.87760628e-41f, 0, 1},
+      {"the next smaller", triangle, 5.87746615e-41f, 0, physics::kPieceWithoutMass},
+      {"largest density with a mass", triangle, 1.02084695e+35f, 0, 1},
+      {"the next larger", triangle, 1.02084705e+35f, 0, physics::kPieceWithoutMass},
+      // Each alone has a mass; with the body's circle the sum overflows.
+      {"alone", kSquare, 1e38f, 0, 1},
+      {"after a heavy circle", kSquare, 1e38f, 1e38f, physics::kPieceWithoutMass},
+      // Either piece of the L alone fits beside the circle, both do not: neither is added.
+      {"several pieces alone", kL, 5e37f, 0, 2},
+      {"several pieces after a circle", kL, 5e37f, 7e37f, physics::kPieceWithoutMass},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Target target;
+    int fixturesBefore = 0;
+    if (c.circleDensity > 0) {
+      b2CircleShape circle;
+      circle.m_radius = 1;
+      target.body()->CreateFixture(&circle, c.circleDensity);
+      fixturesBefore = 1;
+    }
+    target.def().density = c.density;
+    EXPECT_EQ(c.expected, target.add(c.points));
+    int fixtures = 0;
+    for (const b2Fixture* f = target.body()->GetFixtureList(); f; f = f->GetNext()) {
+      ++fixtures;
+    }
+    EXPECT_EQ(c.expected > 0 ? fixturesBefore + c.expected : fixturesBefore, fixtures);
+    EXPECT_EQ(nullptr, target.def().shape);
+  }
+  // A static body sums no mass: the same pieces are added.
+  Target target;
+  target.body()->SetType(b2_staticBody);
+  target.def().density = 1e-45f;
+  EXPECT_GE(target.add(kL), 2);
+}
+
 TEST(ConvexDecompositionTest, PinchPointSplitsIntoTheTwoLoops) {
   b2Polygon a;
   b2Polygon b;

@@ -117,10 +117,66 @@ std::string value(FuzzedDataProvider& in, bool inCallback) {
   return kValues[pick];
 }
 
+// A compound body description as the level loader writes one: one to three children of
+// the four kinds, small and close to the body, at a density from ordinary to the ends of
+// the float range (denormal ones among them). Now and then one field is swapped for a
+// hostile value.
+std::string compoundDescription(FuzzedDataProvider& in, bool inCallback, const std::string& name,
+                                const std::string& x, const std::string& y) {
+  static const char* const kDensities[] = {"1",     "0.5",   "0",    "100",  "1e-45",
+                                           "1e-40", "1e-38", "5e37", "1e38", "3.4e38"};
+  static const char* const kShapes[] = {
+      "type = 'box', width = 1, height = 2",
+      "type = 'box', width = 0.01, height = 3",
+      "type = 'circle', radius = 0.5",
+      "type = 'circle', radius = 2",
+      "type = 'line', vertices = {{0, 0}, {1, 0}, {1, 1}}",
+      "type = 'polygon'",
+  };
+  static const char* const kOutlines[] = {
+      "{{0, 0}, {10, 0}, {0, 10}}",
+      "{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}",  // concave: several pieces
+      "{{0, 0}, {2, 0}, {1, 0.01}}",                       // a sliver
+      "{{0, 0}, {1, 0}, {2, 0}}",                          // no area
+      "{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}",  // a pinch point
+  };
+  const auto pick = [&](const char* const* list, size_t count) {
+    return std::string(list[in.ConsumeIntegralInRange<size_t>(0, count - 1)]);
+  };
+  std::vector<std::string> fields = {
+      "name = " + name, "x = " + x, "y = " + y,
+      "angle = " + std::to_string(in.ConsumeIntegralInRange<int>(0, 6)),
+      "material = {density = " + pick(kDensities, sizeof(kDensities) / sizeof(char*)) +
+          ", friction = 0.5, restitution = 0.1}"};
+  std::string children;
+  const int count = in.ConsumeIntegralInRange<int>(1, 3);
+  for (int i = 0; i < count; ++i) {
+    const std::string shape = pick(kShapes, sizeof(kShapes) / sizeof(char*));
+    children += "{x = " + std::to_string(in.ConsumeIntegralInRange<int>(-2, 2)) +
+                ", y = " + std::to_string(in.ConsumeIntegralInRange<int>(-2, 2)) +
+                ", angle = 0.5, definition = 'WOOD_BOX', blockData = {" + shape + ", sprite = ''}" +
+                (shape == "type = 'polygon'"
+                     ? ", worldVertices = " + pick(kOutlines, sizeof(kOutlines) / sizeof(char*))
+                     : "") +
+                "}, ";
+  }
+  fields.push_back("children = {" + children + "}");
+  if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+    std::string& field = fields[in.ConsumeIntegralInRange<size_t>(0, fields.size() - 1)];
+    field = field.substr(0, field.find('=') + 2) + value(in, inCallback);
+  }
+  std::string table = "{";
+  for (const std::string& field : fields) {
+    table += field + ", ";
+  }
+  return table + "}";
+}
+
 // A well-formed call that builds up or changes the world, so that the hostile calls meet
 // bodies that exist, touch and collide: bodies of one to three units close together,
-// physics on, velocities towards each other. Now and then one argument is swapped for a
-// hostile value, which reaches the checks behind the argument types.
+// physics on, velocities towards each other; compound bodies among them. Now and then one
+// argument is swapped for a hostile value, which reaches the checks behind the argument
+// types.
 std::string wellFormed(FuzzedDataProvider& in, bool inCallback) {
   const std::string name = "\"o" + std::to_string(in.ConsumeIntegralInRange<int>(1, 3)) + "\"";
   const std::string x = std::to_string(in.ConsumeIntegralInRange<int>(0, 6));
@@ -128,7 +184,7 @@ std::string wellFormed(FuzzedDataProvider& in, bool inCallback) {
   const std::string size = std::to_string(in.ConsumeIntegralInRange<int>(1, 3));
   const std::string flag = in.ConsumeBool() ? "true" : "false";
   std::vector<std::string> arguments;
-  switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+  switch (in.ConsumeIntegralInRange<int>(0, 8)) {
     case 0:
       arguments = {"createBox", name,  "\"\"", x,      y,    size, size,
                    "1",         "0.5", "0.2",  "true", flag, "0"};
@@ -152,8 +208,11 @@ std::string wellFormed(FuzzedDataProvider& in, bool inCallback) {
     case 6:
       arguments = {"setActive", name, flag};
       break;
-    default:
+    case 7:
       arguments = {"removeObject", name};
+      break;
+    default:
+      arguments = {"createCompoundBodyFromTable", compoundDescription(in, inCallback, name, x, y)};
       break;
   }
   if (in.ConsumeIntegralInRange<int>(0, 2) == 0) {

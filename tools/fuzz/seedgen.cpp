@@ -619,6 +619,21 @@ void apiSeeds() {
                     "end end end\n"
                     "_G.pcall(setVelocity, \"nearGlass\", 50, 0)\n--frame\n--frame\n"
                     "_G.pcall(removeObject, \"planet\")\n--frame\n"));
+  // Two compound bodies, one with a concave polygon part, falling onto a box.
+  write("api",
+        std::string("-- world: bare\n"
+                    "_G.pcall(createBox, \"o1\", \"\", 0, 0, 20, 1, 0, 0.5, 0.5, true)\n"
+                    "_G.pcall(createCompoundBodyFromTable, {name = \"o2\", x = 0, y = 3, "
+                    "angle = 0.5, material = {density = 1, friction = 0.5, restitution = 0.1}, "
+                    "children = {{x = 0, y = 0, angle = 0, blockData = {type = 'polygon', "
+                    "sprite = ''}, worldVertices = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, "
+                    "{0, 2}}}, {x = 1, y = 0, angle = 0.5, blockData = {type = 'circle', "
+                    "radius = 0.5, sprite = ''}}}})\n"
+                    "_G.pcall(createCompoundBodyFromTable, {name = \"o3\", x = 1, y = 6, "
+                    "angle = 0, material = {density = 0.5, friction = 0.5, restitution = 0.1}, "
+                    "children = {{x = 0, y = 0, angle = 0, blockData = {type = 'box', width = 1, "
+                    "height = 2, sprite = ''}}}})\n"
+                    "_G.pcall(setPhysicsEnabled, true)\n--frame\n--frame\n--frame\n"));
   // Generated: byte 0 the world, the rest the statements.
   write("api", Builder().u8(0).fill(200, 3, 37).bytes);
   write("api", Builder().u8(1).fill(300, 250, 13).bytes);

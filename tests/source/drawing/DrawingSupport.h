@@ -16,9 +16,9 @@
 #include "game/CompoSpriteSet.h"
 #include "game/SpriteSheet.h"
 #include "math/float2.h"
-#include "scripting/GameLuaRecords.h"
 #include "support/game/GameFixture.h"
 #include "support/gr/RecordingContext.h"
+#include "world/RenderObjectData.h"
 
 namespace vxtest {
 

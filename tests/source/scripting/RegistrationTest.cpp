@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "scripting/GameLuaRecords.h"
 #include "support/game/GameFixture.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 

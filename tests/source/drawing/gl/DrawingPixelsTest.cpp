@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/SpriteSheet.h"
-#include "scripting/GameLuaRecords.h"
 #include "support/game/gl/GameGL.h"
 #include "vx3d/gr/gl/GLTest.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 

@@ -173,6 +173,11 @@ TEST_F(BodiesTest, BadValuesAndUnknownNames) {
        "applyForceNative: object 'd': the force y is -inf, not a finite number"},
       {"position", [this] { run("setPosition('d', 0/0, 0)"); }, "LuaException",
        "setPosition: object 'd': x is -nan, not a finite number"},
+      // y alone wrong, x fine: a check that looks at x twice lets these through.
+      {"position y", [this] { run("setPosition('d', 0, 1/0)"); }, "LuaException",
+       "setPosition: object 'd': y is inf, not a finite number"},
+      {"position y out of range", [this] { run("setPosition('d', 0, 1e30)"); }, "LuaException",
+       "setPosition: object 'd': y is 1e+30, outside the range -10000 to 10000"},
       {"rotation", [this] { run("setRotation('d', 1/0)"); }, "LuaException",
        "setRotation: object 'd': the angle is inf, not a finite number"},
       {"velocity", [this] { run("setVelocity('d', 1, 0/0)"); }, "LuaException",

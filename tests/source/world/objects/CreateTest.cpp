@@ -465,16 +465,20 @@ TEST_F(CreateTest, PositionsAndSizesStayInTheWorldsRange) {
   }
   EXPECT_EQ(bodies, game().world().getPhysicsWorld()->GetBodyCount());
 
-  // Moving a body: the same range.
+  // Moving a body: the same range, for each coordinate alone.
   box("moved");
   run("setPosition('moved', 10000, -10000)");
-  const vxtest::Thrown thrown =
-      vxtest::thrownBy([&] { run("setPosition('moved', 10000.001, 0)"); });
-  EXPECT_NE(std::string::npos,
-            thrown.message.find(
-                "setPosition: object 'moved': x is 10000.001, outside the range -10000 to 10000"))
-      << thrown.message;
-  EXPECT_EQ(10000, record("moved")->body->GetPosition().x);
+  const char* const refusedMoves[][2] = {
+      {"setPosition('moved', 10000.001, 0)",
+       "setPosition: object 'moved': x is 10000.001, outside the range -10000 to 10000"},
+      {"setPosition('moved', 0, -10000.001)",
+       "setPosition: object 'moved': y is -10000.001, outside the range -10000 to 10000"},
+  };
+  for (const auto& move : refusedMoves) {
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { run(move[0]); });
+    EXPECT_NE(std::string::npos, thrown.message.find(move[1])) << thrown.message;
+    EXPECT_EQ(b2Vec2(10000, -10000), record("moved")->body->GetPosition());
+  }
 }
 
 }  // namespace

@@ -199,6 +199,25 @@ TEST_F(ObjectRecordTest, TwoChangesTheBodyType) {
   EXPECT_EQ(b2_staticBody, record("b")->body->GetType());
   run("setObjectParameter('b', 2, 0.5)");
   EXPECT_EQ(b2_dynamicBody, record("b")->body->GetType());
+
+  // A static body sums no mass; turning dynamic sums it from the fixtures' densities, and
+  // Box2D aborts on one without a positive inertia. The box of density 100 is static with
+  // a mass to give; a fixture of denormal density has none.
+  run("createBox('heavy', '', 5, 0, 1, 1, 100, 0.5, 0, true, false, 1)");
+  ASSERT_EQ(b2_staticBody, record("heavy")->body->GetType());
+  run("setObjectParameter('heavy', 2, 1)");
+  EXPECT_EQ(b2_dynamicBody, record("heavy")->body->GetType());
+  EXPECT_FLOAT_EQ(100, record("heavy")->body->GetMass());
+
+  run("createBox('light', '', 10, 0, 1, 1, 0, 0.5, 0, true, false, 1)");
+  b2CircleShape circle;
+  circle.m_radius = 1;
+  record("light")->body->CreateFixture(&circle, 1e-45f);
+  EXPECT_NE(std::string::npos,
+            fixture.runError("setObjectParameter('light', 2, 1)")
+                .find("setObjectParameter: object 'light': its shapes have no usable mass, so it "
+                      "cannot become dynamic"));
+  EXPECT_EQ(b2_staticBody, record("light")->body->GetType());
 }
 
 TEST_F(ObjectRecordTest, ScaleEdgeCasesAndTracking) {

@@ -148,6 +148,51 @@ TEST_F(RemoveTest, LiveJointsGoWithEitherEnd) {
   EXPECT_TRUE(joints.isTable("bc"));
 }
 
+// Both ways of taking an object's joints away walk the joint list removing as they go: a
+// walk that steps past the entry after a removed one keeps a record of a joint Box2D freed
+// with the body, and the next walk over it destroys the joint again.
+TEST_F(RemoveTest, EveryJointOfTheObjectGoesWhereverItIsListed) {
+  struct Joint {
+    const char* name;
+    const char* end1;
+    const char* end2;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Joint> joints;
+  };
+  const Case layouts[] = {
+      {"apart", {{"ab", "a", "b"}, {"bc", "b", "c"}, {"ca", "c", "a"}}},
+      {"one after the other", {{"ab", "a", "b"}, {"ac", "a", "c"}, {"bc", "b", "c"}}},
+      {"one after the other, as second end",
+       {{"ba", "b", "a"}, {"ca", "c", "a"}, {"bc", "b", "c"}}},
+      {"last two", {{"bc", "b", "c"}, {"ab", "a", "b"}, {"ca", "c", "a"}}},
+      {"three in a row", {{"ab", "a", "b"}, {"ca", "c", "a"}, {"ab2", "a", "b"}, {"bc", "b", "c"}}},
+  };
+  for (const char* removal : {"removeObject('a')", "removeJointsFromObject('a')"}) {
+    for (const Case& c : layouts) {
+      SCOPED_TRACE(std::string(removal) + ", " + c.label);
+      box("a");
+      box("b", 1, 0);
+      box("c", 2, 0);
+      for (const Joint& j : c.joints) {
+        joint(j.name, j.end1, j.end2);
+      }
+      run(removal);
+      ASSERT_EQ(1, game().world().joints().size());
+      EXPECT_EQ(lang::String("bc"), game().world().joints()[0].name);
+      EXPECT_EQ(1, world()->GetJointCount());
+      EXPECT_EQ(1, number("(function() local n = 0 for _ in _G.pairs(objects.joints) do n = n + 1 "
+                          "end return n end)()"));
+      // The joints left are walked again without meeting a freed one.
+      run("removeJointsFromObject('b'); removeJointsFromObject('c')");
+      EXPECT_EQ(0, game().world().joints().size());
+      EXPECT_EQ(0, world()->GetJointCount());
+      run("removeObject('a'); removeObject('b'); removeObject('c')");
+    }
+  }
+}
+
 TEST_F(RemoveTest, AMissingBlockDefinitionLeavesTheObjectWhole) {
   circle("q", 0, 0, true);
   run("setObjectParameter('q', 32, 1); objects.world.q.definition = 'Unknown'");

@@ -95,6 +95,52 @@ TEST_F(WorldUpdateTest, TheScriptsUpdateComesAfterThePhysicsSteps) {
   EXPECT_NEAR(0.075f, number("seenX"), 1e-4f);
 }
 
+// After each step the scripts' "removeBlocks" runs, then the velocities the contact rules
+// left pending are set: a pending velocity wins over one the hook set in the same step,
+// and the next step moves with it. Each hook notes the speed along x it sees.
+TEST_F(WorldUpdateTest, VelocitiesOfTheScriptsAndOfTheStepInTheUpdatesOrder) {
+  struct Case {
+    const char* label;
+    bool pending;       // a pending velocity of 3 along x
+    const char* hooks;  // set velocities in the hooks
+    const char* order;  // the hooks and the speeds they saw
+    float x;            // where the two steps of 0.05 took the ball
+  } cases[] = {
+      {"a pending velocity after the hook", true,
+       "function removeBlocks() note('R') "
+       "setVelocity('b', 7, 0) end",
+       "F1R1F3R3C7", 0.2f},
+      {"the hook's velocity alone", false,
+       "function removeBlocks() note('R') "
+       "setVelocity('b', 7, 0) end",
+       "F1R1F7R7C7", 0.4f},
+      {"set before the step", true,
+       "function applyForcesAtPhysicsStep() note('F') "
+       "setVelocity('b', 5, 0) end",
+       "F1R5F3R5C5", 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    run("loadPreviousLevel('x'); objects.currentTimeStep = 0.05");
+    RenderObjectData* record = ball("b", 0, 0);
+    record->body->SetLinearVelocity(b2Vec2(1, 0));
+    record->hasPendingVelocity = c.pending;
+    record->pendingVelocityX = 3;
+    record->pendingVelocityY = 0;
+    run("order = ''\n"
+        "function note(hook) order = order .. hook .. getLinearVelocity('b') end\n"
+        "function applyForcesAtPhysicsStep() note('F') end\n"
+        "function removeBlocks() note('R') end\n"
+        "function clearLuaForceFunctions() note('C') end\n"
+        "function update(dt) end\n");
+    run(c.hooks);
+    update(0.1f);  // two steps
+    EXPECT_EQ(lang::String(c.order), fixture.game().getString("order"));
+    EXPECT_NEAR(c.x, record->body->GetPosition().x, 1e-4f);
+    EXPECT_FALSE(record->hasPendingVelocity);
+  }
+}
+
 TEST_F(WorldUpdateTest, WithPhysicsDisabledOnlyTheScriptsUpdateRuns) {
   RenderObjectData* record = ball("b", 100, 100);
   fixture.game().world().getBody("b")->SetLinearVelocity(b2Vec2(5, 0));

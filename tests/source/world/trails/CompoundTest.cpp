@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/CompoSprite.h"
@@ -351,6 +352,90 @@ TEST_F(CompoundTest, PositionsAndSizesStayInTheWorldsRange) {
       << error;
 }
 
+// Box2D sums the body's mass after every fixture with a density and aborts on a sum
+// without a positive inertia; the decomposed polygon's pieces went to it unchecked. Each
+// kind of part at the densities where its mass ends, on both sides, and parts that only
+// fail together.
+TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
+  // The call a script made that ended the process, exactly.
+  const std::string error = fixture.runError(
+      "createCompoundBodyFromTable({name='k', x=0, y=0, angle=0, material={density=1e-45, "
+      "friction=0.5, restitution=0.1}, children={{x=0, y=0, angle=0, blockData={type='polygon', "
+      "sprite=''}, worldVertices={{0,0},{10,0},{0,10}}}}})");
+  EXPECT_NE(std::string::npos,
+            error.find("createCompoundBodyFromTable: object 'k': child 1: the polygon is too "
+                       "small or too large to have a mass"))
+      << error;
+  EXPECT_EQ(nullptr, game().world().findObject("k"));
+
+  const std::string triangle =
+      "{worldVertices = {{0, 0}, {10, 0}, {0, 10}}, blockData = {type = 'polygon'}}";
+  const std::string lShape =
+      "{worldVertices = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, "
+      "blockData = {type = 'polygon'}}";
+  const std::string circle = "{blockData = {type = 'circle', radius = 1}}";
+  const std::string box = "{blockData = {type = 'box', width = 1, height = 1}}";
+  struct Case {
+    const char* label;
+    std::string children;
+    float accepted;  // the last density accepted (nothing when 0)
+    float refused;   // the first refused
+    const char* message;
+  };
+  const Case cases[] = {
+      {"polygon, small", triangle, 5.87760628e-41f, 5.87746615e-41f,
+       "child 1: the polygon is too small or too large to have a mass"},
+      {"polygon, large", triangle, 1.02084695e+35f, 1.02084705e+35f,
+       "child 1: the polygon is too small or too large to have a mass"},
+      {"polygon of several pieces", lShape, 0, 1e-45f,
+       "child 1: the polygon is too small or too large to have a mass"},
+      {"circle, small", circle, 1.87085817e-39f, 1.87085676e-39f,
+       "child 1: the circle is too small or too large to have a mass"},
+      {"circle, large", circle, 1.08315227e+38f, 1.08315237e+38f,
+       "child 1: the circle is too small or too large to have a mass"},
+      {"box, small", box, 1.76324167e-38f, 1.76324153e-38f,
+       "child 1: the box is too small or too large to have a mass"},
+      // Each part alone has a mass; the second one's sum overflows.
+      {"polygon after a circle", circle + ", " + lShape, 0, 5e37f,
+       "child 2: the polygon is too small or too large to have a mass"},
+      {"circle after a polygon", lShape + ", " + circle, 0, 5e37f,
+       "child 2: the circle is too small or too large to have a mass"},
+  };
+  const auto call = [](const std::string& name, float density, const std::string& children) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", density);
+    return "createCompoundBodyFromTable({name = '" + name + "', material = {density = " + text +
+           ", friction = 0, restitution = 0}, children = {" + children + "}})";
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.accepted != 0) {
+      const std::string name = "ok" + std::to_string(made++);
+      run(call(name, c.accepted, c.children));
+      Record* record = game().world().findObject(name.c_str());
+      ASSERT_NE(nullptr, record);
+      EXPECT_EQ(c.accepted, record->body->GetFixtureList()->GetDensity());
+      EXPECT_GT(record->body->GetInertia(), 0);
+    }
+    const int bodies = bodyCount();
+    const std::string refused = fixture.runError(call("c", c.refused, c.children));
+    EXPECT_NE(std::string::npos,
+              refused.find(std::string("createCompoundBodyFromTable: object 'c': ") + c.message))
+        << refused;
+    EXPECT_EQ(bodies, bodyCount());
+    EXPECT_EQ(nullptr, game().world().findObject("c"));
+  }
+  // Alone, each of those has a mass at that density.
+  run(call("circle", 5e37f, circle));
+  run(call("l", 5e37f, lShape));
+  // A static compound sums no mass: the density that no dynamic one may have is fine.
+  run(call("static", 0, triangle));
+  // Edges carry no mass: a dynamic compound of lines alone is made at any density.
+  run(call("lines", 1e-45f, "{blockData = {type = 'line', vertices = {{0, 0}, {1, 0}, {1, 1}}}}"));
+  EXPECT_NE(nullptr, game().world().findObject("lines"));
+}
+
 TEST_F(CompoundTest, TheShapeListIsNeverABody) {
   run("clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(1, 1); addVertex(0, 1)");
   run("addBoxToCompoundList('b', 1, 2, 0.5, 2, 4)");
@@ -415,6 +500,21 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
     EXPECT_EQ(1, edges);
     game().world().getPhysicsWorld()->DestroyBody(body);
   }
+  // Two circles that each have a mass but not together (the sum overflows): refused at
+  // the second, no body made.
+  run("clearShapesArray(); addCircleToCompoundList('heavy', 0, 0, 0, 1); "
+      "addCircleToCompoundList('heavier', 0, 0, 0, 1); addCircleToCompoundList('last', 0, 0, 0, "
+      "1)");
+  const int before = bodyCount();
+  const vxtest::Thrown overflow = vxtest::thrownBy(
+      [&] { game().world().createCompoundBody(0, 0, 0, 1e38f, 0, 0, false, false, 0); });
+  EXPECT_EQ("LuaException", overflow.kind);
+  EXPECT_NE(std::string::npos,
+            overflow.message.find("createCompoundBody: shape 'heavier': the shapes up to this one "
+                                  "have no usable mass together"))
+      << overflow.message;
+  EXPECT_EQ(before, bodyCount());
+  run("clearShapesArray()");
   // A box of no size would reach Box2D as a polygon without area: refused, no body made.
   run("addBoxToCompoundList('flat', 0, 0, 0, 0, 1); addCircleToCompoundList('last', 0, 0, 0, 1)");
   const int bodies = bodyCount();
