@@ -20,6 +20,7 @@
 #include "io/ByteArrayOutputStream.h"
 #include "support/ByteBuilder.h"
 #include "support/Failures.h"
+#include "support/gr/RecordingContext.h"
 
 namespace {
 
@@ -235,6 +236,55 @@ TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
   EXPECT_EQ(vxtest::thrownBy([&] { p.in.readUserPropertySet(nullptr); }).message,
             "Failed to load scene \"" + std::string(p.in.toString().c_str()) +
                 "\". Invalid user property set size (-1).");
+}
+
+// A primitive record of one V3_32 vertex at the origin and the given index count, with
+// that many zero indices after it: the bytes are there, so only the count can refuse it.
+vxtest::ByteBuilder primitiveRecord(int version, uint32_t indices) {
+  vxtest::ByteBuilder b = header(version);
+  if (version >= 190) {
+    b.u32be(1).u32be(indices);
+  } else {
+    b.u16be(1).u16be(indices);
+  }
+  b.u8(1).u16be(11).text("DT_POSITION").u16be(5).text("V3_32");
+  b.u16be(0).u16be(gr::Primitive::PRIM_TRI);
+  if (version >= 190) {
+    f32(b, 1.f).zeros(12);
+    f32(b, 1.f).zeros(12);
+  } else {
+    b.zeros(20);
+  }
+  return b.zeros(12).zeros(size_t(indices) * 2).u8(0);
+}
+
+// The primitive keeps its index count in 16 bits: a larger count must be refused before
+// a byte of its indices is read, or they would be read into a buffer sized by the count's
+// low 16 bits.
+TEST(SceneStreamTest, IndexCountIsRefusedAboveWhatAPrimitiveHolds) {
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(16, 16);
+  for (int version : {193, 189}) {
+    SCOPED_TRACE(version);
+    Reader r(primitiveRecord(version, 65535));
+    int material = -1;
+    lang::Ptr<gr::Primitive> primitive = r.in.readPrimitive(context, &material);
+    EXPECT_EQ(primitive->indices(), 65535);
+    EXPECT_EQ(r.in.available(), 0);
+  }
+  // 65537 would have read 131074 bytes into room for one index.
+  for (uint32_t indices : {65536u, 65537u}) {
+    SCOPED_TRACE(indices);
+    const vxtest::ByteBuilder b = primitiveRecord(193, indices);
+    Reader r(b);
+    int material = -1;
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { r.in.readPrimitive(context, &material); });
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                  "\". Invalid face index count (" + std::to_string(indices) +
+                                  ").");
+    // Nothing after the two counts was read.
+    EXPECT_EQ(r.in.available(), int(b.bytes.size()) - int(header(193).bytes.size()) - 8);
+  }
 }
 
 // The writer refuses what the reader would refuse, before writing a byte.

@@ -164,7 +164,7 @@ lang::Ptr<gr::Primitive> SceneInputStream::readPrimitive(gr::Context* context, i
       fail("Failed to load scene \"{0}\". Invalid vertex count ({1}).", vertices);
     }
     indices = readInt();
-    if (indices < 0) {
+    if (indices < 0 || indices > MAX_INDICES) {
       fail("Failed to load scene \"{0}\". Invalid face index count ({1}).", indices);
     }
   } else {

@@ -37,6 +37,8 @@ class SceneInputStream : public io::DataInputStream {
   // Files older than the header value field read as this.
   static constexpr int DEFAULT_HEADER_VALUE = 133379;
   static constexpr int MAX_VERTICES = 65535;
+  // A primitive keeps its index count in 16 bits.
+  static constexpr int MAX_INDICES = 65535;
   static constexpr int MAX_USER_PROPERTIES = 1000000;
 
   // Reads and checks the header. The source is not owned.
