@@ -186,8 +186,12 @@ TEST(SceneStreamTest, RefusesAnimationsEvalCannotUse) {
       .u32be(4)
       .u32be(0)
       .u32be(3);
+  vxtest::ByteBuilder emptyRotation = header(193);
+  emptyRotation.u8(1).u8(1).u8(1).u8(0).u8(1).u32be(1).zeros(16).u32be(0).u32be(4);
   const Row rows[] = {
       {"end behaviour 4", behaviour, "Invalid transform animation end behaviour (4)."},
+      {"sampled rotation sequence without keys", emptyRotation,
+       "Transform animation rotation channel has no keys."},
       {"sampled position curve without keys", emptyCurve,
        "Transform animation position channel has no keys."},
       {"two position keys at rate 0", rateZero,
@@ -310,7 +314,17 @@ TEST(SceneStreamTest, WriterRefusesBeforeWritingAByte) {
   lang::Ptr<hgr::Node> parent = new hgr::Node;
   lang::Ptr<hgr::Node> orphan = new hgr::Node;
   orphan->linkTo(parent);
+  lang::Ptr<hgr::TransformAnimation::Float3Anim> curve = new hgr::TransformAnimation::Float3Anim;
+  curve->keys.add(math::float4(1, 2, 3, 0));
+  lang::Ptr<hgr::TransformAnimation> noRotation = new hgr::TransformAnimation(
+      hgr::TransformAnimation::REPEAT, curve, new hgr::KeyframeSequence(0, gr::VertexFormat::V4_32),
+      nullptr, 1, 1, 1, 1.f);
   const vxtest::FailureCase cases[] = {
+      {"sampled without rotation keys", [&] { out.writeTransformAnimation(noRotation); },
+       "IOException",
+       "Sampled transform animation without position or rotation keys, keys in time order or a "
+       "valid end time cannot be written to scene file \"" +
+           std::string(out.toString().c_str()) + "\""},
       {"light type 0", [&] { out.writeLight(ambient, nodes); }, "IOException",
        "Light  of type (0) cannot be written to scene file \"" +
            std::string(out.toString().c_str()) + "\""},
@@ -369,6 +383,47 @@ TEST(SceneStreamTest, AnimationRoundTrip) {
   EXPECT_EQ(read->endBehaviour(), hgr::TransformAnimation::OSCILLATE);
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(read->getPositionKey(i).y, float(i * i), 16.f / 65535.f);
+  }
+}
+
+// optimize leaves an animation without scale keys with a position curve and no scale
+// curve: it is written sampled with a scale curve of 0 keys and reads back as unit scale.
+TEST(SceneStreamTest, OptimisedAnimationWithoutScaleKeysRoundTripsAsUnitScale) {
+  lang::Ptr<hgr::TransformAnimation> a =
+      new hgr::TransformAnimation(hgr::TransformAnimation::REPEAT, 10, 2, 0, 10, 1, 0);
+  for (int i = 0; i < 10; ++i) {
+    a->setPositionKey(i, math::float3(float(i), 1.f, float(i % 3)));
+  }
+  a->setRotationKey(1, math::quaternion(0.f, 0.f, 0.7071068f, 0.7071068f));
+  a->optimize(0.05f);
+  ASSERT_TRUE(a->positionCurve());
+  ASSERT_EQ(a->scaleKeys(), 0);
+  io::ByteArrayOutputStream bytes(64);
+  {
+    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+    out.writeTransformAnimation(a);
+  }
+  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
+  hgr::SceneInputStream in(&memory);
+  lang::Ptr<hgr::TransformAnimation> read = in.readTransformAnimation();
+  EXPECT_EQ(in.available(), 0);
+  ASSERT_TRUE(read->positionCurve());
+  EXPECT_EQ(read->scaleKeys(), 0);
+  EXPECT_EQ(read->endTime(), a->endTime());
+  for (float time : {0.f, 0.35f, 0.8f, 1.25f}) {
+    SCOPED_TRACE(time);
+    math::float3 position[2];
+    math::quaternion rotation[2];
+    math::float3 scale[2];
+    a->eval(time, &position[0], &rotation[0], &scale[0]);
+    read->eval(time, &position[1], &rotation[1], &scale[1]);
+    // Values and key times are both quantised to 16 bits.
+    EXPECT_NEAR(position[1].x, position[0].x, 1e-3f);
+    EXPECT_NEAR(position[1].z, position[0].z, 1e-3f);
+    EXPECT_NEAR(rotation[1].z, rotation[0].z, 1e-6f);
+    EXPECT_EQ(scale[1].x, 1.f);
+    EXPECT_EQ(scale[1].y, 1.f);
+    EXPECT_EQ(scale[1].z, 1.f);
   }
 }
 
