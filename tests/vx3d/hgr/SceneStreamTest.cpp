@@ -227,19 +227,59 @@ TEST(SceneStreamTest, NodeKeepsItsOwnClassId) {
   EXPECT_EQ(light->transform().m[0][1], 0.f);
 }
 
+// A count whose records cannot fit in the bytes left is refused before anything is
+// allocated for it; one whose records just fit is read.
 TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
-  vxtest::ByteBuilder curve = header(193);
-  curve.u32be(0x10000000u).zeros(16);
-  Reader r(curve);
-  EXPECT_EQ(vxtest::thrownBy([&] { r.in.readFloat3Anim(); }).message,
-            "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
-                "\". Invalid curve key count (268435456).");
-  vxtest::ByteBuilder properties = header(193);
-  properties.u32be(0xFFFFFFFFu);
-  Reader p(properties);
-  EXPECT_EQ(vxtest::thrownBy([&] { p.in.readUserPropertySet(nullptr); }).message,
-            "Failed to load scene \"" + std::string(p.in.toString().c_str()) +
-                "\". Invalid user property set size (-1).");
+  struct Row {
+    const char* label;
+    vxtest::ByteBuilder bytes;
+    void (*read)(hgr::SceneInputStream&);
+    std::string message;  // after "Failed to load scene \"<stream>\". "; empty: read
+  };
+  const auto curve = [](hgr::SceneInputStream& in) { in.readFloat3Anim(); };
+  const auto sequence = [](hgr::SceneInputStream& in) { in.readKeyframeSequence(); };
+  const auto properties = [](hgr::SceneInputStream& in) { in.readUserPropertySet(nullptr); };
+  // Sampled sequences of 3 components: 3 keys take minima and maxima (24 bytes) and
+  // 2 bytes per component; 8 keys of at least 6 bytes each do not fit in those 42.
+  vxtest::ByteBuilder threeKeys = header(193);
+  threeKeys.u32be(3).u32be(3).zeros(24 + 3 * 6);
+  vxtest::ByteBuilder eightKeys = header(193);
+  eightKeys.u32be(8).u32be(3).zeros(24 + 3 * 6);
+  vxtest::ByteBuilder millionKeys = header(193);
+  millionKeys.u32be(1000000).u32be(4).zeros(32 + 4 * 8);
+  // Raw keys of older files: 2 keys of V3_32 take 24 bytes, 3 do not fit in them.
+  const auto rawKeys = [](uint32_t keys) {
+    vxtest::ByteBuilder b = header(191);
+    b.u32be(keys).u16be(5).text("V3_32");
+    f32(b, 1.f).zeros(16).zeros(24);
+    return b;
+  };
+  vxtest::ByteBuilder curveKeys = header(193);
+  curveKeys.u32be(0x10000000u).zeros(16);
+  vxtest::ByteBuilder propertyCount = header(193);
+  propertyCount.u32be(0xFFFFFFFFu);
+  const Row rows[] = {
+      {"3 sampled keys in their bytes", threeKeys, sequence, ""},
+      {"8 sampled keys in the bytes of 3", eightKeys, sequence, "Invalid key count (8)."},
+      {"a million sampled keys", millionKeys, sequence, "Invalid key count (1000000)."},
+      {"2 raw keys in their bytes", rawKeys(2), sequence, ""},
+      {"3 raw keys in the bytes of 2", rawKeys(3), sequence, "Invalid key count (3)."},
+      {"curve keys", curveKeys, curve, "Invalid curve key count (268435456)."},
+      {"user properties", propertyCount, properties, "Invalid user property set size (-1)."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Reader r(row.bytes);
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { row.read(r.in); });
+    if (row.message.empty()) {
+      EXPECT_EQ(thrown.kind, "none");
+      EXPECT_EQ(r.in.available(), 0);
+      continue;
+    }
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                  "\". " + row.message);
+  }
 }
 
 // A primitive record of one V3_32 vertex at the origin and the given index count, with
