@@ -2,15 +2,18 @@
 // its /proc/self/fd path) on a recording context, with a resource manager that makes
 // every texture and shader in memory, then animating and measuring what loaded. Bad
 // files must give an exception of the engine's family: no overread, no huge allocation
-// from a small count, no hang on a parent cycle.
+// from a small count, no hang on a parent cycle. An input in the scaled form of
+// ScaledRecord.h is expanded first, so that small inputs reach the count limits.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
+#include "ScaledRecord.h"
 #include "hgr/ResourceManager.h"
 #include "hgr/Scene.h"
 #include "io/FileNotFoundException.h"
@@ -52,6 +55,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> expanded;
+  if (vxfuzz::expandScaledRecord(data, size, &expanded)) {
+    data = expanded.data();
+    size = expanded.size();
+  }
   if (ftruncate(g_file, 0) != 0 ||
       (size > 0 && pwrite(g_file, data, size, 0) != static_cast<ssize_t>(size))) {
     std::abort();

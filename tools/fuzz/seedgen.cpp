@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DataFileNumbers.h"
+#include "ScaledRecord.h"
 #include "lang/Array.h"
 #include "lang/Huffman16.h"
 #include "tools/reswriter/ResWriter.h"
@@ -33,6 +35,14 @@ struct Builder {
   Builder& u16(unsigned v) { return u8(v).u8(v >> 8); }
   Builder& u32(unsigned v) { return u16(v).u16(v >> 16); }
   Builder& u16be(unsigned v) { return u8(v >> 8).u8(v); }
+  Builder& u32be(uint32_t v) { return u16be(v >> 16).u16be(v); }
+  Builder& f32be(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return u32be(bits);
+  }
+  Builder& utf(const std::string& s) { return u16be(unsigned(s.size())).text(s); }
+  Builder& zeros(size_t n) { return fill(n, 0, 0); }
   Builder& raw(const Bytes& more) {
     bytes.insert(bytes.end(), more.begin(), more.end());
     return *this;
@@ -448,6 +458,148 @@ void sceneSeeds() {
   write("scene", scenewriter::write(scenewriter::Scene()));
 }
 
+// Scene files at the count limits, made byte by byte in the newest layout and written in
+// the harness's scaled form (ScaledRecord.h): each holds one copy of the record that a
+// count counts, and the harness repeats it, so the seeds stay small however large the
+// files they stand for.
+class LimitScene {
+ public:
+  LimitScene() {
+    bytes.text("hgrf").u16be(193).u32be(0).u16be(0).u16be(7);  // platform: gl2
+    bytes.u8(0).f32be(0.f).f32be(1000.f).f32be(1.f).f32be(1.f).f32be(1.f);
+    section(0);
+    bytes.u32be(0).u32be(1).utf("m").utf("s").u32be(0).u8(0).u8(0).u8(0);  // one material
+  }
+  // The sections before n empty (check id and a count of 0), then section n's check id
+  // and, after section 0, its count.
+  LimitScene& section(int n, uint32_t count = 0) {
+    while (next < n) {
+      bytes.u32be(0x12345600u + unsigned(next++)).u32be(0);
+    }
+    bytes.u32be(0x12345600u + unsigned(next++));
+    if (n > 0) {
+      bytes.u32be(count);
+    }
+    return *this;
+  }
+  // The record from here to the next end() is the one repeated.
+  LimitScene& begin() {
+    start = bytes.bytes.size();
+    return *this;
+  }
+  LimitScene& end() {
+    length = bytes.bytes.size() - start;
+    return *this;
+  }
+  // A primitive of V3_32 positions and zero indices whose record holds one position and
+  // at most one index: the position (repeatPositions) or the index is the repeated record.
+  LimitScene& primitive(uint32_t vertices, uint32_t indices, bool repeatPositions, int usedBones) {
+    bytes.u32be(vertices).u32be(indices).u8(1).utf("DT_POSITION").utf("V3_32");
+    bytes.u16be(0).u16be(3);
+    bytes.f32be(1.f).f32be(0.f).f32be(0.f).f32be(0.f).f32be(1.f).f32be(0.f).f32be(0.f).f32be(0.f);
+    if (repeatPositions) {
+      begin().bytes.f32be(1.f).f32be(2.f).f32be(3.f);
+      end();
+    } else {
+      bytes.f32be(1.f).f32be(2.f).f32be(3.f);
+      if (indices > 0) {
+        begin().bytes.u16be(0);
+        end();
+      }
+    }
+    bytes.u8(unsigned(usedBones)).fill(size_t(usedBones), 0, 1);
+    return *this;
+  }
+  LimitScene& node(const std::string& name, int parent) {
+    bytes.utf(name);
+    for (int i = 0; i < 12; ++i) {
+      bytes.f32be(i % 5 == 0 ? 1.f : 0.f);
+    }
+    bytes.u32be(0).u32be(0).u32be(uint32_t(parent));
+    return *this;
+  }
+  // The rest of the sections empty, and the scaled seed with copies of the record.
+  void save(uint32_t copies) {
+    section(9, 0);
+    write("scene", vxfuzz::scaledRecord(bytes.bytes, start, length, copies));
+  }
+  // Ends with the user property set, whose entries are the record.
+  void saveProperties(uint32_t count) {
+    section(9, count);
+    begin().bytes.utf("").utf("");
+    end();
+    write("scene", vxfuzz::scaledRecord(bytes.bytes, start, length, count));
+  }
+
+  Builder bytes;
+
+ private:
+  int next = 0;
+  size_t start = 0;
+  size_t length = 0;
+};
+
+void sceneLimitSeeds() {
+  // The last count accepted and the first refused of each fixed limit; for indices also
+  // the first count whose low 16 bits are not 0, which a primitive would make room for.
+  for (uint32_t indices : {65535u, 65536u, 65537u}) {
+    LimitScene().section(1, 1).primitive(1, indices, false, 0).save(indices);
+  }
+  for (uint32_t vertices : {65535u, 65536u}) {
+    LimitScene().section(1, 1).primitive(vertices, 0, true, 0).save(vertices);
+  }
+  for (uint32_t lines : {100000u, 100001u}) {
+    LimitScene s;
+    s.section(6, 1).node("lines", -1).bytes.u32be(lines).u32be(0);
+    s.begin().bytes.f32be(0.f).f32be(0.f).f32be(0.f).f32be(1.f).f32be(1.f).f32be(1.f);
+    s.end().save(lines);
+  }
+  // A million properties take a second to read: only the first count refused.
+  LimitScene().saveProperties(1000001);
+  // Counts without a fixed limit, large: the bones of a mesh (more than a primitive's 255
+  // used bones, which it names all of), its primitives, plain nodes, rotation keys and
+  // curve keys.
+  {
+    LimitScene s;
+    s.section(1, 1).primitive(1, 0, false, 255).section(2, 1).node("mesh", -1);
+    s.bytes.u32be(1).u32be(0).u32be(300);
+    s.begin().bytes.u32be(0);  // a bone: node 0 and its transform
+    for (int i = 0; i < 12; ++i) {
+      s.bytes.f32be(i % 5 == 0 ? 1.f : 0.f);
+    }
+    s.end().save(300);
+  }
+  {
+    LimitScene s;
+    s.section(1, 1).primitive(1, 0, false, 0).section(2, 1).node("mesh", -1).bytes.u32be(1000);
+    s.begin().bytes.u32be(0);
+    s.end().bytes.u32be(0);
+    s.save(1000);
+  }
+  {
+    LimitScene s;
+    s.section(7, 5001).node("root", -1).begin().node("leaf", 0).end().save(5000);
+  }
+  for (bool curve : {false, true}) {
+    // One sampled animation of a scene without nodes, its curve or its rotation sequence
+    // of 5000 keys; no scale keys (unit scale).
+    LimitScene s;
+    s.section(8, 1).bytes.utf("spin").u8(10).u8(10).u8(10).u8(0).u8(1);
+    if (curve) {
+      s.bytes.u32be(5000).zeros(16).f32be(1.f).f32be(1.f).f32be(1.f).f32be(10.f);
+      s.begin().bytes.u16be(0).u16be(0).u16be(0).u16be(0x8000);
+      s.end().bytes.u32be(1).u32be(4).zeros(12).f32be(1.f);
+    } else {
+      s.bytes.u32be(1).zeros(16).u32be(5000).u32be(4).zeros(16).f32be(1.f).f32be(1.f);
+      s.bytes.f32be(1.f).f32be(1.f);
+      s.begin().bytes.u16be(0).u16be(0).u16be(0x8000).u16be(0xFFFF);
+      s.end();
+    }
+    s.bytes.u32be(0).f32be(500.f);
+    s.save(5000);
+  }
+}
+
 // Sound files: byte 0 the kind (0 WAV, 1 MP3, 2 raw), byte 1 the raw format and the
 // order of reads, bytes 2-3 where and how often to read.
 Bytes wav(int channels, int bits, int rate, int frames, bool extraChunk) {
@@ -653,6 +805,7 @@ int main(int argc, char** argv) {
   ioSeeds();
   readerSeeds();
   sceneSeeds();
+  sceneLimitSeeds();
   audioSeeds();
   resourceSeeds();
   effectSeeds();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "hgr/KeyframeSequence.h"
@@ -343,6 +344,43 @@ TEST(AnimationCurves, OptimizeReplacesPositionAndScaleButKeepsRotation) {
   EXPECT_EQ(float3(0, 0, 0), position);
 }
 
+// Position and scale curves are timed each by its own channel's key rate: every key
+// (full refinement) lies at its index over that rate.
+TEST(AnimationCurves, OptimizeTimesEachChannelByItsOwnRate) {
+  const struct {
+    int positionRate;
+    int scaleRate;
+  } cases[] = {{10, 5}, {4, 25}, {30, 30}};
+  const int n = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.positionRate) + " " + std::to_string(c.scaleRate));
+    Anim animation(Anim::REPEAT, n, 1, n, c.positionRate, 7, c.scaleRate);
+    for (int i = 0; i < n; ++i) {
+      animation.setPositionKey(i, float3(float(i * i), 0, 0));
+      animation.setScaleKey(i, float3(float(1 + 2 * i * i), 1, 1));
+    }
+    animation.optimize(1.f);
+    ASSERT_NE(nullptr, animation.positionCurve());
+    ASSERT_NE(nullptr, animation.scaleCurve());
+    const Anim::Float3Anim& position = *animation.positionCurve();
+    const Anim::Float3Anim& scale = *animation.scaleCurve();
+    EXPECT_EQ(float(n) / float(c.positionRate), position.keys[position.keys.size() - 1].w);
+    EXPECT_EQ(float(n) / float(c.scaleRate), scale.keys[scale.keys.size() - 1].w);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_FLOAT_EQ(float(i * i), hgr::sampleLinear(position, float(i) / float(c.positionRate),
+                                                      Anim::STOP, float3(0, 0, 0))
+                                        .x)
+          << i;
+      EXPECT_FLOAT_EQ(
+          float(1 + 2 * i * i),
+          hgr::sampleLinear(scale, float(i) / float(c.scaleRate), Anim::STOP, float3(0, 0, 0)).x)
+          << i;
+    }
+    EXPECT_EQ(1, animation.rotationKeys());
+    EXPECT_EQ(7, animation.rotationKeyRate());
+  }
+}
+
 // Property over random curves: the curve starts at time 0, ascends, closes one key step
 // past the last key with that key's values, and goes through the sequence at each of its
 // keys; with a fraction of 1 it reproduces every key.
@@ -414,6 +452,9 @@ TEST(AnimationCurves, SampleLinearBetweenKeysAndAtTheEdges) {
       {Anim::STOP, 0.25f, float3(5, 0, 1)},
       {Anim::REPEAT, 2.75f, float3(5, 0, 1)},
       {Anim::STOP, -1.f, float3(5, 0, 1)},
+      // Two and more loops past the end wrap by the remainder: 5.5 becomes 0.5, 101 becomes 1.
+      {Anim::REPEAT, 5.5f, float3(1, 2, 3)},
+      {Anim::OSCILLATE, 101.f, float3(2, 2, 2)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.value, hgr::sampleLinear(curve, c.time, c.behaviour, none))

@@ -171,6 +171,38 @@ TEST_F(LinesTest, DrawsEverySegmentWithItsColoursAndTheCapacityOnlyGrows) {
   EXPECT_EQ(20u, context->primitives()[0].positions.size());
 }
 
+// A primitive holds at most 65,536 vertices: a set of more lines (a scene file may hold
+// 100,000) is drawn in batches of 32,768, every line once.
+TEST_F(LinesTest, DrawsMoreLinesThanAPrimitiveHoldsInBatches) {
+  const struct {
+    int lines;
+    std::vector<size_t> drawn;  // vertices per draw
+  } cases[] = {
+      {32768, {65536}},
+      {32769, {65536, 2}},
+      {70000, {65536, 65536, 8928}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    lines->reserve(c.lines, 0);
+    for (int i = 0; i < c.lines; ++i) {
+      lines->addLine(math::float3(float(i), 0, 0), math::float3(float(i), 1, 0), WHITE);
+    }
+    context->clearRecords();
+    context->requested.clear();
+    camera->render(context);
+    ASSERT_EQ(c.drawn.size(), context->primitives().size());
+    for (size_t k = 0; k < c.drawn.size(); ++k) {
+      const vxtest::DrawnPrimitive& drawn = context->primitives()[k];
+      ASSERT_EQ(c.drawn[k], drawn.positions.size()) << k;
+      // Each batch starts with the line after the last one drawn.
+      EXPECT_EQ(float(k * 32768), drawn.positions[0].x) << k;
+    }
+    EXPECT_EQ(float(c.lines - 1), context->primitives().back().positions.back().x);
+    EXPECT_EQ(std::vector<int>{65536}, context->requested);
+  }
+}
+
 TEST_F(LinesTest, SetsTheTransformsOfTheCamera) {
   lines->addLine(math::float3(0, 0, 0), math::float3(1, 0, 0), WHITE);
   camera->render(context);

@@ -20,6 +20,7 @@
 #include "io/ByteArrayOutputStream.h"
 #include "support/ByteBuilder.h"
 #include "support/Failures.h"
+#include "support/gr/RecordingContext.h"
 
 namespace {
 
@@ -185,8 +186,12 @@ TEST(SceneStreamTest, RefusesAnimationsEvalCannotUse) {
       .u32be(4)
       .u32be(0)
       .u32be(3);
+  vxtest::ByteBuilder emptyRotation = header(193);
+  emptyRotation.u8(1).u8(1).u8(1).u8(0).u8(1).u32be(1).zeros(16).u32be(0).u32be(4);
   const Row rows[] = {
       {"end behaviour 4", behaviour, "Invalid transform animation end behaviour (4)."},
+      {"sampled rotation sequence without keys", emptyRotation,
+       "Transform animation rotation channel has no keys."},
       {"sampled position curve without keys", emptyCurve,
        "Transform animation position channel has no keys."},
       {"two position keys at rate 0", rateZero,
@@ -222,19 +227,108 @@ TEST(SceneStreamTest, NodeKeepsItsOwnClassId) {
   EXPECT_EQ(light->transform().m[0][1], 0.f);
 }
 
+// A count whose records cannot fit in the bytes left is refused before anything is
+// allocated for it; one whose records just fit is read.
 TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
-  vxtest::ByteBuilder curve = header(193);
-  curve.u32be(0x10000000u).zeros(16);
-  Reader r(curve);
-  EXPECT_EQ(vxtest::thrownBy([&] { r.in.readFloat3Anim(); }).message,
-            "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
-                "\". Invalid curve key count (268435456).");
-  vxtest::ByteBuilder properties = header(193);
-  properties.u32be(0xFFFFFFFFu);
-  Reader p(properties);
-  EXPECT_EQ(vxtest::thrownBy([&] { p.in.readUserPropertySet(nullptr); }).message,
-            "Failed to load scene \"" + std::string(p.in.toString().c_str()) +
-                "\". Invalid user property set size (-1).");
+  struct Row {
+    const char* label;
+    vxtest::ByteBuilder bytes;
+    void (*read)(hgr::SceneInputStream&);
+    std::string message;  // after "Failed to load scene \"<stream>\". "; empty: read
+  };
+  const auto curve = [](hgr::SceneInputStream& in) { in.readFloat3Anim(); };
+  const auto sequence = [](hgr::SceneInputStream& in) { in.readKeyframeSequence(); };
+  const auto properties = [](hgr::SceneInputStream& in) { in.readUserPropertySet(nullptr); };
+  // Sampled sequences of 3 components: 3 keys take minima and maxima (24 bytes) and
+  // 2 bytes per component; 8 keys of at least 6 bytes each do not fit in those 42.
+  vxtest::ByteBuilder threeKeys = header(193);
+  threeKeys.u32be(3).u32be(3).zeros(24 + 3 * 6);
+  vxtest::ByteBuilder eightKeys = header(193);
+  eightKeys.u32be(8).u32be(3).zeros(24 + 3 * 6);
+  vxtest::ByteBuilder millionKeys = header(193);
+  millionKeys.u32be(1000000).u32be(4).zeros(32 + 4 * 8);
+  // Raw keys of older files: 2 keys of V3_32 take 24 bytes, 3 do not fit in them.
+  const auto rawKeys = [](uint32_t keys) {
+    vxtest::ByteBuilder b = header(191);
+    b.u32be(keys).u16be(5).text("V3_32");
+    f32(b, 1.f).zeros(16).zeros(24);
+    return b;
+  };
+  vxtest::ByteBuilder curveKeys = header(193);
+  curveKeys.u32be(0x10000000u).zeros(16);
+  vxtest::ByteBuilder propertyCount = header(193);
+  propertyCount.u32be(0xFFFFFFFFu);
+  const Row rows[] = {
+      {"3 sampled keys in their bytes", threeKeys, sequence, ""},
+      {"8 sampled keys in the bytes of 3", eightKeys, sequence, "Invalid key count (8)."},
+      {"a million sampled keys", millionKeys, sequence, "Invalid key count (1000000)."},
+      {"2 raw keys in their bytes", rawKeys(2), sequence, ""},
+      {"3 raw keys in the bytes of 2", rawKeys(3), sequence, "Invalid key count (3)."},
+      {"curve keys", curveKeys, curve, "Invalid curve key count (268435456)."},
+      {"user properties", propertyCount, properties, "Invalid user property set size (-1)."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Reader r(row.bytes);
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { row.read(r.in); });
+    if (row.message.empty()) {
+      EXPECT_EQ(thrown.kind, "none");
+      EXPECT_EQ(r.in.available(), 0);
+      continue;
+    }
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                  "\". " + row.message);
+  }
+}
+
+// A primitive record of one V3_32 vertex at the origin and the given index count, with
+// that many zero indices after it: the bytes are there, so only the count can refuse it.
+vxtest::ByteBuilder primitiveRecord(int version, uint32_t indices) {
+  vxtest::ByteBuilder b = header(version);
+  if (version >= 190) {
+    b.u32be(1).u32be(indices);
+  } else {
+    b.u16be(1).u16be(indices);
+  }
+  b.u8(1).u16be(11).text("DT_POSITION").u16be(5).text("V3_32");
+  b.u16be(0).u16be(gr::Primitive::PRIM_TRI);
+  if (version >= 190) {
+    f32(b, 1.f).zeros(12);
+    f32(b, 1.f).zeros(12);
+  } else {
+    b.zeros(20);
+  }
+  return b.zeros(12).zeros(size_t(indices) * 2).u8(0);
+}
+
+// The primitive keeps its index count in 16 bits: a larger count must be refused before
+// a byte of its indices is read, or they would be read into a buffer sized by the count's
+// low 16 bits.
+TEST(SceneStreamTest, IndexCountIsRefusedAboveWhatAPrimitiveHolds) {
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(16, 16);
+  for (int version : {193, 189}) {
+    SCOPED_TRACE(version);
+    Reader r(primitiveRecord(version, 65535));
+    int material = -1;
+    lang::Ptr<gr::Primitive> primitive = r.in.readPrimitive(context, &material);
+    EXPECT_EQ(primitive->indices(), 65535);
+    EXPECT_EQ(r.in.available(), 0);
+  }
+  // 65537 would have read 131074 bytes into room for one index.
+  for (uint32_t indices : {65536u, 65537u}) {
+    SCOPED_TRACE(indices);
+    const vxtest::ByteBuilder b = primitiveRecord(193, indices);
+    Reader r(b);
+    int material = -1;
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { r.in.readPrimitive(context, &material); });
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                  "\". Invalid face index count (" + std::to_string(indices) +
+                                  ").");
+    // Nothing after the two counts was read.
+    EXPECT_EQ(r.in.available(), int(b.bytes.size()) - int(header(193).bytes.size()) - 8);
+  }
 }
 
 // The writer refuses what the reader would refuse, before writing a byte.
@@ -260,7 +354,17 @@ TEST(SceneStreamTest, WriterRefusesBeforeWritingAByte) {
   lang::Ptr<hgr::Node> parent = new hgr::Node;
   lang::Ptr<hgr::Node> orphan = new hgr::Node;
   orphan->linkTo(parent);
+  lang::Ptr<hgr::TransformAnimation::Float3Anim> curve = new hgr::TransformAnimation::Float3Anim;
+  curve->keys.add(math::float4(1, 2, 3, 0));
+  lang::Ptr<hgr::TransformAnimation> noRotation = new hgr::TransformAnimation(
+      hgr::TransformAnimation::REPEAT, curve, new hgr::KeyframeSequence(0, gr::VertexFormat::V4_32),
+      nullptr, 1, 1, 1, 1.f);
   const vxtest::FailureCase cases[] = {
+      {"sampled without rotation keys", [&] { out.writeTransformAnimation(noRotation); },
+       "IOException",
+       "Sampled transform animation without position or rotation keys, keys in time order or a "
+       "valid end time cannot be written to scene file \"" +
+           std::string(out.toString().c_str()) + "\""},
       {"light type 0", [&] { out.writeLight(ambient, nodes); }, "IOException",
        "Light  of type (0) cannot be written to scene file \"" +
            std::string(out.toString().c_str()) + "\""},
@@ -319,6 +423,47 @@ TEST(SceneStreamTest, AnimationRoundTrip) {
   EXPECT_EQ(read->endBehaviour(), hgr::TransformAnimation::OSCILLATE);
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(read->getPositionKey(i).y, float(i * i), 16.f / 65535.f);
+  }
+}
+
+// optimize leaves an animation without scale keys with a position curve and no scale
+// curve: it is written sampled with a scale curve of 0 keys and reads back as unit scale.
+TEST(SceneStreamTest, OptimisedAnimationWithoutScaleKeysRoundTripsAsUnitScale) {
+  lang::Ptr<hgr::TransformAnimation> a =
+      new hgr::TransformAnimation(hgr::TransformAnimation::REPEAT, 10, 2, 0, 10, 1, 0);
+  for (int i = 0; i < 10; ++i) {
+    a->setPositionKey(i, math::float3(float(i), 1.f, float(i % 3)));
+  }
+  a->setRotationKey(1, math::quaternion(0.f, 0.f, 0.7071068f, 0.7071068f));
+  a->optimize(0.05f);
+  ASSERT_TRUE(a->positionCurve());
+  ASSERT_EQ(a->scaleKeys(), 0);
+  io::ByteArrayOutputStream bytes(64);
+  {
+    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+    out.writeTransformAnimation(a);
+  }
+  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
+  hgr::SceneInputStream in(&memory);
+  lang::Ptr<hgr::TransformAnimation> read = in.readTransformAnimation();
+  EXPECT_EQ(in.available(), 0);
+  ASSERT_TRUE(read->positionCurve());
+  EXPECT_EQ(read->scaleKeys(), 0);
+  EXPECT_EQ(read->endTime(), a->endTime());
+  for (float time : {0.f, 0.35f, 0.8f, 1.25f}) {
+    SCOPED_TRACE(time);
+    math::float3 position[2];
+    math::quaternion rotation[2];
+    math::float3 scale[2];
+    a->eval(time, &position[0], &rotation[0], &scale[0]);
+    read->eval(time, &position[1], &rotation[1], &scale[1]);
+    // Values and key times are both quantised to 16 bits.
+    EXPECT_NEAR(position[1].x, position[0].x, 1e-3f);
+    EXPECT_NEAR(position[1].z, position[0].z, 1e-3f);
+    EXPECT_NEAR(rotation[1].z, rotation[0].z, 1e-6f);
+    EXPECT_EQ(scale[1].x, 1.f);
+    EXPECT_EQ(scale[1].y, 1.f);
+    EXPECT_EQ(scale[1].z, 1.f);
   }
 }
 

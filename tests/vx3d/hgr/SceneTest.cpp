@@ -548,6 +548,62 @@ TEST(SceneTest, ParticlePropertyAttachesASystemThatAnimationsUpdate) {
   EXPECT_GT(sparks->particles(), 0);
 }
 
+// Texture, shader and particle names of a file stay inside the folders they are named
+// in. The scene lies in "inner" and each refused name reaches a file that exists outside
+// it, so only the check can refuse it.
+TEST(SceneTest, NamesFromTheFileStayInsideTheirFolders) {
+  vxtest::SceneFiles files;
+  vxtest::makeDirectory(files.folder / "inner");
+  files.folder.write("inner/wall.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", vxtest::ParticleText().set("shadername", "plain").text());
+  enum What { TEXTURE, SHADER, PARTICLE };
+  const char* const whats[] = {"texture", "shader", "particle system"};
+  struct Row {
+    What what;
+    std::string name;
+    bool inside;
+  };
+  const Row rows[] = {
+      {TEXTURE, "../wall.tga", false},
+      {TEXTURE, files.folder / "wall.tga", false},
+      {TEXTURE, "sub/../../wall.tga", false},
+      {TEXTURE, "..\\wall.tga", false},
+      {SHADER, "../plain", false},
+      {SHADER, "/plain", false},
+      {SHADER, "c:plain", false},
+      {PARTICLE, "../sparks", false},
+      {PARTICLE, files.folder / "sparks", false},
+      {TEXTURE, "sub/../wall.tga", true},
+      {SHADER, "./plain", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    scenewriter::Scene s = sampleScene();
+    switch (row.what) {
+      case TEXTURE:
+        s.textures[0].file = row.name;
+        break;
+      case SHADER:
+        s.materials[0].shader = row.name;
+        break;
+      case PARTICLE:
+        s.properties.push_back({"pivot", "particle = " + row.name});
+        break;
+    }
+    const std::string path = files.write(s, "inner/scene.hgr");
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { files.loadFile(path); });
+    if (row.inside) {
+      EXPECT_EQ(thrown.kind, "none");
+      continue;
+    }
+    EXPECT_EQ(thrown.kind, "DataCorruptedException");
+    EXPECT_EQ(thrown.message, "Failed to load scene \"" + path + "\". Invalid " + whats[row.what] +
+                                  " name \"" + row.name + "\": it must stay inside \"" +
+                                  (files.folder / "inner") + "\".");
+  }
+}
+
 // A system is named after its description file; a property text under that name asking
 // for the same system again would attach systems without end if attached systems were
 // visited: they are not.

@@ -185,6 +185,11 @@ TEST(TransformAnimation, CurvesStopOrWrapPastTheirEnd) {
       {Anim::REPEAT, 2.5f, float3(5, -5, 0.5f)},
       {Anim::OSCILLATE, 2.f, float3(0, 0, 0)},
       {Anim::REPEAT, 1.25f, float3(12.5f, -12.5f, 1.25f)},
+      // Two and more loops past the end wrap by the remainder, not by one loop.
+      {Anim::REPEAT, 4.5f, float3(5, -5, 0.5f)},
+      {Anim::REPEAT, 7.25f, float3(12.5f, -12.5f, 1.25f)},
+      {Anim::OSCILLATE, 5.f, float3(10, -10, 1)},
+      {Anim::RESET, 200.5f, float3(5, -5, 0.5f)},
   };
   for (const auto& c : cases) {
     Anim animation(c.behaviour, curve, identityRotations(1), nullptr, 1, 1, 1, 2.f);
@@ -326,6 +331,9 @@ TEST(TransformAnimation, SetEndTimeCutsSequencesButNeverLengthens) {
       // A negative end time keeps one key.
       {-5.f, 1},
       {std::numeric_limits<float>::infinity(), 30},
+      // Rounded to the nearest key: 27.5 + 0.5 keeps 29 keys, 27.4 + 0.5 keeps 28.
+      {2.75f, 29},
+      {2.74f, 28},
   };
   for (const auto& c : cases) {
     Anim animation(Anim::REPEAT, 30, 30, 30, 10, 10, 10);
@@ -335,12 +343,31 @@ TEST(TransformAnimation, SetEndTimeCutsSequencesButNeverLengthens) {
     EXPECT_EQ(c.keys, animation.rotationKeys()) << c.endTime;
     EXPECT_EQ(c.keys, animation.scaleKeys()) << c.endTime;
   }
-  // Each sequence by its own rate.
-  Anim mixed(Anim::REPEAT, 30, 30, 30, 10, 5, 20);
-  mixed.setEndTime(1.f);
-  EXPECT_EQ(11, mixed.positionKeys());
-  EXPECT_EQ(6, mixed.rotationKeys());
-  EXPECT_EQ(21, mixed.scaleKeys());
+  // Each sequence by its own rate (position 10, rotation 5, scale 20), keeping its first
+  // keys as they were.
+  const struct {
+    float endTime;
+    int position;
+    int rotation;
+    int scale;
+  } mixedCases[] = {
+      {1.f, 11, 6, 21},
+      // 3.5, 2 and 6.5 keys' time, each rounded on its own.
+      {0.3f, 4, 3, 7},
+  };
+  for (const auto& c : mixedCases) {
+    Anim mixed(Anim::REPEAT, 30, 30, 30, 10, 5, 20);
+    for (int i = 0; i < 30; ++i) {
+      mixed.setPositionKey(i, float3(float(i), 0, 0));
+      mixed.setScaleKey(i, float3(float(i), 1, 1));
+    }
+    mixed.setEndTime(c.endTime);
+    EXPECT_EQ(c.position, mixed.positionKeys()) << c.endTime;
+    EXPECT_EQ(c.rotation, mixed.rotationKeys()) << c.endTime;
+    EXPECT_EQ(c.scale, mixed.scaleKeys()) << c.endTime;
+    EXPECT_EQ(float(c.position - 1), mixed.getPositionKey(c.position - 1).x) << c.endTime;
+    EXPECT_EQ(float(c.scale - 1), mixed.getScaleKey(c.scale - 1).x) << c.endTime;
+  }
 }
 
 TEST(TransformAnimation, RotateTurnsRotationAndPositionKeys) {

@@ -153,36 +153,41 @@ void Lines::render(gr::Context* context, Camera* camera, int priority) {
   gr::VertexFormat format;
   format.addPosition(gr::VertexFormat::V3_32);
   format.addDiffuse(gr::VertexFormat::V4_8);
+  const int batch = m_capacity < MAX_LINES_PER_DRAW ? m_capacity : MAX_LINES_PER_DRAW;
   // The context owns its dynamic primitives; holding one for the draw keeps it ours.
   lang::Ptr<gr::Primitive> primitive =
-      context->getDynamicPrimitive(gr::Primitive::PRIM_LINE, format, 2 * m_capacity, 0);
+      context->getDynamicPrimitive(gr::Primitive::PRIM_LINE, format, 2 * batch, 0);
   primitive->setVertexRangeBegin(0);
-  primitive->setVertexRangeEnd(2 * count);
   primitive->setShader(m_shader);
-  {
-    gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
-    for (int i = 0; i < count; ++i) {
-      const Line& line = m_lines[i];
-      const math::float4 positions[2] = {math::float4(line.start, 1.f),
-                                         math::float4(line.end, 1.f)};
-      const math::float4 colors[2] = {vertexColor(line.startColor), vertexColor(line.endColor)};
-      primitive->setVertexPositions(2 * i, positions, 2);
-      primitive->setVertexDiffuseColors(2 * i, colors, 2);
-    }
-  }
 
   const int passes = m_shader->begin();
   if (passes > 0) {
     m_shader->setMatrix(gr::Shader::TOTALTM, total);
     m_shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(world));
     m_shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(camera->cachedViewTransform()));
-    for (int pass = 0; pass < passes; ++pass) {
-      m_shader->beginPass(pass);
-      primitive->render();
-      m_shader->endPass();
+    for (int first = 0; first < count; first += batch) {
+      const int lines = count - first < batch ? count - first : batch;
+      fillBatch(primitive, first, lines);
+      for (int pass = 0; pass < passes; ++pass) {
+        m_shader->beginPass(pass);
+        primitive->render();
+        m_shader->endPass();
+      }
     }
   }
   m_shader->end();
+}
+
+void Lines::fillBatch(gr::Primitive* primitive, int first, int lines) const {
+  primitive->setVertexRangeEnd(2 * lines);
+  gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
+  for (int i = 0; i < lines; ++i) {
+    const Line& line = m_lines[first + i];
+    const math::float4 positions[2] = {math::float4(line.start, 1.f), math::float4(line.end, 1.f)};
+    const math::float4 colors[2] = {vertexColor(line.startColor), vertexColor(line.endColor)};
+    primitive->setVertexPositions(2 * i, positions, 2);
+    primitive->setVertexDiffuseColors(2 * i, colors, 2);
+  }
 }
 
 void Lines::getShaders(lang::Array<gr::Shader*>& shaders) {

@@ -4,8 +4,10 @@
 // scene files store with them (kept and copied, never drawn). Builders add debug shapes:
 // an oriented box, a sphere of two circles, a cylinder and the axes of a transform.
 // Every draw streams the segments into a dynamic line-list primitive of the context,
-// requested at a capacity that only grows so the context can hand out the same one.
+// requested at a capacity that only grows so the context can hand out the same one; a
+// set larger than one primitive holds is drawn in batches.
 
+#include "gr/Primitive.h"
 #include "gr/Shader.h"
 #include "hgr/Visual.h"
 #include "lang/Array.h"
@@ -18,6 +20,9 @@ namespace hgr {
 
 class Lines : public Visual {
  public:
+  // The most lines one draw call takes: a primitive holds at most 65,536 vertices.
+  static constexpr int MAX_LINES_PER_DRAW = 32768;
+
   // Ends in the node's local space; colours are red, green, blue, alpha in 0..1.
   struct Line {
     math::float3 start;
@@ -70,6 +75,7 @@ class Lines : public Visual {
   // (alpha 0).
   void addBasis(const math::float3x4& transform, float length);
 
+  // Draws the lines in batches of at most MAX_LINES_PER_DRAW.
   void render(gr::Context* context, Camera* camera, int priority) override;
   void getShaders(lang::Array<gr::Shader*>& shaders) override;
   // The local box of all line ends (the empty box from +1e10 to -1e10 without lines);
@@ -77,6 +83,9 @@ class Lines : public Visual {
   void computeBound() override;
 
  private:
+  // Writes the lines from first on into the primitive and limits its range to them.
+  void fillBatch(gr::Primitive* primitive, int first, int lines) const;
+
   lang::Ptr<gr::Shader> m_shader;
   lang::Array<Line> m_lines;
   lang::Array<Path> m_paths;

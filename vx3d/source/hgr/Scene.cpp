@@ -19,6 +19,7 @@
 #include "hgr/Mesh.h"
 #include "hgr/ParticleSystem.h"
 #include "hgr/ResourceManager.h"
+#include "hgr/RootedPath.h"
 #include "hgr/SceneInputStream.h"
 #include "hgr/SceneOutputStream.h"
 #include "hgr/Visual.h"
@@ -49,6 +50,17 @@ lang::String chooseFolder(const lang::String& argument, const lang::String& file
     return argument;
   }
   return io::PathName(fileName).parent().toString();
+}
+
+// Texture, shader and particle names come from the file: they must stay inside the
+// folder they are named in, whatever the file says.
+lang::String nameInFolder(const lang::String& fileName, const char* what,
+                          const lang::String& folder, const lang::String& name) {
+  if (!isNameInsideRoot(name)) {
+    fail("Failed to load scene \"{0}\". Invalid {1} name \"{2}\": it must stay inside \"{3}\".",
+         fileName, what, name, folder);
+  }
+  return pathUnderRoot(folder, name);
 }
 
 bool isDrawable(Node::NodeClassId id) {
@@ -108,7 +120,7 @@ class Scene::Loader {
 void Scene::Loader::readTextures() {
   const int count = readCount("texture", 6);
   for (int i = 0; i < count; ++i) {
-    const lang::String path = io::PathName(textureFolder, in->readUTF()).toString();
+    const lang::String path = nameInFolder(fileName, "texture", textureFolder, in->readUTF());
     const int type = in->readInt();
     if (type != 0 && type != 1) {
       fail("Failed to load scene \"{0}\". Invalid texture type (\"{1}\" type was {2})", fileName,
@@ -126,7 +138,7 @@ void Scene::Loader::readMaterials() {
     const lang::String shaderName = in->readUTF();
     const int flags = in->readInt();
     lang::Ptr<gr::Shader> shader =
-        resources->getShader(io::PathName(shaderFolder, shaderName).toString(), flags);
+        resources->getShader(nameInFolder(fileName, "shader", shaderFolder, shaderName), flags);
     shader->setName(name);
     const int textureParameters = in->readByte();
     for (int k = 0; k < textureParameters; ++k) {
@@ -455,7 +467,8 @@ void Scene::Loader::applyProperties(const lang::String& textureFolderArgument,
     }
     const float delay = parser.hasKey("time") ? parser.getFloat("time") : 0.f;
     if (parser.hasKey("particle")) {
-      lang::String name = io::PathName(particleFolder, parser.getString("particle")).toString();
+      lang::String name =
+          nameInFolder(fileName, "particle system", particleFolder, parser.getString("particle"));
       name += ".prs";
       lang::Ptr<ParticleSystem> system =
           resources->getParticleSystem(name, textureFolderArgument, shaderFolderArgument);

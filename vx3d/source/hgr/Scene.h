@@ -47,10 +47,11 @@ class Scene : public Node {
   // An empty scene: class id NODE_SCENE, no animations, no user properties, no fog.
   Scene();
   // Reads the file. A null resource manager means the current one of the context. An
-  // empty folder argument means the folder of the file; any other is used whole. Every
-  // failure throws (io::DataCorruptedException for a file that breaks the format; the
-  // resource manager's, the file stream's and the string reader's own exceptions pass
-  // through).
+  // empty folder argument means the folder of the file; any other is used whole. The
+  // texture, shader and particle names the file gives must stay inside their folders (no
+  // "..", drive or absolute names). Every failure throws (io::DataCorruptedException for a file
+  // that breaks the format; the resource manager's, the file stream's and the string reader's own
+  // exceptions pass through).
   Scene(gr::Context* context, const lang::String& fileName, ResourceManager* resourceManager,
         const lang::String& textureFolder, const lang::String& shaderFolder,
         const lang::String& particleFolder);

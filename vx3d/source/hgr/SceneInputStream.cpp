@@ -164,7 +164,7 @@ lang::Ptr<gr::Primitive> SceneInputStream::readPrimitive(gr::Context* context, i
       fail("Failed to load scene \"{0}\". Invalid vertex count ({1}).", vertices);
     }
     indices = readInt();
-    if (indices < 0) {
+    if (indices < 0 || indices > MAX_INDICES) {
       fail("Failed to load scene \"{0}\". Invalid face index count ({1}).", indices);
     }
   } else {
@@ -377,8 +377,12 @@ bool ascending(const TransformAnimation::Float3Anim& curve) {
 
 }  // namespace
 
-lang::Ptr<TransformAnimation::Float3Anim> SceneInputStream::readCurve(const char* channel) {
+lang::Ptr<TransformAnimation::Float3Anim> SceneInputStream::readCurve(const char* channel,
+                                                                      bool required) {
   lang::Ptr<TransformAnimation::Float3Anim> curve = readFloat3Anim();
+  if (!required && curve->keys.size() == 0) {
+    return nullptr;
+  }
   checkChannel(channel, curve->keys.size(), 1);
   if (!ascending(*curve)) {
     fail("Failed to load scene \"{0}\". Transform animation curve keys are not in time order.");
@@ -398,10 +402,11 @@ lang::Ptr<TransformAnimation> SceneInputStream::readTransformAnimation() {
   const TransformAnimation::BehaviourType behaviour =
       TransformAnimation::BehaviourType(endBehaviour);
   if (m_version >= 192 && readBoolean()) {
-    lang::Ptr<TransformAnimation::Float3Anim> position = readCurve("position");
+    lang::Ptr<TransformAnimation::Float3Anim> position = readCurve("position", true);
     lang::Ptr<KeyframeSequence> rotation = readKeyframeSequence();
     checkChannel("rotation", rotation->keys(), rotationRate);
-    lang::Ptr<TransformAnimation::Float3Anim> scale = readCurve("scale");
+    // No scale keys at all means unit scale.
+    lang::Ptr<TransformAnimation::Float3Anim> scale = readCurve("scale", false);
     float endTime = 0.f;
     if (m_version >= 193) {
       endTime = readFloat();

@@ -7,10 +7,10 @@
 // negative counts are refused, and a count whose records could not fit in the bytes
 // left in the stream is refused before a byte is allocated for it. Values that would
 // reach the library's classes in a state they cannot use (an end behaviour outside the
-// four, a channel with no keys, a key rate of 0 with several keys, a key that is not a
-// finite number) are refused here too. Every failure is an io::DataCorruptedException
-// whose message names the stream, except those of the data stream itself (a truncated
-// file, an over-long name), which are io::IOException.
+// four, a sampled position or rotation channel with no keys, a key rate of 0 with several keys, a
+// key that is not a finite number) are refused here too. Every failure is an
+// io::DataCorruptedException whose message names the stream, except those of the data stream itself
+// (a truncated file, an over-long name), which are io::IOException.
 
 #include "gr/Context.h"
 #include "gr/Primitive.h"
@@ -37,6 +37,8 @@ class SceneInputStream : public io::DataInputStream {
   // Files older than the header value field read as this.
   static constexpr int DEFAULT_HEADER_VALUE = 133379;
   static constexpr int MAX_VERTICES = 65535;
+  // A primitive keeps its index count in 16 bits.
+  static constexpr int MAX_INDICES = 65535;
   static constexpr int MAX_USER_PROPERTIES = 1000000;
 
   // Reads and checks the header. The source is not owned.
@@ -87,8 +89,9 @@ class SceneInputStream : public io::DataInputStream {
   void readIndices(gr::Primitive* primitive, int vertices, int indices);
   void readQuantised(float* destination, int count, int dimension);
   void checkChannel(const char* channel, int keys, int rate);
-  // A sampled channel's curve: keys in time order, at least one.
-  lang::Ptr<TransformAnimation::Float3Anim> readCurve(const char* channel);
+  // A sampled channel's curve: keys in time order, at least one when the channel is
+  // required; null for an optional channel without keys.
+  lang::Ptr<TransformAnimation::Float3Anim> readCurve(const char* channel, bool required);
 
   int m_version;
   int m_headerValue;

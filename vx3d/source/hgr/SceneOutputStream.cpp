@@ -401,20 +401,20 @@ void SceneOutputStream::checkAnimation(const TransformAnimation* animation) {
     }
   }
   if (!animation->positionSequence() && animation->positionCurve()) {
+    // Position and rotation need keys; a scale curve may be absent or empty (unit scale).
     const TransformAnimation::Float3Anim* curves[2] = {animation->positionCurve(),
                                                        animation->scaleCurve()};
     const KeyframeSequence* rotation = animation->rotationSequence();
-    bool usable = rotation && rotation->keys() > 0 && std::isfinite(animation->endTime()) &&
-                  animation->endTime() >= 0.f;
+    bool usable = rotation && rotation->keys() > 0 && curves[0]->keys.size() > 0 &&
+                  std::isfinite(animation->endTime()) && animation->endTime() >= 0.f;
     for (int c = 0; c < 2; ++c) {
-      usable = usable && curves[c] && curves[c]->keys.size() > 0;
-      for (int i = 1; usable && i < curves[c]->keys.size(); ++i) {
+      for (int i = 1; usable && curves[c] && i < curves[c]->keys.size(); ++i) {
         usable = curves[c]->keys[i].w >= curves[c]->keys[i - 1].w;
       }
     }
     if (!usable) {
       fail(
-          "Sampled transform animation without rotation keys, scale keys, keys in time order or "
+          "Sampled transform animation without position or rotation keys, keys in time order or "
           "a valid end time cannot be written to scene file \"{0}\"",
           toString());
     }

@@ -144,6 +144,31 @@ TEST_F(SceneGLTest, ALineCubeLandsWhereTheCameraProjectsIt) {
   }
 }
 
+// More lines than one primitive holds (65,536 vertices) draw in batches: the first
+// 32,768 lines, all one vertical green line, and the last, a horizontal red line of its
+// own batch, both land on the screen.
+TEST_F(SceneGLTest, ALineSetLargerThanAPrimitiveDrawsEveryLine) {
+  lang::Ptr<hgr::Lines> set = new hgr::Lines(m_context, shaderPath("lines3d"));
+  set->reserve(hgr::Lines::MAX_LINES_PER_DRAW + 1, 0);
+  for (int i = 0; i < hgr::Lines::MAX_LINES_PER_DRAW; ++i) {
+    set->addLine(math::float3(-0.5f, -0.5f, 3), math::float3(-0.5f, 0.5f, 3),
+                 math::float4(0, 1, 0, 1));
+  }
+  set->addLine(math::float3(0, 0.5f, 3), math::float3(0.5f, 0.5f, 3), math::float4(1, 0, 0, 1));
+  set->linkTo(scene);
+  set->computeBound();
+  set->setBoundRadius(1.f);
+
+  m_context->clear(0xFF000000u, true, true, false);
+  camera->render(m_context);
+  int x = 0;
+  int y = 0;
+  project(math::float3(-0.5f, 0, 3), &x, &y);
+  EXPECT_TRUE(colourNear(x, y, vxtest::Pixel{0, 255, 0, 255})) << x << "," << y;
+  project(math::float3(0.25f, 0.5f, 3), &x, &y);
+  EXPECT_TRUE(colourNear(x, y, RED)) << x << "," << y;
+}
+
 TEST_F(SceneGLTest, AConsoleStringDrawsItsGlyphCells) {
   // A 256 x 256 font page of 16 x 16 cells: the cell of 'A' white, the rest black.
   std::vector<uint32_t> pixels(256 * 256, 0xFF000000u);
