@@ -854,6 +854,9 @@ void splitLargePrimitives(Scene& scene) {
 
 void check(const Scene& scene) {
   checkHeader(scene);
+  if (scene.fogType < 0 || scene.fogType > 255) {
+    refuse("fog type outside 0..255");
+  }
   for (const Texture& t : scene.textures) {
     checkString(t.file);
     if (t.type != 0 && t.type != 1) {

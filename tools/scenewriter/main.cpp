@@ -58,12 +58,16 @@
 // what the engine's loader refuses before anything is written, and the output replaces
 // an earlier file only once it is completely written.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "io/AtomicFileOutputStream.h"
 #include "lang/Throwable.h"
@@ -86,8 +90,10 @@ int main(int argc, char** argv) {
   const std::string path = argv[1];
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  std::error_code error;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A folder opens as a stream that reads nothing, which would make an empty scene.
+  if (!std::filesystem::is_regular_file(path, error) || !in) {
     std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
     return 1;
   }
@@ -116,5 +122,11 @@ int main(int argc, char** argv) {
                  e.getMessage().format().c_str());
     return 1;
   }
+  // The stream makes its file owner-only, as saves need; a scene is an ordinary file that
+  // gets the rights the user's mask gives new files.
+  const mode_t mask = umask(0);
+  umask(mask);
+  std::error_code ignored;
+  std::filesystem::permissions(argv[2], std::filesystem::perms(0666 & ~mask), ignored);
   return 0;
 }

@@ -4,6 +4,7 @@
 // completely written.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -200,6 +201,13 @@ TEST(SceneWriterTest, CommandWritesAFileTheEngineLoads) {
   EXPECT_NE(
       0, std::system(
              (std::string(VX_SCENEWRITER) + " " + bad + " " + refused + " 2>/dev/null").c_str()));
+  EXPECT_FALSE(std::ifstream(refused).good());
+
+  // A folder named as the description would read as an empty scene.
+  vxtest::makeDirectory(files.folder / "folder.txt");
+  EXPECT_NE(0, std::system((std::string(VX_SCENEWRITER) + " " + (files.folder / "folder.txt") +
+                            " " + refused + " 2>/dev/null")
+                               .c_str()));
   EXPECT_FALSE(std::ifstream(refused).good());
 }
 
@@ -439,17 +447,21 @@ TEST(SceneWriterTest, ObjWithoutNormalsGetsSmoothNormals) {
   }
 }
 
-TEST(SceneWriterTest, NamesTheDuplicateNode) {
-  EXPECT_EQ(
-      refusalOf([] {
-        scenewriter::check(scenewriter::readDescription("node a -\nnode b a\nnode b -\n", ""));
-      }),
-      "two nodes named b");
-  EXPECT_EQ(refusalOf([] {
-              scenewriter::check(scenewriter::readDescription(
-                  "node a -\nanimation a stop 1 1 1\nanimation a stop 1 1 1\n", ""));
-            }),
-            "two animations of node a");
+// What the file cannot say, though the loader would take the bytes: names that must tell
+// nodes apart for their animations, and a fog type beyond its byte.
+TEST(SceneWriterTest, CheckRefusesWhatTheFileCannotSay) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"node a -\nnode b a\nnode b -\n", "two nodes named b"},
+      {"node a -\nanimation a stop 1 1 1\nanimation a stop 1 1 1\n", "two animations of node a"},
+      {"node a -\nanimation b stop 1 1 1\n", "animation of b, which is not a node"},
+      {"fog 256 0 1 1 1 1\n", "fog type outside 0..255"},
+      {"fog 255 0 1 1 1 1\n", "none"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    EXPECT_EQ(refusalOf([&] { scenewriter::check(scenewriter::readDescription(row.first, "")); }),
+              row.second);
+  }
 }
 
 // A chain of 100000 nodes, every other one animated, is checked and written in one pass over it;
@@ -502,6 +514,10 @@ TEST(SceneWriterTest, FailedWriteLeavesTheEarlierFileIntact) {
   EXPECT_EQ(files, 1u);
   ASSERT_EQ(0, std::system((command + large + " " + output).c_str()));
   EXPECT_GT(vxtest::readFile(output).size(), 1024u);
+  // Not left owner-only as the temporary file is made.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(std::filesystem::status(output).permissions(), std::filesystem::perms(0666 & ~mask));
 }
 
 }  // namespace
