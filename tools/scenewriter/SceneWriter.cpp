@@ -206,22 +206,20 @@ void writeAnimation(Out& out, int version, const Animation& a) {
 }
 
 // A channel the animation leaves without keys holds the node's own value, so that
-// keying the rotation alone does not move the node to the origin.
+// keying the rotation alone does not move the node to the origin. Versions before 192
+// write a sampled animation's sequences, so those are filled too.
 Animation withNodeDefaults(Animation a, const Node& node) {
-  if (a.sampled) {
-    if (a.positionCurve.empty()) {
-      a.positionCurve.push_back({node.position[0], node.position[1], node.position[2], 0.f});
-    }
-    if (a.scaleCurve.empty()) {
-      a.scaleCurve.push_back({node.scale[0], node.scale[1], node.scale[2], 0.f});
-    }
-  } else {
-    if (a.positions.empty()) {
-      a.positions.push_back(node.position);
-    }
-    if (a.scales.empty()) {
-      a.scales.push_back(node.scale);
-    }
+  if (a.sampled && a.positionCurve.empty()) {
+    a.positionCurve.push_back({node.position[0], node.position[1], node.position[2], 0.f});
+  }
+  if (a.sampled && a.scaleCurve.empty()) {
+    a.scaleCurve.push_back({node.scale[0], node.scale[1], node.scale[2], 0.f});
+  }
+  if (a.positions.empty()) {
+    a.positions.push_back(node.position);
+  }
+  if (a.scales.empty()) {
+    a.scales.push_back(node.scale);
   }
   if (a.rotations.empty()) {
     a.rotations.push_back(node.rotation);
@@ -521,6 +519,26 @@ const char* const PLATFORM_NAMES[] = {"dx",    "egl", "psp", "sw",    "n3d",
                                       "gles2", "gl1", "gl2", "openvg"};
 constexpr int PLATFORM_COUNT = 9;
 const char* const LIGHT_TYPES = "1 directional, 2 omni or 3 spot";
+// The shaders the fixed-function back end has, found by the base name of the material's
+// shader: it cannot read shader files.
+const char* const GL1_SHADERS[] = {"unlit-plain",  "unlit-tex",         "unlit-tex-alpha",
+                                   "diff-plain",   "diff-tex",          "diff-tex-alpha",
+                                   "sprite",       "sprite-alpha",      "sprite-straightalpha",
+                                   "sprite-plain", "sprite-alphaplain", "lines-debug"};
+
+void checkGl1Shader(const Material& m) {
+  std::string base = m.shader.substr(m.shader.find_last_of('/') + 1);
+  base = base.substr(0, base.find_last_of('.'));
+  std::string names;
+  for (const char* name : GL1_SHADERS) {
+    if (base == name) {
+      return;
+    }
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  refuse("material " + m.name + ": the fixed-function back end (platform gl1) has no shader " +
+         base + "; it draws with " + names);
+}
 
 void checkString(const std::string& s) {
   if (s.size() >= 32768) {
@@ -866,6 +884,9 @@ void check(const Scene& scene) {
   for (const Material& m : scene.materials) {
     checkString(m.name);
     checkString(m.shader);
+    if (scene.platform == PLATFORM_GL1) {
+      checkGl1Shader(m);
+    }
     if (m.textures.size() >= 256 || m.vectors.size() >= 256 || m.floats.size() >= 256) {
       refuse("material " + m.name + ": more than 255 parameters of a kind");
     }

@@ -77,13 +77,14 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: %s <description.txt> <output file>\n"
-                 "  The description's records are listed at the top of main.cpp. Platforms:\n"
-                 "  gl2 (7, default) the OpenGL 2.0 back end, gl1 (6) the fixed-function one,\n"
-                 "  which draws only with the shaders unlit-plain, unlit-tex, unlit-tex-alpha,\n"
-                 "  diff-plain, diff-tex, diff-tex-alpha, sprite, sprite-alpha,\n"
-                 "  sprite-straightalpha, sprite-plain, sprite-alphaplain and lines-debug.\n"
-                 "  OBJ faces without normals get smooth normals; a primitive of more than\n"
-                 "  65535 indices (21845 triangles) becomes several of the same material.\n",
+                 "  The records of the description are listed at the top of\n"
+                 "  tools/scenewriter/main.cpp. Platforms: gl2 (7, the default) is the\n"
+                 "  OpenGL 2.0 back end, gl1 (6) the fixed-function one, which draws only\n"
+                 "  with the shaders unlit-plain, unlit-tex, unlit-tex-alpha, diff-plain,\n"
+                 "  diff-tex, diff-tex-alpha, sprite, sprite-alpha, sprite-straightalpha,\n"
+                 "  sprite-plain, sprite-alphaplain and lines-debug. OBJ faces without\n"
+                 "  normals get smooth normals; a primitive of more than 65535 indices\n"
+                 "  (21845 triangles) becomes several primitives of the same material.\n",
                  argv[0]);
     return 2;
   }

@@ -448,7 +448,8 @@ TEST(SceneWriterTest, ObjWithoutNormalsGetsSmoothNormals) {
 }
 
 // What the file cannot say, though the loader would take the bytes: names that must tell
-// nodes apart for their animations, and a fog type beyond its byte.
+// nodes apart for their animations, and a fog type beyond its byte; and shaders that the
+// fixed-function back end does not have.
 TEST(SceneWriterTest, CheckRefusesWhatTheFileCannotSay) {
   const std::pair<const char*, const char*> rows[] = {
       {"node a -\nnode b a\nnode b -\n", "two nodes named b"},
@@ -456,6 +457,13 @@ TEST(SceneWriterTest, CheckRefusesWhatTheFileCannotSay) {
       {"node a -\nanimation b stop 1 1 1\n", "animation of b, which is not a node"},
       {"fog 256 0 1 1 1 1\n", "fog type outside 0..255"},
       {"fog 255 0 1 1 1 1\n", "none"},
+      {"platform gl1\nmaterial stone plain\n",
+       "material stone: the fixed-function back end (platform gl1) has no shader plain; it "
+       "draws with unlit-plain, unlit-tex, unlit-tex-alpha, diff-plain, diff-tex, "
+       "diff-tex-alpha, sprite, sprite-alpha, sprite-straightalpha, sprite-plain, "
+       "sprite-alphaplain, lines-debug"},
+      {"platform gl1\nmaterial stone shaders/diff-tex.fx\n", "none"},
+      {"platform gl2\nmaterial stone plain\n", "none"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.first);
