@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace scenewriter {
 
@@ -234,11 +234,12 @@ std::vector<Animation> writtenAnimations(const Scene& scene,
   if (scene.rawAnimations || scene.animations.empty()) {
     return scene.animations;
   }
-  std::map<std::string, const Node*> nodes;
+  std::unordered_map<std::string, const Node*> nodes;
+  nodes.reserve(order.size());
   for (const Node* n : order) {
     nodes.emplace(n->name, n);
   }
-  std::map<std::string, const Animation*> own;
+  std::unordered_map<std::string, const Animation*> own;
   for (const Animation& a : scene.animations) {
     if (nodes.find(a.node) == nodes.end()) {
       throw std::invalid_argument("animation of " + a.node + ", which is not a node");
@@ -305,15 +306,16 @@ int kindOrder(Kind kind) {
   return int(kind);
 }
 
-std::map<std::string, int> indexByName(const std::vector<const Node*>& order) {
-  std::map<std::string, int> index;
+std::unordered_map<std::string, int> indexByName(const std::vector<const Node*>& order) {
+  std::unordered_map<std::string, int> index;
+  index.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     index.emplace(order[i]->name, int(i));
   }
   return index;
 }
 
-int parentIndexOf(const Node& node, const std::map<std::string, int>& index) {
+int parentIndexOf(const Node& node, const std::unordered_map<std::string, int>& index) {
   if (node.rawParent) {
     return node.parentIndex;
   }
@@ -329,7 +331,7 @@ int parentIndexOf(const Node& node, const std::map<std::string, int>& index) {
 }
 
 void writeNodeRecord(Out& out, int version, const Node& node,
-                     const std::map<std::string, int>& index) {
+                     const std::unordered_map<std::string, int>& index) {
   out.str(node.name);
   out.floats(transformOf(node));
   out.i32(node.flags);
@@ -340,7 +342,7 @@ void writeNodeRecord(Out& out, int version, const Node& node,
 }
 
 void writeSection(Out& out, int version, const std::vector<const Node*>& order, Kind kind,
-                  const std::map<std::string, int>& index) {
+                  const std::unordered_map<std::string, int>& index) {
   std::vector<const Node*> nodes;
   for (const Node* n : order) {
     if (n->kind == kind) {
@@ -493,7 +495,7 @@ Bytes write(const Scene& scene) {
     writePrimitive(out, version, p);
   }
   const std::vector<const Node*> order = fileOrder(scene);
-  const std::map<std::string, int> index = indexByName(order);
+  const std::unordered_map<std::string, int> index = indexByName(order);
   for (Kind kind : {Kind::Mesh, Kind::Camera, Kind::Light, Kind::Dummy, Kind::Lines, Kind::Plain}) {
     out.i32(id++);
     writeSection(out, version, order, kind, index);
@@ -908,7 +910,8 @@ void check(const Scene& scene) {
     checkPrimitive(scene, k, scene.primitives[k]);
   }
   const std::vector<const Node*> order = fileOrder(scene);
-  std::map<std::string, int> index;
+  std::unordered_map<std::string, int> index;
+  index.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     if (!index.emplace(order[i]->name, int(i)).second) {
       refuse("two nodes named " + order[i]->name);

@@ -214,25 +214,26 @@ TEST(SceneWriterTest, CommandWritesAFileTheEngineLoads) {
 // An OBJ of the first count triangles of a grid 200 quads wide, each triangle a face of
 // its own, and their corner positions in order.
 struct GridObj {
+  static constexpr int COLUMNS = 200;
+
   explicit GridObj(int count) {
-    const int columns = 200;
-    const int rows = (count / 2 + columns) / columns;
+    const int rows = (count / 2 + COLUMNS) / COLUMNS;
     for (int y = 0; y <= rows; ++y) {
-      for (int x = 0; x <= columns; ++x) {
+      for (int x = 0; x <= COLUMNS; ++x) {
         text += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
       }
     }
-    const auto vertex = [columns](int x, int y) { return y * (columns + 1) + x; };
+    const auto vertex = [](int x, int y) { return y * (COLUMNS + 1) + x; };
     for (int t = 0; t < count; ++t) {
-      const int x = t / 2 % columns;
-      const int y = t / 2 / columns;
+      const int x = t / 2 % COLUMNS;
+      const int y = t / 2 / COLUMNS;
       const int corners[2][3] = {{vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1)},
                                  {vertex(x, y), vertex(x + 1, y + 1), vertex(x, y + 1)}};
       text += "f";
       for (int c : corners[t % 2]) {
         text += " " + std::to_string(c + 1);
-        positions.push_back(float(c % (columns + 1)));
-        positions.push_back(float(c / (columns + 1)));
+        positions.push_back(float(c % (COLUMNS + 1)));
+        positions.push_back(float(c / (COLUMNS + 1)));
       }
       text += "\n";
     }
