@@ -153,8 +153,9 @@ std::vector<const Node*> fileOrder(const Scene& scene);
 // The node's local transform as the file stores it.
 Matrix transformOf(const Node& node);
 
-// The file's bytes. Throws std::invalid_argument for a version outside 170..193 or a
-// parent name that names no node.
+// The file's bytes. Throws std::invalid_argument for a version outside 170..193, a
+// parent name that names no node, and (unless rawAnimations) an animation of no node or a
+// second one of the same node.
 Bytes write(const Scene& scene);
 // Throws std::invalid_argument naming the first thing the loader would refuse. It takes
 // time linear in the number of nodes, animations and indices, however deep the tree.
