@@ -300,6 +300,57 @@ TEST(SceneWriterTest, MeshesKeepTheirOtherPrimitivesAroundASplitOne) {
   EXPECT_EQ(refusalOf([&] { scenewriter::check(scene); }), "node b: no such primitive");
 }
 
+// Each list splits at whole points, lines or triangles, each part keeping only the
+// vertices it uses, renumbered in order of first use; a list that fits stays as it is.
+TEST(SceneWriterTest, SplitsEveryListAtWholeElements) {
+  const struct {
+    int type;
+    size_t indices;
+    std::vector<size_t> parts;
+  } rows[] = {
+      {0, 65535, {65535}}, {0, 65536, {65535, 1}}, {1, 65536, {65534, 2}},
+      {3, 65535, {65535}}, {3, 65538, {65535, 3}}, {3, 3 * 65535, {65535, 65535, 65535}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + " " + std::to_string(row.indices));
+    scenewriter::Scene scene;
+    scene.materials.push_back({});
+    scenewriter::Primitive p;
+    p.type = row.type;
+    p.vertices = 5;
+    p.streams.push_back({"DT_POSITION", "V3_32", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}});
+    // The vertices 4, 3, 2, 1, 0 over and over.
+    for (size_t i = 0; i < row.indices; ++i) {
+      p.indices.push_back(int(4 - i % 5));
+    }
+    scene.primitives.push_back(p);
+    scene.nodes.push_back({});
+    scene.nodes[0].kind = scenewriter::Kind::Mesh;
+    scene.nodes[0].name = "mesh";
+    scene.nodes[0].primitives = {0};
+    scenewriter::splitLargePrimitives(scene);
+    ASSERT_EQ(scene.primitives.size(), row.parts.size());
+    EXPECT_EQ(scene.nodes[0].primitives.size(), row.parts.size());
+    size_t first = 0;
+    for (size_t k = 0; k < row.parts.size(); ++k) {
+      const scenewriter::Primitive& part = scene.primitives[k];
+      EXPECT_EQ(scene.nodes[0].primitives[k], int(k));
+      EXPECT_EQ(part.type, row.type);
+      ASSERT_EQ(part.indices.size(), row.parts[k]);
+      EXPECT_EQ(part.vertices, int(std::min<size_t>(5, row.parts[k])));
+      for (size_t i = 0; i < part.indices.size(); ++i) {
+        const float original = float(4 - (first + i) % 5);
+        ASSERT_EQ(part.streams[0].values[size_t(part.indices[i]) * 3], original) << i;
+      }
+      if (row.parts.size() > 1) {
+        EXPECT_EQ(part.indices[0], 0);
+      }
+      first += part.indices.size();
+    }
+    EXPECT_NO_THROW(scenewriter::check(scene));
+  }
+}
+
 // A primitive the loader cannot hold is refused by check, naming the mesh and the limit;
 // a strip or fan is refused by the description's reader, which cannot split it.
 TEST(SceneWriterTest, RefusesPrimitivesOverTheIndexLimit) {
