@@ -1,10 +1,13 @@
 // The text description of vx-scenewriter and the Wavefront OBJ meshes it names.
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <tuple>
 
 #include "tools/scenewriter/SceneWriter.h"
@@ -43,10 +46,22 @@ int toInt(const std::string& field) {
   return int(value);
 }
 
-// A keyword from a table, or a number.
-int toChoice(const std::string& field, const std::map<std::string, int>& names) {
+// A keyword from a table, or a number; what names the kind of keyword for the message.
+int toChoice(const std::string& field, const std::map<std::string, int>& names, const char* what) {
   const auto found = names.find(field);
-  return found != names.end() ? found->second : toInt(field);
+  if (found != names.end()) {
+    return found->second;
+  }
+  try {
+    return toInt(field);
+  } catch (const std::invalid_argument&) {
+    std::string known;
+    for (const std::pair<const std::string, int>& name : names) {
+      known += (known.empty() ? "" : ", ") + name.first;
+    }
+    throw std::invalid_argument("unknown " + std::string(what) + " " + field + " (one of " + known +
+                                ", or a number)");
+  }
 }
 
 class Line {
@@ -106,13 +121,17 @@ Node& latestOfKind(Scene& scene, Kind kind, const char* what) {
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw std::invalid_argument("cannot read " + path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    throw std::invalid_argument(std::filesystem::exists(path, error) ? "not a file"
+                                                                     : "no such file");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
+    throw std::invalid_argument("cannot be read");
+  }
+  return text;
 }
 
 Node& addNode(Scene& scene, Kind kind, Line& line) {
@@ -130,6 +149,8 @@ Node& addNode(Scene& scene, Kind kind, Line& line) {
 void readRecord(Scene& scene, const std::string& keyword, Line& line, const std::string& folder) {
   static const std::map<std::string, int> primitiveTypes = {
       {"points", 0}, {"lines", 1}, {"linestrip", 2}, {"triangles", 3}, {"strip", 4}, {"fan", 5}};
+  static const std::map<std::string, int> platforms = {{"gl1", PLATFORM_GL1},
+                                                       {"gl2", PLATFORM_GL2}};
   static const std::map<std::string, int> lightTypes = {
       {"directional", 1}, {"omni", 2}, {"spot", 3}};
   static const std::map<std::string, int> behaviours = {
@@ -138,7 +159,7 @@ void readRecord(Scene& scene, const std::string& keyword, Line& line, const std:
   if (keyword == "version") {
     scene.version = line.integer();
   } else if (keyword == "platform") {
-    scene.platform = line.integer();
+    scene.platform = toChoice(line.word(), platforms, "platform");
   } else if (keyword == "fog") {
     scene.fogType = line.integer();
     scene.fogStart = line.number();
@@ -176,7 +197,7 @@ void readRecord(Scene& scene, const std::string& keyword, Line& line, const std:
   } else if (keyword == "primitive") {
     Primitive p;
     p.material = line.integer();
-    p.type = toChoice(line.word(), primitiveTypes);
+    p.type = toChoice(line.word(), primitiveTypes, "primitive type");
     scene.primitives.push_back(p);
   } else if (keyword == "stream") {
     Primitive& p = latest(scene.primitives, "primitive");
@@ -205,8 +226,12 @@ void readRecord(Scene& scene, const std::string& keyword, Line& line, const std:
   } else if (keyword == "obj") {
     const std::string file = line.word();
     const int material = line.integer();
-    scene.primitives.push_back(
-        readObj(readFile(folder.empty() ? file : folder + "/" + file), material));
+    const std::string path = folder.empty() ? file : folder + "/" + file;
+    try {
+      scene.primitives.push_back(readObj(readFile(path), material));
+    } catch (const std::invalid_argument& e) {
+      throw std::invalid_argument(file + ": " + e.what());
+    }
   } else if (keyword == "mesh") {
     Node& n = addNode(scene, Kind::Mesh, line);
     while (line.more()) {
@@ -219,7 +244,7 @@ void readRecord(Scene& scene, const std::string& keyword, Line& line, const std:
     n.fov = line.number() * DEGREES;
   } else if (keyword == "light") {
     Node& n = addNode(scene, Kind::Light, line);
-    n.lightType = toChoice(line.word(), lightTypes);
+    n.lightType = toChoice(line.word(), lightTypes, "light type");
     n.colour = line.numbers<3>();
     if (line.more()) {
       n.attenStart = line.number();
@@ -252,7 +277,7 @@ void readRecord(Scene& scene, const std::string& keyword, Line& line, const std:
   } else if (keyword == "animation") {
     Animation a;
     a.node = line.word();
-    a.endBehaviour = toChoice(line.word(), behaviours);
+    a.endBehaviour = toChoice(line.word(), behaviours, "end behaviour");
     a.positionRate = line.integer();
     a.rotationRate = line.integer();
     a.scaleRate = line.integer();
@@ -319,10 +344,52 @@ Scene readDescription(const std::string& text, const std::string& folder) {
       throw std::invalid_argument("line " + std::to_string(number) + ": " + e.what());
     }
   }
+  splitLargePrimitives(scene);
   return scene;
 }
 
+namespace {
+
+Float3 minus(const Float3& a, const Float3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+// The area-weighted normal of each position over the triangles that use it, as model
+// converters compute missing normals; only faces lacking a normal of their own take part.
+// A position of degenerate triangles only faces +z.
+std::vector<Float3> smoothNormals(const std::vector<Float3>& positions,
+                                  const std::vector<std::array<Corner, 3>>& triangles) {
+  std::vector<Float3> sums(positions.size(), Float3{0, 0, 0});
+  for (const std::array<Corner, 3>& triangle : triangles) {
+    if (std::get<2>(triangle[0]) && std::get<2>(triangle[1]) && std::get<2>(triangle[2])) {
+      continue;
+    }
+    const Float3& a = positions[size_t(std::get<0>(triangle[0]) - 1)];
+    const Float3 u = minus(positions[size_t(std::get<0>(triangle[1]) - 1)], a);
+    const Float3 v = minus(positions[size_t(std::get<0>(triangle[2]) - 1)], a);
+    const Float3 cross = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                          u[0] * v[1] - u[1] * v[0]};
+    for (const Corner& corner : triangle) {
+      Float3& sum = sums[size_t(std::get<0>(corner) - 1)];
+      for (size_t j = 0; j < 3; ++j) {
+        sum[j] += cross[j];
+      }
+    }
+  }
+  for (Float3& n : sums) {
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    n = length > 0.f && std::isfinite(length) ? Float3{n[0] / length, n[1] / length, n[2] / length}
+                                              : Float3{0, 0, 1};
+  }
+  return sums;
+}
+
+}  // namespace
+
 Primitive readObj(const std::string& text, int material) {
+  if (text.find('\0') != std::string::npos) {
+    throw std::invalid_argument("binary, not an OBJ text");
+  }
   std::vector<Float3> positions;
   std::vector<Float3> normals;
   std::vector<std::array<float, 2>> uvs;
@@ -372,12 +439,14 @@ Primitive readObj(const std::string& text, int material) {
   } catch (const std::invalid_argument& e) {
     throw std::invalid_argument("OBJ line " + std::to_string(number) + ": " + e.what());
   }
+  if (triangles.empty()) {
+    throw std::invalid_argument("no faces, not an OBJ mesh");
+  }
 
+  const std::vector<Float3> smooth = smoothNormals(positions, triangles);
   Primitive p;
   p.material = material;
   p.type = 3;
-  const bool hasUv = !uvs.empty();
-  const bool hasNormals = !normals.empty();
   Stream position{"DT_POSITION", "V3_32", {}};
   Stream normal{"DT_NORMAL", "V3_32", {}};
   Stream uv{"DT_TEX0", "V2_32", {}};
@@ -390,27 +459,22 @@ Primitive readObj(const std::string& text, int material) {
         continue;
       }
       const int vertex = int(vertexOf.size());
-      if (vertex >= 65535) {
-        throw std::invalid_argument("OBJ mesh of more than 65535 vertices");
-      }
       vertexOf.emplace(corner, vertex);
       p.indices.push_back(vertex);
-      const Float3& v = positions[size_t(std::get<0>(corner) - 1)];
-      position.values.insert(position.values.end(), v.begin(), v.end());
+      const size_t v = size_t(std::get<0>(corner) - 1);
+      position.values.insert(position.values.end(), positions[v].begin(), positions[v].end());
       const int t = std::get<1>(corner);
       const std::array<float, 2> coordinate = t ? uvs[size_t(t - 1)] : std::array<float, 2>{0, 0};
       uv.values.insert(uv.values.end(), coordinate.begin(), coordinate.end());
       const int n = std::get<2>(corner);
-      const Float3 direction = n ? normals[size_t(n - 1)] : Float3{0, 0, 0};
+      const Float3& direction = n ? normals[size_t(n - 1)] : smooth[v];
       normal.values.insert(normal.values.end(), direction.begin(), direction.end());
     }
   }
   p.vertices = int(vertexOf.size());
   p.streams.push_back(position);
-  if (hasNormals) {
-    p.streams.push_back(normal);
-  }
-  if (hasUv) {
+  p.streams.push_back(normal);
+  if (!uvs.empty()) {
     p.streams.push_back(uv);
   }
   return p;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace scenewriter {
 
@@ -22,12 +23,13 @@ class Out {
  public:
   void u8(unsigned v) { bytes.push_back(uint8_t(v)); }
   void i16(int v) {
-    u8(unsigned(v) >> 8);
-    u8(unsigned(v));
+    const uint8_t b[2] = {uint8_t(unsigned(v) >> 8), uint8_t(v)};
+    bytes.insert(bytes.end(), b, b + 2);
   }
   void i32(int v) {
-    i16(int(unsigned(v) >> 16));
-    i16(v);
+    const unsigned u = unsigned(v);
+    const uint8_t b[4] = {uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+    bytes.insert(bytes.end(), b, b + 4);
   }
   void f32(float v) {
     uint32_t bits;
@@ -72,41 +74,41 @@ int dataTypeIndex(const std::string& type) {
   throw std::invalid_argument("unknown vertex data type " + type);
 }
 
-void writeQuantised(Out& out, const std::vector<float>& values, int dimension) {
-  const size_t count = values.size() / size_t(dimension);
-  if (count <= 2) {
-    for (float v : values) {
-      out.f32(v);
-    }
-    return;
-  }
-  std::vector<float> low(size_t(dimension), std::numeric_limits<float>::max());
-  std::vector<float> high(size_t(dimension), -std::numeric_limits<float>::max());
+// A quantised array of three or more vectors: the minima and maxima per component, then
+// a 16-bit fraction of the range per value.
+struct Quantised {
+  std::vector<float> low;
+  std::vector<float> high;
+  std::vector<int> values;
+};
+
+Quantised quantise(const std::vector<float>& values, int dimension) {
+  const size_t d = size_t(dimension);
+  Quantised q{std::vector<float>(d, std::numeric_limits<float>::max()),
+              std::vector<float>(d, -std::numeric_limits<float>::max()),
+              {}};
   for (size_t i = 0; i < values.size(); ++i) {
-    low[i % size_t(dimension)] = std::min(low[i % size_t(dimension)], values[i]);
-    high[i % size_t(dimension)] = std::max(high[i % size_t(dimension)], values[i]);
+    q.low[i % d] = std::min(q.low[i % d], values[i]);
+    q.high[i % d] = std::max(q.high[i % d], values[i]);
   }
-  for (int j = 0; j < dimension; ++j) {
-    if (high[size_t(j)] - low[size_t(j)] < 1e-10f) {
-      high[size_t(j)] = low[size_t(j)] + 1e-10f;
+  for (size_t j = 0; j < d; ++j) {
+    if (q.high[j] - q.low[j] < 1e-10f) {
+      q.high[j] = q.low[j] + 1e-10f;
     }
   }
-  for (float v : low) {
-    out.f32(v);
-  }
-  for (float v : high) {
-    out.f32(v);
-  }
+  q.values.reserve(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
-    const size_t j = i % size_t(dimension);
-    const float q = (values[i] - low[j]) / (high[j] - low[j]) * 65535.f;
-    out.i16(q >= 65535.f ? 65535 : q > 0.f ? int(q) : 0);
+    const size_t j = i % d;
+    const float f = (values[i] - q.low[j]) / (q.high[j] - q.low[j]) * 65535.f;
+    q.values.push_back(f >= 65535.f ? 65535 : f > 0.f ? int(f) : 0);
   }
+  return q;
 }
 
 template <size_t N>
 std::vector<float> flatten(const std::vector<std::array<float, N>>& keys) {
   std::vector<float> values;
+  values.reserve(keys.size() * N);
   for (const std::array<float, N>& key : keys) {
     values.insert(values.end(), key.begin(), key.end());
   }
@@ -114,11 +116,58 @@ std::vector<float> flatten(const std::vector<std::array<float, N>>& keys) {
 }
 
 template <size_t N>
+bool finite(const std::vector<std::array<float, N>>& keys) {
+  return std::all_of(keys.begin(), keys.end(), [](const std::array<float, N>& key) {
+    return std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
+  });
+}
+
+// Up to two vectors travel as plain floats.
+template <size_t N>
+void writeQuantised(Out& out, const std::vector<std::array<float, N>>& keys) {
+  if (keys.size() <= 2) {
+    for (const std::array<float, N>& key : keys) {
+      out.floats(key);
+    }
+    return;
+  }
+  const Quantised q = quantise(flatten(keys), int(N));
+  for (float v : q.low) {
+    out.f32(v);
+  }
+  for (float v : q.high) {
+    out.f32(v);
+  }
+  for (int v : q.values) {
+    out.i16(v);
+  }
+}
+
+// Whether the loader's decoding of the array (value x 1 / 65535 x range + minimum, in
+// single precision) gives finite keys: a range beyond the largest float does not.
+template <size_t N>
+bool decodesFinite(const std::vector<std::array<float, N>>& keys) {
+  if (keys.size() <= 2) {
+    return finite(keys);
+  }
+  const float inverse65535 = 1.5259022e-05f;
+  const Quantised q = quantise(flatten(keys), int(N));
+  for (size_t i = 0; i < q.values.size(); ++i) {
+    const size_t j = i % N;
+    const float range = q.high[j] - q.low[j];
+    if (!std::isfinite(float(q.values[i]) * inverse65535 * range + q.low[j])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <size_t N>
 void writeSequence(Out& out, int version, const std::vector<std::array<float, N>>& keys) {
   out.i32(int(keys.size()));
   if (version >= 192) {
     out.i32(int(N));
-    writeQuantised(out, flatten(keys), int(N));
+    writeQuantised(out, keys);
     return;
   }
   out.str(N == 4 ? "V4_32" : "V3_32");
@@ -131,7 +180,7 @@ void writeSequence(Out& out, int version, const std::vector<std::array<float, N>
 
 void writeCurve(Out& out, const std::vector<Float4>& keys) {
   out.i32(int(keys.size()));
-  writeQuantised(out, flatten(keys), 4);
+  writeQuantised(out, keys);
 }
 
 void writeAnimation(Out& out, int version, const Animation& a) {
@@ -156,14 +205,58 @@ void writeAnimation(Out& out, int version, const Animation& a) {
   writeSequence(out, version, a.scales);
 }
 
-// A node without an animation of its own holds still at its transform.
-Animation stillAnimation(const Node& node) {
-  Animation a;
-  a.node = node.name;
-  a.positions.push_back(node.position);
-  a.rotations.push_back(node.rotation);
-  a.scales.push_back(node.scale);
+// A channel the animation leaves without keys holds the node's own value, so that
+// keying the rotation alone does not move the node to the origin. Versions before 192
+// write a sampled animation's sequences, so those are filled too.
+Animation withNodeDefaults(Animation a, const Node& node) {
+  if (a.sampled && a.positionCurve.empty()) {
+    a.positionCurve.push_back({node.position[0], node.position[1], node.position[2], 0.f});
+  }
+  if (a.sampled && a.scaleCurve.empty()) {
+    a.scaleCurve.push_back({node.scale[0], node.scale[1], node.scale[2], 0.f});
+  }
+  if (a.positions.empty()) {
+    a.positions.push_back(node.position);
+  }
+  if (a.scales.empty()) {
+    a.scales.push_back(node.scale);
+  }
+  if (a.rotations.empty()) {
+    a.rotations.push_back(node.rotation);
+  }
   return a;
+}
+
+// The animations as the file holds them: the list as it stands when raw or empty, else
+// one per node in file order (see Scene::rawAnimations).
+std::vector<Animation> writtenAnimations(const Scene& scene,
+                                         const std::vector<const Node*>& order) {
+  if (scene.rawAnimations || scene.animations.empty()) {
+    return scene.animations;
+  }
+  std::unordered_map<std::string, const Node*> nodes;
+  nodes.reserve(order.size());
+  for (const Node* n : order) {
+    nodes.emplace(n->name, n);
+  }
+  std::unordered_map<std::string, const Animation*> own;
+  for (const Animation& a : scene.animations) {
+    if (nodes.find(a.node) == nodes.end()) {
+      throw std::invalid_argument("animation of " + a.node + ", which is not a node");
+    }
+    if (!own.emplace(a.node, &a).second) {
+      throw std::invalid_argument("two animations of node " + a.node);
+    }
+  }
+  std::vector<Animation> written;
+  written.reserve(order.size());
+  for (const Node* n : order) {
+    const auto found = own.find(n->name);
+    Animation still;
+    still.node = n->name;
+    written.push_back(withNodeDefaults(found != own.end() ? *found->second : still, *n));
+  }
+  return written;
 }
 
 void writePrimitive(Out& out, int version, const Primitive& p) {
@@ -213,15 +306,16 @@ int kindOrder(Kind kind) {
   return int(kind);
 }
 
-std::map<std::string, int> indexByName(const std::vector<const Node*>& order) {
-  std::map<std::string, int> index;
+std::unordered_map<std::string, int> indexByName(const std::vector<const Node*>& order) {
+  std::unordered_map<std::string, int> index;
+  index.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     index.emplace(order[i]->name, int(i));
   }
   return index;
 }
 
-int parentIndexOf(const Node& node, const std::map<std::string, int>& index) {
+int parentIndexOf(const Node& node, const std::unordered_map<std::string, int>& index) {
   if (node.rawParent) {
     return node.parentIndex;
   }
@@ -237,7 +331,7 @@ int parentIndexOf(const Node& node, const std::map<std::string, int>& index) {
 }
 
 void writeNodeRecord(Out& out, int version, const Node& node,
-                     const std::map<std::string, int>& index) {
+                     const std::unordered_map<std::string, int>& index) {
   out.str(node.name);
   out.floats(transformOf(node));
   out.i32(node.flags);
@@ -248,7 +342,7 @@ void writeNodeRecord(Out& out, int version, const Node& node,
 }
 
 void writeSection(Out& out, int version, const std::vector<const Node*>& order, Kind kind,
-                  const std::map<std::string, int>& index) {
+                  const std::unordered_map<std::string, int>& index) {
   std::vector<const Node*> nodes;
   for (const Node* n : order) {
     if (n->kind == kind) {
@@ -307,26 +401,11 @@ void writeSection(Out& out, int version, const std::vector<const Node*>& order, 
 }
 
 void writeAnimations(Out& out, const Scene& scene, const std::vector<const Node*>& order) {
-  if (scene.rawAnimations || scene.animations.empty()) {
-    out.i32(int(scene.animations.size()));
-    for (const Animation& a : scene.animations) {
-      out.str(a.node);
-      writeAnimation(out, scene.version, a);
-    }
-    return;
-  }
-  for (const Animation& a : scene.animations) {
-    if (!std::any_of(order.begin(), order.end(),
-                     [&a](const Node* n) { return n->name == a.node; })) {
-      throw std::invalid_argument("animation of " + a.node + ", which is not a node");
-    }
-  }
-  out.i32(int(order.size()));
-  for (const Node* n : order) {
-    const auto own = std::find_if(scene.animations.begin(), scene.animations.end(),
-                                  [n](const Animation& a) { return a.node == n->name; });
-    out.str(n->name);
-    writeAnimation(out, scene.version, own != scene.animations.end() ? *own : stillAnimation(*n));
+  const std::vector<Animation> animations = writtenAnimations(scene, order);
+  out.i32(int(animations.size()));
+  for (const Animation& a : animations) {
+    out.str(a.node);
+    writeAnimation(out, scene.version, a);
   }
 }
 
@@ -416,7 +495,7 @@ Bytes write(const Scene& scene) {
     writePrimitive(out, version, p);
   }
   const std::vector<const Node*> order = fileOrder(scene);
-  const std::map<std::string, int> index = indexByName(order);
+  const std::unordered_map<std::string, int> index = indexByName(order);
   for (Kind kind : {Kind::Mesh, Kind::Camera, Kind::Light, Kind::Dummy, Kind::Lines, Kind::Plain}) {
     out.i32(id++);
     writeSection(out, version, order, kind, index);
@@ -434,132 +513,424 @@ Bytes write(const Scene& scene) {
 
 namespace {
 
-void require(bool condition, const std::string& message) {
-  if (!condition) {
-    throw std::invalid_argument(message);
+[[noreturn]] void refuse(const std::string& message) {
+  throw std::invalid_argument(message);
+}
+
+const char* const PLATFORM_NAMES[] = {"dx",    "egl", "psp", "sw",    "n3d",
+                                      "gles2", "gl1", "gl2", "openvg"};
+constexpr int PLATFORM_COUNT = 9;
+const char* const LIGHT_TYPES = "1 directional, 2 omni or 3 spot";
+// The shaders the fixed-function back end has, found by the base name of the material's
+// shader: it cannot read shader files.
+const char* const GL1_SHADERS[] = {"unlit-plain",  "unlit-tex",         "unlit-tex-alpha",
+                                   "diff-plain",   "diff-tex",          "diff-tex-alpha",
+                                   "sprite",       "sprite-alpha",      "sprite-straightalpha",
+                                   "sprite-plain", "sprite-alphaplain", "lines-debug"};
+
+void checkGl1Shader(const Material& m) {
+  std::string base = m.shader.substr(m.shader.find_last_of('/') + 1);
+  base = base.substr(0, base.find_last_of('.'));
+  std::string names;
+  for (const char* name : GL1_SHADERS) {
+    if (base == name) {
+      return;
+    }
+    names += (names.empty() ? "" : ", ") + std::string(name);
   }
+  refuse("material " + m.name + ": the fixed-function back end (platform gl1) has no shader " +
+         base + "; it draws with " + names);
 }
 
 void checkString(const std::string& s) {
-  require(s.size() < 32768, "a name or text of " + std::to_string(s.size()) +
-                                " bytes: scene files hold at most 32767");
+  if (s.size() >= 32768) {
+    refuse("a name or text of " + std::to_string(s.size()) +
+           " bytes: scene files hold at most 32767");
+  }
 }
 
 bool finite(const std::vector<float>& values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
-void checkPrimitive(const Scene& scene, size_t k, const Primitive& p) {
-  const std::string what = "primitive " + std::to_string(k);
-  require(p.vertices >= 0 && p.vertices <= 65535, what + ": vertex count outside 0..65535");
-  require(p.material >= 0 && size_t(p.material) < scene.materials.size(),
-          what + ": no such material");
-  require(p.type >= 0 && p.type <= 6, what + ": primitive type outside 0..6");
+template <size_t N>
+bool finite(const std::array<float, N>& values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+void checkHeader(const Scene& scene) {
+  if (scene.version < 170 || scene.version > 193) {
+    refuse("versions 170 to 193 only");
+  }
+  if (scene.platform < 0 || scene.platform >= PLATFORM_COUNT) {
+    refuse("platform " + std::to_string(scene.platform) + " is not one of 0..8 (" +
+           std::to_string(PLATFORM_GL1) + " gl1, " + std::to_string(PLATFORM_GL2) + " gl2)");
+  }
+  // The loader refuses a file made for another renderer than its own.
+  if (scene.version < 180 && scene.platform != 0) {
+    refuse("version " + std::to_string(scene.version) +
+           " has no platform field, so its files load only on platform 0 (dx), not on " +
+           PLATFORM_NAMES[scene.platform] + ": write version 180 or later");
+  }
+}
+
+// The name of the first mesh that draws primitive k, for messages about it.
+std::string userOfPrimitive(const Scene& scene, size_t k) {
+  for (const Node& n : scene.nodes) {
+    if (n.kind == Kind::Mesh &&
+        std::find(n.primitives.begin(), n.primitives.end(), int(k)) != n.primitives.end()) {
+      return "mesh " + n.name + ": ";
+    }
+  }
+  return "";
+}
+
+// The streams and indices of a primitive, of any size.
+void checkVertexData(const std::string& what, const Primitive& p) {
+  std::set<int> types;
   for (const Stream& s : p.streams) {
-    require(s.values.size() == size_t(p.vertices) * size_t(dimensionOf(s.format)),
-            what + ": stream " + s.type + " does not hold one value per vertex and component");
-    require(finite(s.values), what + ": stream " + s.type + " holds a value that is not finite");
+    if (!types.insert(dataTypeIndex(s.type)).second) {
+      refuse(what + ": two " + s.type + " streams");
+    }
+    if (s.values.size() != size_t(p.vertices) * size_t(dimensionOf(s.format))) {
+      refuse(what + ": stream " + s.type + " does not hold one value per vertex and component");
+    }
+    if (!finite(s.values)) {
+      refuse(what + ": stream " + s.type + " holds a value that is not finite");
+    }
   }
   for (int i : p.indices) {
-    require(i >= 0 && i < p.vertices, what + ": index " + std::to_string(i) + " out of range");
+    if (i < 0 || i >= p.vertices) {
+      refuse(what + ": index " + std::to_string(i) + " out of range");
+    }
   }
-  require(p.usedBones.size() < 256, what + ": more than 255 used bones");
+}
+
+void checkPrimitive(const Scene& scene, size_t k, const Primitive& p) {
+  const std::string what = "primitive " + std::to_string(k);
+  if (p.indices.size() > size_t(MAX_INDICES)) {
+    refuse(userOfPrimitive(scene, k) + what + " holds " + std::to_string(p.indices.size()) +
+           " indices, more than the " + std::to_string(MAX_INDICES) +
+           " one primitive can hold (the description's reader splits larger ones)");
+  }
+  if (p.vertices < 0 || p.vertices > 65535) {
+    refuse(what + ": vertex count outside 0..65535");
+  }
+  // The material index travels in 16 bits.
+  if (p.material < 0 || size_t(p.material) >= scene.materials.size() || p.material > 32767) {
+    refuse(what + ": no such material");
+  }
+  if (p.type < 0 || p.type > 6) {
+    refuse(what + ": primitive type outside 0..6");
+  }
+  checkVertexData(what, p);
+  if (!finite(p.positionScaleBias) || !finite(p.textureScaleBias)) {
+    refuse(what + ": a scale-bias that is not finite");
+  }
+  if (p.usedBones.size() >= 256) {
+    refuse(what + ": more than 255 used bones");
+  }
+}
+
+// Indices per point, line or triangle of a list; 0 for strips and fans, whose elements
+// share indices with their neighbours.
+size_t indicesPerElement(int type) {
+  return type == 0 ? 1 : type == 1 ? 2 : type == 3 ? 3 : 0;
+}
+
+// Indices first to first + count of the primitive, with only the vertices they use.
+Primitive partOf(const Primitive& p, size_t first, size_t count) {
+  Primitive part;
+  part.material = p.material;
+  part.type = p.type;
+  part.usedBones = p.usedBones;
+  part.positionScaleBias = p.positionScaleBias;
+  part.textureScaleBias = p.textureScaleBias;
+  std::vector<int> renumbered(size_t(p.vertices), -1);
+  std::vector<size_t> used;
+  for (size_t i = first; i < first + count; ++i) {
+    int& vertex = renumbered[size_t(p.indices[i])];
+    if (vertex < 0) {
+      vertex = int(used.size());
+      used.push_back(size_t(p.indices[i]));
+    }
+    part.indices.push_back(vertex);
+  }
+  part.vertices = int(used.size());
+  for (const Stream& s : p.streams) {
+    const size_t dimension = size_t(dimensionOf(s.format));
+    Stream copy{s.type, s.format, {}};
+    copy.values.reserve(used.size() * dimension);
+    for (size_t v : used) {
+      const auto start = s.values.begin() + std::ptrdiff_t(v * dimension);
+      copy.values.insert(copy.values.end(), start, start + std::ptrdiff_t(dimension));
+    }
+    part.streams.push_back(std::move(copy));
+  }
+  return part;
 }
 
 void checkNode(const Scene& scene, const Node& n) {
   checkString(n.name);
-  const std::string what = "node " + n.name;
+  // Built only for a message: a scene may have many nodes.
+  const auto what = [&n] { return "node " + n.name; };
+  if (!finite(transformOf(n))) {
+    refuse(what() + ": its position, rotation and scale make a transform that is not finite");
+  }
   if (n.kind == Kind::Mesh) {
     for (int p : n.primitives) {
-      require(p >= 0 && size_t(p) < scene.primitives.size(), what + ": no such primitive");
+      if (p < 0 || size_t(p) >= scene.primitives.size()) {
+        refuse(what() + ": no such primitive");
+      }
     }
     for (const std::pair<int, Matrix>& bone : n.bones) {
-      require(bone.first >= 0 && size_t(bone.first) < scene.nodes.size(), what + ": no such bone");
+      if (bone.first < 0 || size_t(bone.first) >= scene.nodes.size()) {
+        refuse(what() + ": no such bone");
+      }
     }
   } else if (n.kind == Kind::Camera) {
-    require(n.front >= 1e-4f && n.front <= n.back && n.back <= 1e9f,
-            what + ": front/back planes outside 1e-4 <= front <= back <= 1e9");
-    require(n.fov >= 0.02617994f && n.fov <= 3.1241393f,
-            what + ": horizontal field of view outside 1.5 to 179 degrees");
+    // Written so that a value that is not a number fails too.
+    if (!(n.front >= 1e-4f && n.front <= n.back && n.back <= 1e9f)) {
+      refuse(what() + ": front/back planes outside 1e-4 <= front <= back <= 1e9");
+    }
+    if (!(n.fov >= 0.02617994f && n.fov <= 3.1241393f)) {
+      refuse(what() + ": horizontal field of view outside 1.5 to 179 degrees");
+    }
   } else if (n.kind == Kind::Light) {
-    require(n.lightType >= 1 && n.lightType <= 3, what + ": light type outside 1..3");
-    require(n.innerCone >= 0.f && n.innerCone <= 3.1415927f && n.outerCone >= 0.f &&
-                n.outerCone <= 3.1415927f,
-            what + ": cone angle outside 0..pi");
+    if (n.lightType < 1 || n.lightType > 3) {
+      refuse(what() + ": light type " + std::to_string(n.lightType) + " is not " + LIGHT_TYPES);
+    }
+    if (!finite(n.colour)) {
+      refuse(what() + ": a light colour that is not finite");
+    }
+    if (std::isnan(n.attenStart) || std::isnan(n.attenEnd)) {
+      refuse(what() + ": an attenuation that is not a number");
+    }
+    if (!(n.innerCone >= 0.f && n.innerCone <= 3.1415927f && n.outerCone >= 0.f &&
+          n.outerCone <= 3.1415927f)) {
+      refuse(what() + ": cone angle outside 0..pi");
+    }
   } else if (n.kind == Kind::Lines) {
-    require(n.lines.size() <= 100000 && n.paths.size() <= n.lines.size(),
-            what + ": more than 100000 lines or more paths than lines");
+    if (n.lines.size() > 100000 || n.paths.size() > n.lines.size()) {
+      refuse(what() + ": more than 100000 lines or more paths than lines");
+    }
   }
 }
 
-void checkAnimation(const Animation& a) {
-  const std::string what = "animation of " + a.node;
-  require(a.endBehaviour >= 0 && a.endBehaviour <= 3, what + ": end behaviour outside 0..3");
-  const int rates[3] = {a.positionRate, a.rotationRate, a.scaleRate};
-  for (int rate : rates) {
-    require(rate >= 0 && rate <= 255, what + ": key rate outside 0..255");
+// Marks each node's ancestor chain once (1 while it is walked, 2 once it is known to end
+// at the scene), so a deep chain costs no more than its length.
+void checkAncestors(const std::vector<const Node*>& order, const std::vector<int>& parents) {
+  std::vector<char> state(order.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) {
+    int k = int(i);
+    while (k >= 0 && state[size_t(k)] == 0) {
+      state[size_t(k)] = 1;
+      k = parents[size_t(k)];
+    }
+    if (k >= 0 && state[size_t(k)] == 1) {
+      refuse("node " + order[size_t(k)]->name + " is its own ancestor");
+    }
+    for (k = int(i); k >= 0 && state[size_t(k)] == 1; k = parents[size_t(k)]) {
+      state[size_t(k)] = 2;
+    }
   }
-  const size_t keys[3] = {a.positions.size(), a.rotations.size(), a.scales.size()};
-  for (int i = 0; i < 3; ++i) {
-    require(rates[i] > 0 || keys[i] <= 1, what + ": key rate 0 with several keys");
+}
+
+void checkKeys(const Animation& a, const char* channel, int rate, size_t keys) {
+  if (rate == 0 && keys > 1) {
+    refuse("animation of " + a.node + ": key rate 0 with several " + channel + " keys");
   }
-  require(finite(flatten(a.positions)) && finite(flatten(a.rotations)) &&
-              finite(flatten(a.scales)) && finite(flatten(a.positionCurve)) &&
-              finite(flatten(a.scaleCurve)),
-          what + ": a key that is not finite");
-  if (a.sampled) {
-    require(!a.positionCurve.empty() && !a.rotations.empty() && !a.scaleCurve.empty(),
-            what + ": a sampled animation needs position, rotation and scale keys");
-    require(std::isfinite(a.endTime) && a.endTime >= 0.f, what + ": end time");
+}
+
+template <size_t N>
+void checkQuantised(const Animation& a, const char* channel,
+                    const std::vector<std::array<float, N>>& keys) {
+  if (!decodesFinite(keys)) {
+    refuse("animation of " + a.node + ": the " + channel +
+           " keys span a range too wide for a float, which the loader cannot decode");
+  }
+}
+
+void checkAnimation(const Animation& a, int version) {
+  checkString(a.node);
+  // Built only for a message: a scene may have many animations.
+  const auto what = [&a] { return "animation of " + a.node; };
+  if (a.endBehaviour < 0 || a.endBehaviour > 3) {
+    refuse(what() + ": end behaviour outside 0..3");
+  }
+  for (int rate : {a.positionRate, a.rotationRate, a.scaleRate}) {
+    if (rate < 0 || rate > 255) {
+      refuse(what() + ": key rate outside 0..255");
+    }
+  }
+  if (!finite(a.positions) || !finite(a.rotations) || !finite(a.scales) ||
+      !finite(a.positionCurve) || !finite(a.scaleCurve)) {
+    refuse(what() + ": a key that is not finite");
+  }
+  checkKeys(a, "rotation", a.rotationRate, a.rotations.size());
+  if (version >= 192) {
+    checkQuantised(a, "rotation", a.rotations);
+  }
+  if (version >= 192 && a.sampled) {
+    // A curve without scale keys stands for unit scale.
+    if (a.positionCurve.empty() || a.rotations.empty()) {
+      refuse(what() + ": a sampled animation needs position and rotation keys");
+    }
+    if (version >= 193 && !(std::isfinite(a.endTime) && a.endTime >= 0.f)) {
+      refuse(what() + ": end time");
+    }
     for (const std::vector<Float4>* curve : {&a.positionCurve, &a.scaleCurve}) {
       for (size_t i = 1; i < curve->size(); ++i) {
-        require((*curve)[i][3] >= (*curve)[i - 1][3], what + ": curve keys out of time order");
+        if (!((*curve)[i][3] >= (*curve)[i - 1][3])) {
+          refuse(what() + ": curve keys out of time order");
+        }
+      }
+      checkQuantised(a, curve == &a.positionCurve ? "position" : "scale", *curve);
+    }
+    return;
+  }
+  checkKeys(a, "position", a.positionRate, a.positions.size());
+  checkKeys(a, "scale", a.scaleRate, a.scales.size());
+  if (version >= 192) {
+    checkQuantised(a, "position", a.positions);
+    checkQuantised(a, "scale", a.scales);
+  }
+}
+
+void checkAnimations(const Scene& scene, const std::vector<const Node*>& order) {
+  const std::vector<Animation> animations = writtenAnimations(scene, order);
+  // The loader pairs the animations with the nodes in file order.
+  if (!order.empty() && !animations.empty()) {
+    if (animations.size() != order.size()) {
+      refuse(std::to_string(animations.size()) + " animations for " + std::to_string(order.size()) +
+             " nodes");
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (animations[i].node != order[i]->name) {
+        refuse("animation " + std::to_string(i) + " is of " + animations[i].node +
+               ", not of node " + order[i]->name);
       }
     }
+  }
+  for (const Animation& a : animations) {
+    checkAnimation(a, scene.version);
   }
 }
 
 }  // namespace
 
+void splitLargePrimitives(Scene& scene) {
+  const size_t limit = size_t(MAX_INDICES);
+  bool large = false;
+  for (size_t k = 0; k < scene.primitives.size(); ++k) {
+    const Primitive& p = scene.primitives[k];
+    if (p.indices.size() <= limit) {
+      continue;
+    }
+    large = true;
+    if (indicesPerElement(p.type) == 0) {
+      refuse(userOfPrimitive(scene, k) + "primitive " + std::to_string(k) + " holds " +
+             std::to_string(p.indices.size()) + " indices, more than the " +
+             std::to_string(MAX_INDICES) +
+             " one primitive can hold, and only point, line and triangle lists split");
+    }
+    checkVertexData("primitive " + std::to_string(k), p);
+  }
+  if (!large) {
+    return;
+  }
+  std::vector<Primitive> primitives;
+  // Per primitive of the description, its first part and its number of parts.
+  std::vector<std::pair<int, int>> parts;
+  for (Primitive& p : scene.primitives) {
+    const int first = int(primitives.size());
+    if (p.indices.size() <= limit) {
+      primitives.push_back(std::move(p));
+    } else {
+      const size_t step = limit / indicesPerElement(p.type) * indicesPerElement(p.type);
+      for (size_t start = 0; start < p.indices.size(); start += step) {
+        primitives.push_back(partOf(p, start, std::min(step, p.indices.size() - start)));
+      }
+    }
+    parts.emplace_back(first, int(primitives.size()) - first);
+  }
+  // A number past the primitives stays past them, for check to refuse.
+  const int added = int(primitives.size() - scene.primitives.size());
+  for (Node& n : scene.nodes) {
+    std::vector<int> renumbered;
+    for (int k : n.primitives) {
+      if (k < 0 || size_t(k) >= parts.size()) {
+        renumbered.push_back(k < 0 ? k : k + added);
+        continue;
+      }
+      for (int i = 0; i < parts[size_t(k)].second; ++i) {
+        renumbered.push_back(parts[size_t(k)].first + i);
+      }
+    }
+    n.primitives = std::move(renumbered);
+  }
+  scene.primitives = std::move(primitives);
+}
+
 void check(const Scene& scene) {
-  require(scene.version >= 170 && scene.version <= 193, "versions 170 to 193 only");
+  checkHeader(scene);
+  if (scene.fogType < 0 || scene.fogType > 255) {
+    refuse("fog type outside 0..255");
+  }
   for (const Texture& t : scene.textures) {
     checkString(t.file);
-    require(t.type == 0 || t.type == 1, "texture " + t.file + ": type is 0 or 1");
+    if (t.type != 0 && t.type != 1) {
+      refuse("texture " + t.file + ": type is 0 or 1");
+    }
   }
   for (const Material& m : scene.materials) {
     checkString(m.name);
     checkString(m.shader);
-    require(m.textures.size() < 256 && m.vectors.size() < 256 && m.floats.size() < 256,
-            "material " + m.name + ": more than 255 parameters of a kind");
+    if (scene.platform == PLATFORM_GL1) {
+      checkGl1Shader(m);
+    }
+    if (m.textures.size() >= 256 || m.vectors.size() >= 256 || m.floats.size() >= 256) {
+      refuse("material " + m.name + ": more than 255 parameters of a kind");
+    }
     for (const std::pair<std::string, int>& t : m.textures) {
-      require(t.second >= 0 && size_t(t.second) < scene.textures.size(),
-              "material " + m.name + ": no such texture");
+      checkString(t.first);
+      // The texture index travels in 16 bits.
+      if (t.second < 0 || size_t(t.second) >= scene.textures.size() || t.second > 32767) {
+        refuse("material " + m.name + ": no such texture");
+      }
+    }
+    for (const std::pair<std::string, Float4>& v : m.vectors) {
+      checkString(v.first);
+    }
+    for (const std::pair<std::string, float>& f : m.floats) {
+      checkString(f.first);
     }
   }
   for (size_t k = 0; k < scene.primitives.size(); ++k) {
     checkPrimitive(scene, k, scene.primitives[k]);
   }
   const std::vector<const Node*> order = fileOrder(scene);
-  const std::map<std::string, int> index = indexByName(order);
-  require(index.size() == order.size(), "two nodes of the same name");
+  std::unordered_map<std::string, int> index;
+  index.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (!index.emplace(order[i]->name, int(i)).second) {
+      refuse("two nodes named " + order[i]->name);
+    }
+  }
   std::vector<int> parents;
+  parents.reserve(order.size());
   for (const Node* n : order) {
     checkNode(scene, *n);
     parents.push_back(parentIndexOf(*n, index));
-    require(parents.back() < int(order.size()), "node " + n->name + ": no such parent");
-  }
-  for (size_t i = 0; i < order.size(); ++i) {
-    int k = parents[i];
-    for (size_t steps = 0; k >= 0; ++steps, k = parents[size_t(k)]) {
-      require(steps < order.size(), "node " + order[i]->name + " is its own ancestor");
+    if (parents.back() >= int(order.size())) {
+      refuse("node " + n->name + ": no such parent");
     }
   }
-  for (const Animation& a : scene.animations) {
-    checkString(a.node);
-    checkAnimation(a);
+  checkAncestors(order, parents);
+  checkAnimations(scene, order);
+  if (scene.properties.size() > 1000000) {
+    refuse("more than 1000000 user properties");
   }
-  require(scene.properties.size() <= 1000000, "more than 1000000 user properties");
   for (const std::pair<std::string, std::string>& p : scene.properties) {
     checkString(p.first);
     checkString(p.second);

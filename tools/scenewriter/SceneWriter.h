@@ -7,7 +7,8 @@
 // library, so it checks the engine's reader independently of the engine's own writer.
 //
 // The records hold raw values and write them as they are: tests write damaged files by
-// setting a field the loader refuses and calling write without check.
+// setting a field the loader refuses and calling write without check. Only the
+// description's reader adapts what users bring: it splits primitives too large for one.
 
 #include <array>
 #include <cstdint>
@@ -46,13 +47,19 @@ struct Stream {
   std::vector<float> values;
 };
 
+// A primitive keeps its index count in 16 bits in the engine, in every file version.
+constexpr int MAX_INDICES = 65535;
+// gr::Context::PlatformType of the two OpenGL back ends.
+constexpr int PLATFORM_GL1 = 6;
+constexpr int PLATFORM_GL2 = 7;
+
 struct Primitive {
   int material = 0;
   // gr::Primitive::PrimType: 1 lines, 3 triangles, 4 strip...
   int type = 3;
   int vertices = 0;
   std::vector<Stream> streams;
-  // Written as 16-bit values.
+  // Written as 16-bit values; at most MAX_INDICES of them.
   std::vector<int> indices;
   std::vector<uint8_t> usedBones;
   Float4 positionScaleBias = {1, 0, 0, 0};
@@ -119,8 +126,9 @@ struct Scene {
   int version = 193;
   int headerValue = 0;
   int dataFlags = 0;
-  // gr::Context::PlatformType; 7 is OpenGL 2.0.
-  int platform = 7;
+  // gr::Context::PlatformType. Versions before 180 have no platform field: the loader
+  // takes their platform as 0.
+  int platform = PLATFORM_GL2;
   int fogType = 0;
   float fogStart = 0.f;
   float fogEnd = 1000.f;
@@ -132,8 +140,9 @@ struct Scene {
   std::vector<Node> nodes;
   std::vector<Animation> animations;
   // When false (the default) and there are animations, one is written per node in node
-  // order, holding still at its own transform where none is given, as the loader
-  // requires; when true the list is written as it stands.
+  // order, as the loader requires: a node without an animation holds still at its own
+  // transform, and a channel an animation leaves without keys holds the node's own
+  // position, rotation or scale. When true the list is written as it stands.
   bool rawAnimations = false;
   std::vector<std::pair<std::string, std::string>> properties;
 };
@@ -144,17 +153,29 @@ std::vector<const Node*> fileOrder(const Scene& scene);
 // The node's local transform as the file stores it.
 Matrix transformOf(const Node& node);
 
-// The file's bytes. Throws std::invalid_argument for a version outside 170..193 or a
-// parent name that names no node.
+// The file's bytes. Throws std::invalid_argument for a version outside 170..193, a
+// parent name that names no node, and (unless rawAnimations) an animation of no node or a
+// second one of the same node.
 Bytes write(const Scene& scene);
-// Throws std::invalid_argument naming the first thing the loader would refuse.
+// Throws std::invalid_argument naming the first thing the loader would refuse. It takes
+// time linear in the number of nodes, animations and indices, however deep the tree.
 void check(const Scene& scene);
 
-// Reads the command's text description; OBJ files named in it are found relative to
-// folder. Throws std::invalid_argument with the line number.
+// Replaces every primitive of more than MAX_INDICES indices by parts of at most that
+// many, each with the same material, type and scale-biases and only the vertices its
+// indices use (renumbered), and makes each mesh that named the primitive name all its
+// parts. Point, line and triangle lists split; a strip or a fan that large throws
+// std::invalid_argument naming the first mesh that uses it and the limit.
+void splitLargePrimitives(Scene& scene);
+
+// Reads the command's text description and splits its large primitives; OBJ files named
+// in it are found relative to folder. Throws std::invalid_argument with the line number.
 Scene readDescription(const std::string& text, const std::string& folder);
 // A triangle-list primitive of the OBJ text's faces (polygons as fans) with positions,
-// and normals and texture coordinates when the file has them, for the material.
+// normals and, when the file has them, texture coordinates, for the material. Corners
+// without a normal get the smooth normal of their position (the area-weighted mean of
+// the faces around it). Its index list may exceed MAX_INDICES (see splitLargePrimitives).
+// Throws std::invalid_argument for text that is binary or has no faces.
 Primitive readObj(const std::string& text, int material);
 
 }  // namespace scenewriter
