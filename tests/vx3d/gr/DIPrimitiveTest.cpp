@@ -193,18 +193,21 @@ TEST_F(DIPrimitiveTest, IndicesWrittenThroughThePointerAreValidatedOnRequest) {
 }
 
 TEST_F(DIPrimitiveTest, SizesAreLimitedTo16BitIndexing) {
-  lang::Ptr<vxtest::RecordingPrimitive> p = makePrimitive(context, positionsOnly(), 65536, 0);
+  lang::Ptr<vxtest::RecordingPrimitive> p = makePrimitive(context, positionsOnly(), 65536, 65535);
   EXPECT_EQ(p->vertices(), 65536);
+  EXPECT_EQ(p->indices(), 65535);
   const vxtest::FailureCase cases[] = {
       {"65537 vertices", [&] { p->setFormat(positionsOnly(), 65537, 0); }, "GraphicsException",
-       "Invalid primitive size: 65537 vertices (at most 65536), 0 indices"},
+       "Invalid primitive size: 65537 vertices (at most 65536), 0 indices (at most 65535)"},
       {"negative indices", [&] { p->setFormat(positionsOnly(), 3, -3); }, "GraphicsException",
-       "Invalid primitive size: 3 vertices (at most 65536), -3 indices"},
+       "Invalid primitive size: 3 vertices (at most 65536), -3 indices (at most 65535)"},
+      // A count the 16-bit field cannot hold is refused, not wrapped to a few indices.
+      {"65536 indices", [&] { p->setFormat(positionsOnly(), 3, 65536); }, "GraphicsException",
+       "Invalid primitive size: 3 vertices (at most 65536), 65536 indices (at most 65535)"},
+      {"65542 indices", [&] { p->setFormat(positionsOnly(), 3, 65536 + 6); }, "GraphicsException",
+       "Invalid primitive size: 3 vertices (at most 65536), 65542 indices (at most 65535)"},
   };
   vxtest::expectFailures(cases);
-  // The index count is taken modulo 65536.
-  p->setFormat(positionsOnly(), 3, 65536 + 6);
-  EXPECT_EQ(p->indices(), 6);
 }
 
 TEST_F(DIPrimitiveTest, RangesAndScaleBiasesAreStored) {

@@ -16,7 +16,6 @@ namespace gr {
 namespace {
 
 const int HEADER_BYTES = 64;
-const int MAX_VERTICES = 65536;
 // Bone numbers index a table of 255 flags.
 const int BONE_TABLE_SIZE = 255;
 const int INDEX_STREAM = VertexFormat::DT_SIZE;
@@ -63,15 +62,15 @@ DIPrimitive::~DIPrimitive() {
 }
 
 void DIPrimitive::setFormat(const VertexFormat& format, int vertices, int indices) {
-  if (vertices < 0 || vertices > MAX_VERTICES || indices < 0) {
-    lang::throwError(GraphicsException(
-        lang::Format("Invalid primitive size: {0} vertices (at most {1}), {2} indices", vertices,
-                     MAX_VERTICES, indices)));
+  if (vertices < 0 || vertices > MAX_VERTICES || indices < 0 || indices > MAX_INDICES) {
+    lang::throwError(GraphicsException(lang::Format(
+        "Invalid primitive size: {0} vertices (at most {1}), {2} indices (at most {3})", vertices,
+        MAX_VERTICES, indices, MAX_INDICES)));
   }
   reset();
   m_format = format;
   m_vertices = vertices;
-  m_indices = indices & 0xFFFF;
+  m_indices = indices;
   m_vertexRangeBegin = 0;
   m_vertexRangeEnd = vertices;
   m_indexRangeBegin = 0;

@@ -137,6 +137,20 @@ TEST_F(GL_PrimitiveTest, ThePoolRoundsRoomUpToThirtyTwoAndReusesWhatFits) {
   EXPECT_EQ(5, context().dynamicPrimitiveCount());
 }
 
+TEST_F(GL_PrimitiveTest, ThePoolsRoundingStopsAtThePrimitivesLimits) {
+  VertexFormat format;
+  format.addPosition(VertexFormat::V3_32);
+  // 65,530 indices would round up to 65,536, one more than a primitive holds.
+  Primitive* full = context().getDynamicPrimitive(Primitive::PRIM_TRI, format, 65530, 65530);
+  EXPECT_EQ(65536, full->vertices());
+  EXPECT_EQ(65535, full->indices());
+  EXPECT_EQ(full, context().getDynamicPrimitive(Primitive::PRIM_TRI, format, 65536, 65535));
+  EXPECT_EQ("GraphicsException", vxtest::thrownBy([&] {
+                                   context().getDynamicPrimitive(Primitive::PRIM_TRI, format, 3,
+                                                                 65536);
+                                 }).kind);
+}
+
 TEST_F(GL_PrimitiveTest, StreamsReachTheAttributesOfTheirDataTypes) {
   VertexFormat format;
   format.addPosition(VertexFormat::V3_32);

@@ -1,5 +1,8 @@
 #include "gr/glcore/GLCore_Context.h"
 
+#include <algorithm>
+
+#include "gr/DIPrimitive.h"
 #include "gr/DeviceRect.h"
 #include "gr/Draw2D.h"
 #include "gr/ResourceFile.h"
@@ -232,8 +235,12 @@ Primitive* GLCore_Context::getDynamicPrimitive(Primitive::PrimType type, const V
       return primitive;
     }
   }
-  const int vertexRoom = (vertices + 31) / 32 * 32;
-  const int indexRoom = (indices + 31) / 32 * 32;
+  // Room is rounded up so that close sizes share a primitive, but never past what a
+  // primitive can hold: a request at the limit must not become a refused size.
+  const int vertexRoom =
+      std::min((vertices + 31) / 32 * 32, std::max(vertices, DIPrimitive::MAX_VERTICES));
+  const int indexRoom =
+      std::min((indices + 31) / 32 * 32, std::max(indices, DIPrimitive::MAX_INDICES));
   Primitive* primitive = createPrimitive(type, format, vertexRoom, indexRoom, USAGE_DYNAMIC);
   m_dynamicPrimitives.add(lang::Ptr<Primitive>(primitive));
   return primitive;
