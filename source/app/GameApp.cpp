@@ -3,6 +3,8 @@
 
 #include "app/GameApp.h"
 
+#include <exception>
+
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
@@ -172,13 +174,26 @@ void GameApp::uninstallBundle() {
   }
 }
 
-GameApp::~GameApp() {
+GameApp::~GameApp() noexcept(false) {
+  // The saves go first, while everything stands; a failed one reaches the shell, which
+  // reports it and ends with a failed status, once everything is released.
+  std::exception_ptr failedSave;
+  if (m_gameLua) {
+    try {
+      m_gameLua->saveAtExit();
+    } catch (...) {
+      failedSave = std::current_exception();
+    }
+  }
   uninstallBundle();
   m_resources = nullptr;
   m_gameLua = nullptr;
   m_cursorTable = lua::LuaTable();
   m_luaState = nullptr;
   m_bundle = nullptr;
+  if (failedSave) {
+    std::rethrow_exception(failedSave);
+  }
 }
 
 GameApp* GameApp::of(framework::App* app) {

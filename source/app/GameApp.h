@@ -39,7 +39,9 @@ class GameApp : public framework::App {
   static const int KEY_LAST = FrameInput::kKeyCount - 1;
 
   GameApp(gr::Context* context, framework::OSInterface* os);
-  ~GameApp() override;
+  // Saves the settings and high scores first (GameLua::saveAtExit); when a save failed,
+  // throws its exception once everything is released.
+  ~GameApp() noexcept(false) override;
 
   // The game application behind an application pointer, or null when it is another one.
   static GameApp* of(framework::App* app);

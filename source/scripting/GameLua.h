@@ -63,7 +63,17 @@ class GameLua : public lua::LuaObject,
 
   GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
           gr::Context* context);
+  // Saves as saveAtExit does, unless that was called; a failure can only be reported on
+  // standard error here.
   ~GameLua() override;
+
+  // The saves at exit: settings, then high scores, each tried on its own, so that a failed
+  // settings save does not cost the high scores. Entries left out of a save are reported
+  // on standard error; a save that failed (the old file stays) throws lang::Exception,
+  // once both were tried, with one line "Saving <file> failed: <reason>" per failure.
+  // The game application calls it before it lets the game object go, so that its shell
+  // can report the failure; the destructor then saves nothing.
+  void saveAtExit();
 
   // Frame operations the game application calls.
   void update(const FrameInput& input);
@@ -242,6 +252,7 @@ class GameLua : public lua::LuaObject,
   // after the saves.
   void releaseWorld();
   lang::Array<ApiEntry> m_apiEntries;
+  bool m_savedAtExit = false;
   // scripts:
  public:
   // Compiles the main game script with this object's table as its environment, then calls

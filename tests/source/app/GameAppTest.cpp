@@ -5,10 +5,14 @@
 
 #include "app/GameApp.h"
 
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/FileInputStream.h"
+#include "lang/Throwable.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
 #include "support/game/FakeOS.h"
@@ -59,7 +64,11 @@ class AppHarness {
     putScript("gamelogic.lua", kRecordingScript);
   }
   ~AppHarness() {
-    delete m_app;
+    try {
+      delete m_app;
+    } catch (const lang::Throwable& e) {
+      ADD_FAILURE() << "the saves at exit failed: " << e.getMessage().format().c_str();
+    }
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");
   }
@@ -78,6 +87,13 @@ class AppHarness {
     framework::configure(config, m_os);
     m_app = static_cast<GameApp*>(framework::init(&m_os, m_context.ptr()));
     return *m_app;
+  }
+
+  // Deletes the application as the shell does at exit; what its destructor throws passes
+  // on.
+  void quit() {
+    m_app = nullptr;
+    framework::App::deleteApp();
   }
 
   GameApp& app() { return *m_app; }
@@ -573,6 +589,8 @@ TEST(GameAppAudio, SettingsRootAudioEnabledDecidesWhetherOutputStarts) {
     EXPECT_TRUE(app.activateAudio(false)) << c.settings;
     EXPECT_FALSE(app.audioActive()) << c.settings;
     EXPECT_FALSE(output->isStarted()) << c.settings;
+    // Settings that are no table cannot be saved at exit.
+    harness.run("settings = settings or {}");
   }
 }
 
@@ -607,6 +625,58 @@ TEST(GameAppAudio, WithoutAnOutputActivationSucceeds) {
   ASSERT_EQ(nullptr, app.getLuaResources()->getResources()->getAudioOutput());
   EXPECT_TRUE(app.activateAudio(true));
   EXPECT_TRUE(app.activateAudio(false));
+}
+
+// Writes that would make a file longer than bytes fail (EFBIG) as on a full disk, instead
+// of ending the process with SIGXFSZ. Only the soft limit changes, so it can be lifted.
+void limitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// In a child process: the disk fills before the application's saves at exit. The settings
+// save fails and reaches the shell as the destructor's exception, the high scores are
+// saved all the same, and the old settings stay, with no temporary file left.
+void quitOnAFullDisk() {
+  AppHarness harness;
+  harness.putScript("gamelogic.lua",
+                    "function updateValues() end\nfunction createStartUpAssets() end");
+  harness.putUserFile("settings.lua", "volume = 0.5");
+  harness.start();
+  harness.run(
+      "settings.volume = 0.25 settings.notes = _G.string.rep('x', 8192)"
+      " highscores.level1 = 10");
+  limitFileSize(4096);
+  std::string reported = "<nothing thrown>";
+  try {
+    harness.quit();
+  } catch (const lang::Throwable& e) {
+    reported = e.getMessage().format().c_str();
+  }
+  limitFileSize(RLIM_INFINITY);
+  std::fprintf(stderr, "%s\n", reported.c_str());
+  const std::string user = harness.folder() / "user";
+  int files = 0;
+  if (DIR* dir = opendir(user.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      files += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    closedir(dir);
+  }
+  const bool kept =
+      vxtest::GameFixture::readUserFile(user + "/settings.lua") == "volume = 0.5" &&
+      vxtest::GameFixture::readUserFile(user + "/highscores.lua") == "level1 = 10\n" &&
+      files == 2 && !framework::App::initialized();
+  std::exit(kept ? 0 : 1);
+}
+
+TEST(GameAppDeathTest, ASaveThatFailsAtExitReachesTheShell) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(quitOnAFullDisk(), ::testing::ExitedWithCode(0),
+              "^Saving settings.lua failed: Failed to write [0-9]+ bytes to .*/settings.lua\n$");
 }
 
 TEST(GameAppTweens, EaseFunctionsAtTheirEnds) {
