@@ -84,6 +84,10 @@ class GameLua : public lua::LuaObject,
     update(input);
   }
   void draw();
+  // After the frame's draw: ends what lasts one update and draw by the frame input (the
+  // position of a captured mouse reads 0 again, "wheelTriggered" false after a wheel
+  // event).
+  void finishFrame(const FrameInput& input);
   // Writes the keys' states into the key tables (update does it first).
   void publishKeys(const lang::Array<FrameInput::Key>& keys);
   // What the scripts asked of the application since the last take; the kept requests are
@@ -297,6 +301,8 @@ class GameLua : public lua::LuaObject,
   void deliverNotifications();
   void publishWheelZoom(float change);
   void publishTouches(const lang::Array<framework::TouchEvent>& touches);
+  void publishCursor(const FrameInput::Cursor& cursor);
+  void publishGestures(const FrameInput::Gestures& gestures);
   // Made before the script functions are registered, freed with the rest of the world.
   std::unique_ptr<PhysicsWorld> m_physics;
   // Loading and saving levels on the world, the drawing and the files; the level script

@@ -296,15 +296,24 @@ TEST(GameAppFrame, VolumeKeysStepTheMasterVolumeAndStoreIt) {
   EXPECT_NEAR(0.9, app.getLuaResources()->getMasterVolume(), 1e-6);
 }
 
+// The mouse reaches the scripts with the frame input: a move between frames shows in the
+// next frame, and a captured mouse's position reads 0 after the frame.
 TEST(GameAppFrame, ACapturedMouseReadsAsZeroAfterTheFrame) {
   AppHarness harness;
   GameApp& app = harness.start();
   app.mouseMove(10, 20);
+  EXPECT_EQ("nil", harness.text("cursor.x"));
+  harness.frame();
   EXPECT_EQ("10 20", harness.text("cursor.x .. ' ' .. cursor.y"));
   harness.frame();
   EXPECT_EQ("10 20", harness.text("cursor.x .. ' ' .. cursor.y"));
   harness.os().captured = true;
   harness.frame();
+  EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
+  app.mouseMove(3, 4);
+  harness.run("function update() seen = cursor.x .. ' ' .. cursor.y end");
+  harness.frame();
+  EXPECT_EQ("3 4", harness.text("seen"));
   EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
 }
 
@@ -383,9 +392,11 @@ TEST(GameAppWheel, StepsTheZoomWithoutSmoothZooming) {
     app.mouseWheel(c.delta);
     EXPECT_NEAR(c.expected, app.mouseWheelZoom(), 1e-5) << c.label;
     EXPECT_FLOAT_EQ(c.zoom, app.previousMouseWheelZoom()) << c.label;
-    EXPECT_EQ(std::to_string(c.delta) + " true",
-              harness.text("cursor.wheel .. ' ' .. _G.tostring(cursor.wheelTriggered)"))
-        << c.label;
+    // The next frame gives the scripts the notch.
+    harness.run(
+        "function update() seen = cursor.wheel .. ' ' .. _G.tostring(cursor.wheelTriggered) end");
+    harness.frame();
+    EXPECT_EQ(std::to_string(c.delta) + " true", harness.text("seen")) << c.label;
   }
 }
 
@@ -455,9 +466,13 @@ TEST(GameAppWheel, GestureControlsBlockTheWheel) {
   app.resetMouseWheelZoom(2);
   harness.run("g_usingGestureControls = true");
   app.mouseWheel(1);
+  harness.run("function update() seen = _G.tostring(cursor.wheel) end");
+  harness.frame();
   EXPECT_FLOAT_EQ(2, app.mouseWheelZoom());
-  EXPECT_EQ("nil nil", harness.text("_G.tostring(cursor.wheel) .. ' ' .. "
-                                    "_G.tostring(cursor.wheelTriggered)"));
+  EXPECT_EQ("nil", harness.text("seen"));
+  // The event still ends the wheel flag after the frame.
+  EXPECT_EQ("nil false", harness.text("_G.tostring(cursor.wheel) .. ' ' .. "
+                                      "_G.tostring(cursor.wheelTriggered)"));
   // Only a boolean true blocks it.
   harness.run("g_usingGestureControls = 1");
   app.mouseWheel(1);
@@ -483,7 +498,9 @@ TEST(GameAppWheel, WheelTriggeredLastsOneUpdateAndDraw) {
   AppHarness harness;
   GameApp& app = harness.start();
   app.mouseWheel(-1);
+  EXPECT_EQ("nil", harness.text("cursor.wheelTriggered")) << "the frame input carries it";
   harness.frame();
+  EXPECT_EQ("-1", harness.text("cursor.wheel"));
   EXPECT_EQ("true", harness.text("seenWheel"));
   EXPECT_EQ("false", harness.text("cursor.wheelTriggered"));
   harness.frame();
