@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hgr/DefaultResourceManager.h"
-#include "hgr/RootedPath.h"
+#include "io/RootedPath.h"
 #include "support/gr/RecordingContext.h"
 
 namespace {
@@ -86,7 +86,7 @@ void BM_PathUnderRoot(benchmark::State& state) {
   std::vector<lang::String> names(std::begin(kNames), std::end(kNames));
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(hgr::pathUnderRoot(root, names[i]));
+    benchmark::DoNotOptimize(io::pathUnderRoot(root, names[i]));
     i = (i + 1) % names.size();
   }
 }

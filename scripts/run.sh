@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the engine in Release and runs it on its default data: the
-# game in data/ (the engine's own minimal game until the demo data fills that folder).
+# demo game in data/, whose enciphered scripts and levels, sprites, font and sounds the
+# build makes from data/source and the tools under tools/demo.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

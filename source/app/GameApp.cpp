@@ -3,6 +3,8 @@
 
 #include "app/GameApp.h"
 
+#include <exception>
+
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
@@ -103,7 +105,6 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
 void GameApp::startGame(gr::Context* context) {
   m_gameLua = new GameLua(this, m_resources->getResources(), m_luaState, context);
   m_gameLua->resetTimer();
-  m_cursorTable = m_gameLua->getTable("cursor");
 
   m_gameLua->setTable("res", *m_resources);
   m_gameLua->setString("imagePath", s_imagePath);
@@ -172,13 +173,25 @@ void GameApp::uninstallBundle() {
   }
 }
 
-GameApp::~GameApp() {
+GameApp::~GameApp() noexcept(false) {
+  // The saves go first, while everything stands; a failed one reaches the shell, which
+  // reports it and ends with a failed status, once everything is released.
+  std::exception_ptr failedSave;
+  if (m_gameLua) {
+    try {
+      m_gameLua->saveAtExit();
+    } catch (...) {
+      failedSave = std::current_exception();
+    }
+  }
   uninstallBundle();
   m_resources = nullptr;
   m_gameLua = nullptr;
-  m_cursorTable = lua::LuaTable();
   m_luaState = nullptr;
   m_bundle = nullptr;
+  if (failedSave) {
+    std::rethrow_exception(failedSave);
+  }
 }
 
 GameApp* GameApp::of(framework::App* app) {
@@ -208,9 +221,6 @@ void GameApp::update(float dt, gr::Context* context, int) {
 
   {
     gr::Context::RenderScene scene(context);
-    if (m_wheelPending) {
-      m_wheelSeen = true;
-    }
     callGame([&] {
       m_gameLua->update(input);
       context->clear(uint32_t(m_gameLua->getBGColor()), true, true, true);
@@ -219,17 +229,7 @@ void GameApp::update(float dt, gr::Context* context, int) {
   }
   context->present();
   context->statistics.reset();
-
-  framework::OSInterface* os = getOSInterface();
-  if (os && os->isMouseCaptured()) {
-    m_cursorTable.setNumber("x", 0);
-    m_cursorTable.setNumber("y", 0);
-  }
-  if (m_wheelPending && m_wheelSeen) {
-    m_cursorTable.setBoolean("wheelTriggered", false);
-    m_wheelPending = false;
-    m_wheelSeen = false;
-  }
+  m_gameLua->finishFrame(input);
 }
 
 void GameApp::runZoomTween(float dt) {
@@ -262,6 +262,12 @@ FrameInput GameApp::takeFrameInput(float dt) {
     m_keyPressed[key] = false;
     m_keyReleased[key] = false;
   }
+  framework::OSInterface* os = getOSInterface();
+  input.cursor = m_cursor;
+  input.cursor.captured = os && os->isMouseCaptured();
+  m_cursor = FrameInput::Cursor();
+  input.gestures = m_gestureOutput;
+  m_gestureOutput = FrameInput::Gestures();
   input.audioActive = m_audioActive;
   return input;
 }
@@ -328,15 +334,13 @@ void GameApp::keyUp(KeyType key) {
 }
 
 void GameApp::mouseMove(int x, int y) {
-  if (m_gameLua) {
-    m_cursorTable.setNumber("x", float(x));
-    m_cursorTable.setNumber("y", float(y));
-  }
+  m_cursor.moved = true;
+  m_cursor.x = x;
+  m_cursor.y = y;
 }
 
 void GameApp::mouseWheel(int delta) {
-  m_wheelPending = true;
-  m_wheelSeen = false;
+  m_cursor.wheelEvent = true;
   if (m_gameLua && m_gameLua->isBoolean("g_usingGestureControls") &&
       m_gameLua->getBoolean("g_usingGestureControls")) {
     return;
@@ -362,10 +366,7 @@ void GameApp::mouseWheel(int delta) {
     m_previousMouseWheelZoom = m_mouseWheelZoom;
     m_mouseWheelZoom += float(delta) * step;
   }
-  if (m_gameLua) {
-    m_cursorTable.setNumber("wheel", float(delta));
-    m_cursorTable.setBoolean("wheelTriggered", true);
-  }
+  m_cursor.wheel = delta;
 }
 
 // --- Activation ---
@@ -420,7 +421,7 @@ void GameApp::UpdateMultitouch(float dt) {
     return;
   }
   const TrackpadGestures::Zoom zoom = {m_zoom, m_mouseWheelZoom, m_previousMouseWheelZoom};
-  m_gestures.update(dt, touches(), *os, *m_gameLua, zoom);
+  m_gestures.update(dt, touches(), *os, m_gameLua->isTable("selectedQuib"), zoom, m_gestureOutput);
 }
 
 // --- Tweens ---

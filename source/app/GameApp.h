@@ -4,8 +4,9 @@
 // world. Its constructor builds the Lua state, the resource manager with its "res" table,
 // the bundle index and the game object, loads the start-up scripts and compiles the main
 // game script; each frame it runs the mouse-wheel zoom tween and the trackpad gestures,
-// hands the game object the frame's input (time step, wheel zoom change, touches, keys)
-// and drives one update, clear, draw and present of it. The shell creates it through
+// hands the game object the frame's input (time step, wheel zoom change, touches, keys,
+// the mouse and the gestures) and drives one update, clear, draw and present of it; it
+// writes none of the scripts' tables itself. The shell creates it through
 // framework::init.
 //
 // The zoom state is the application's own: after each call into the game object it applies
@@ -15,7 +16,6 @@
 #include "io/FileBundle.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
-#include "lua/LuaTable.h"
 
 #include "app/TrackpadGestures.h"
 #include "game/LuaResources.h"
@@ -39,7 +39,9 @@ class GameApp : public framework::App {
   static const int KEY_LAST = FrameInput::kKeyCount - 1;
 
   GameApp(gr::Context* context, framework::OSInterface* os);
-  ~GameApp() override;
+  // Saves the settings and high scores first (GameLua::saveAtExit); when a save failed,
+  // throws its exception once everything is released.
+  ~GameApp() noexcept(false) override;
 
   // The game application behind an application pointer, or null when it is another one.
   static GameApp* of(framework::App* app);
@@ -56,7 +58,6 @@ class GameApp : public framework::App {
   GameLua* getGameLua() const { return m_gameLua; }
   game::LuaResources* getLuaResources() const { return m_resources; }
   lua::LuaState* getLuaState() const { return m_luaState; }
-  bool wheelPending() const { return m_wheelPending; }
 
   // Zoom state. The current zoom is the world scale as the scripts set it; the mouse-wheel
   // zoom is what the wheel, its tween and the pinch change, and each frame hands the game
@@ -80,7 +81,8 @@ class GameApp : public framework::App {
   // True while the zoom tween of the wheel runs.
   bool tweenRunning() const { return m_tweenElapsed > -1; }
 
-  // One step of the trackpad gesture machine on the active touches.
+  // One step of the trackpad gesture machine on the active touches; what the scripts are
+  // to see goes with the next frame input.
   void UpdateMultitouch(float dt);
   const TrackpadGestures& gestures() const { return m_gestures; }
 
@@ -93,8 +95,8 @@ class GameApp : public framework::App {
   // Stops the file streams from reading through this application's bundle.
   void uninstallBundle();
   void runZoomTween(float dt);
-  // The frame's input; takes the keys' presses and releases and the wheel zoom change, so
-  // the next frame's input starts from them.
+  // The frame's input; takes the keys' presses and releases, the wheel zoom change, the
+  // mouse's events and the gestures' output, so the next frame's input starts after them.
   FrameInput takeFrameInput(float dt);
   void handleVolumeKeys(const FrameInput& input);
   void changeVolume(float step);
@@ -125,8 +127,8 @@ class GameApp : public framework::App {
   lang::Ptr<game::LuaResources> m_resources;
   bool m_keyPressed[KEY_LAST + 1] = {};
   bool m_keyReleased[KEY_LAST + 1] = {};
-  bool m_wheelPending = false;
-  bool m_wheelSeen = false;
-  // The game object's cursor table, written as the mouse moves and after every frame.
-  lua::LuaTable m_cursorTable;
+  // The mouse's moves and wheel events and the gestures' output since the last frame
+  // input.
+  FrameInput::Cursor m_cursor;
+  FrameInput::Gestures m_gestureOutput;
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "framework/OSInterface.h"
-#include "lua/LuaTable.h"
 
 namespace {
 
@@ -61,8 +60,8 @@ void TrackpadGestures::rememberTouches(const lang::Array<framework::TouchEvent>&
 }
 
 void TrackpadGestures::update(float dt, const lang::Array<framework::TouchEvent>& touches,
-                              framework::OSInterface& os, const lua::LuaTable& game,
-                              const Zoom& zoom) {
+                              framework::OSInterface& os, bool quibSelected, const Zoom& zoom,
+                              FrameInput::Gestures& out) {
   const bool fullScreen = os.isFullscreen();
   if (!m_wasFullScreen && fullScreen) {
     os.captureMouse(false);
@@ -77,7 +76,6 @@ void TrackpadGestures::update(float dt, const lang::Array<framework::TouchEvent>
   const lang::Array<framework::TouchEvent> none;
   const lang::Array<framework::TouchEvent>& seen = touches.size() >= 3 ? none : touches;
   const int n = seen.size();
-  const bool quibSelected = game.isTable("selectedQuib");
   switch (m_state) {
     case IDLE:
       if (n == 2 && !quibSelected) {
@@ -91,14 +89,14 @@ void TrackpadGestures::update(float dt, const lang::Array<framework::TouchEvent>
       }
       break;
     case TWO_FINGERS_DOWN:
-      twoFingersDown(seen, quibSelected, game);
+      twoFingersDown(seen, quibSelected, out);
       break;
     case SWEEP_X:
     case SWEEP_Y:
-      sweep(dt, seen, quibSelected, game);
+      sweep(dt, seen, quibSelected, out);
       break;
     case PINCH:
-      pinch(seen, quibSelected, game, zoom);
+      pinch(seen, quibSelected, zoom, out);
       break;
     case WAIT_FOR_RELEASE:
       if (n == 0) {
@@ -111,7 +109,7 @@ void TrackpadGestures::update(float dt, const lang::Array<framework::TouchEvent>
 }
 
 void TrackpadGestures::twoFingersDown(const lang::Array<framework::TouchEvent>& touches,
-                                      bool quibSelected, const lua::LuaTable& game) {
+                                      bool quibSelected, FrameInput::Gestures& out) {
   if (touches.size() != 2 || quibSelected) {
     changeState(WAIT_FOR_RELEASE);
     return;
@@ -130,7 +128,7 @@ void TrackpadGestures::twoFingersDown(const lang::Array<framework::TouchEvent>& 
   const float cosine = ux0 * (dx1 / length1) + uy0 * (dy1 / length1);
   if (atLeastTolerance(-cosine)) {
     m_startDistance = distance(touches[0], touches[1]);
-    game.getTable("multitouchZoom").setNumber("zoomCoolingTime", -1);
+    out.zoomCoolingTime = -1.0f;
     changeState(PINCH);
     return;
   }
@@ -153,18 +151,16 @@ void TrackpadGestures::twoFingersDown(const lang::Array<framework::TouchEvent>& 
   m_sweepXTime = 0;
   m_sweepYDistance = 0;
   m_sweepYTime = 0;
-  game.getTable("multitouchSweep").setString("sweepAxis", axis);
+  out.sweepAxis = axis;
   changeState(next);
 }
 
 void TrackpadGestures::sweep(float dt, const lang::Array<framework::TouchEvent>& touches,
-                             bool quibSelected, const lua::LuaTable& game) {
+                             bool quibSelected, FrameInput::Gestures& out) {
   const bool alongX = m_state == SWEEP_X;
-  // The two axes' flags are spelt differently in the scripts.
-  const char* const running = alongX ? "isSweepping" : "isSweeping";
-  lua::LuaTable table = game.getTable("multitouchSweep");
+  std::optional<bool>& running = alongX ? out.sweepingAlongX : out.sweepingAlongY;
   if (quibSelected) {
-    table.setBoolean(running, false);
+    running = false;
     changeState(WAIT_FOR_RELEASE);
     return;
   }
@@ -172,11 +168,11 @@ void TrackpadGestures::sweep(float dt, const lang::Array<framework::TouchEvent>&
   if (n == 2) {
     const int ox = touches[0].x - m_lastX0;
     const int oy = touches[0].y - m_lastY0;
-    table.setNumber("sweepOffsetX", float(ox));
-    table.setNumber("sweepOffsetY", float(oy));
-    table.setNumber("sweepCurrentX", float(touches[0].x));
-    table.setNumber("sweepCurrentY", float(touches[0].y));
-    table.setBoolean(running, true);
+    out.sweepOffsetX = float(ox);
+    out.sweepOffsetY = float(oy);
+    out.sweepCurrentX = float(touches[0].x);
+    out.sweepCurrentY = float(touches[0].y);
+    running = true;
     rememberTouches(touches);
     float& time = alongX ? m_sweepXTime : m_sweepYTime;
     int& moved = alongX ? m_sweepXDistance : m_sweepYDistance;
@@ -190,23 +186,23 @@ void TrackpadGestures::sweep(float dt, const lang::Array<framework::TouchEvent>&
     m_sweepSpeed = 0;
     return;
   }
-  endSweep(game);
-  table.setBoolean(running, false);
+  endSweep(out);
+  running = false;
   changeState(n == 0 ? IDLE : WAIT_FOR_RELEASE);
 }
 
-void TrackpadGestures::endSweep(const lua::LuaTable& game) {
+void TrackpadGestures::endSweep(FrameInput::Gestures& out) {
   float& time = m_state == SWEEP_X ? m_sweepXTime : m_sweepYTime;
   int& moved = m_state == SWEEP_X ? m_sweepXDistance : m_sweepYDistance;
   const float speed = time != 0 ? float(moved) / time : 0;
   moved = 0;
   time = 0;
   m_sweepSpeed = speed;
-  game.getTable("multitouchSweep").setNumber("sweepSpeed", speed);
+  out.sweepSpeed = speed;
 }
 
 void TrackpadGestures::pinch(const lang::Array<framework::TouchEvent>& touches, bool quibSelected,
-                             const lua::LuaTable& game, const Zoom& zoom) {
+                             const Zoom& zoom, FrameInput::Gestures& out) {
   if (quibSelected) {
     changeState(WAIT_FOR_RELEASE);
     return;
@@ -225,5 +221,5 @@ void TrackpadGestures::pinch(const lang::Array<framework::TouchEvent>& touches, 
   } else {
     changeState(WAIT_FOR_RELEASE);
   }
-  game.getTable("multitouchZoom").setNumber("zoomCoolingTime", 0);
+  out.zoomCoolingTime = 0.0f;
 }

@@ -2,20 +2,18 @@
 
 // The game application's trackpad gestures: a state machine run once per frame on the
 // application's active touches. In full screen, two fingers moving the same way along an
-// axis sweep (published in the script table "multitouchSweep"), two fingers moving apart or
+// axis sweep (for the script table "multitouchSweep"), two fingers moving apart or
 // together pinch (the application's mouse-wheel zoom follows, and "zoomCoolingTime" of
-// "multitouchZoom" marks the start and end). A selected quib ("selectedQuib" a table) keeps
-// gestures from starting and breaks off running ones. In a window nothing runs.
+// "multitouchZoom" marks the start and end). A selected quib keeps gestures from starting
+// and breaks off running ones. In a window nothing runs. What the scripts are to see goes
+// into the frame input, which the game publishes.
 
 #include "framework/TouchEvent.h"
 #include "lang/Array.h"
+#include "scripting/FrameInput.h"
 
 namespace framework {
 class OSInterface;
-}
-
-namespace lua {
-class LuaTable;
 }
 
 class TrackpadGestures {
@@ -50,10 +48,11 @@ class TrackpadGestures {
   // The gesture members as at construction (the full-screen memory is kept).
   void reset();
 
-  // One step. game is the game object's table, which holds "selectedQuib",
-  // "multitouchSweep" and "multitouchZoom".
+  // One step. quibSelected: the scripts' "selectedQuib" is a table. What the scripts are
+  // to see of it is added to out.
   void update(float dt, const lang::Array<framework::TouchEvent>& touches,
-              framework::OSInterface& os, const lua::LuaTable& game, const Zoom& zoom);
+              framework::OSInterface& os, bool quibSelected, const Zoom& zoom,
+              FrameInput::Gestures& out);
 
   // The previous state becomes the state; the state becomes state (IDLE also forgets the
   // pinch's start distance).
@@ -66,13 +65,13 @@ class TrackpadGestures {
 
  private:
   void twoFingersDown(const lang::Array<framework::TouchEvent>& touches, bool quibSelected,
-                      const lua::LuaTable& game);
+                      FrameInput::Gestures& out);
   void sweep(float dt, const lang::Array<framework::TouchEvent>& touches, bool quibSelected,
-             const lua::LuaTable& game);
-  void pinch(const lang::Array<framework::TouchEvent>& touches, bool quibSelected,
-             const lua::LuaTable& game, const Zoom& zoom);
-  // The sweep's speed over its last window, published as "sweepSpeed".
-  void endSweep(const lua::LuaTable& game);
+             FrameInput::Gestures& out);
+  void pinch(const lang::Array<framework::TouchEvent>& touches, bool quibSelected, const Zoom& zoom,
+             FrameInput::Gestures& out);
+  // The sweep's speed over its last window, for "sweepSpeed".
+  void endSweep(FrameInput::Gestures& out);
   void rememberTouches(const lang::Array<framework::TouchEvent>& touches);
 
   int m_lastX0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "hgr/RootedPath.h"
+#include "io/RootedPath.h"
 #include "lang/Format.h"
 #include "levels/FileCipher.h"
 #include "lua/LuaException.h"
@@ -17,7 +17,7 @@ namespace {
 void checkConfined(const lang::String& name, const char* function) {
   // A NUL byte would end the name early at the file system, naming another file.
   const bool hasNul = std::strlen(name.c_str()) != size_t(name.length());
-  if (hasNul || !hgr::isNameInsideRoot(name)) {
+  if (hasNul || !io::isNameInsideRoot(name)) {
     throw lua::LuaException(lang::Format("{0}: the file name '{1}' is outside its folder",
                                          lang::String(function), lang::String(name.c_str())));
   }

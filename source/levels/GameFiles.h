@@ -80,13 +80,17 @@ class GameFiles {
   // a copy is kept as <name>.bak, so the next save cannot destroy it, and
   // "File Unreadable:<name>" is queued).
   lua::LuaTable loadPersistentFile(const lang::String& name);
-  // The persistent savers write every entry of the table that can be written and return
-  // nil, or, when some could not (a top-level key that is not a Lua name, a value without
-  // a text form that reads back), a list of those entries' keys; the rest is saved.
+  // Both savers, the plain one under the data folder and the enciphered one in the
+  // per-user folder, write every entry of the table that can be written and return nil,
+  // or, when some could not (a top-level key that is not a Lua name, a value without a
+  // text form that reads back), a list of those entries' keys; the rest is saved.
   lua::LuaTable saveLuaFile(const lang::String& fileName, const lang::String& tableName,
                             bool persistent);
   lua::LuaTable savePersistentLuaFile(const lang::String& fileName, const lang::String& tableName);
   void storePersistentData();
+  // Start-up: removes the temporary files that saves interrupted before they completed
+  // (the process was killed) left in the per-user folder; nothing else there is touched.
+  void removeUnfinishedSaves();
   // A new table with the entries of table that can be written as save text on their own;
   // the keys of the others are appended to the list leftOut.
   lua::LuaTable writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut);
@@ -100,6 +104,11 @@ class GameFiles {
   void clearMessages() { m_messages.clear(); }
 
  private:
+  // The save text of table, with every entry that can be written; the keys of the others
+  // go to leftOut, made a new list then (it stays nil when nothing is left out). Should
+  // the text fail as a whole, the error names the function and the file.
+  lang::Array<unsigned char> saveText(lua::LuaTable table, lua::LuaTable& leftOut,
+                                      const lang::String& fileName, const char* function);
   lua::LuaState* state() const;
   // True when "onLoadLuaFileFail" of the game's table is a function other than this
   // object's own.

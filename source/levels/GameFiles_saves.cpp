@@ -3,7 +3,8 @@
 //
 // A save never puts plain text where cipher text belongs, and never replaces a file in
 // place: the bytes go to a temporary file that takes the old file's place only once
-// complete. A save file that exists but cannot be read or deciphered (a changed key, a
+// complete; the temporary files of saves the process was killed in are removed at the
+// next start. A save file that exists but cannot be read or deciphered (a changed key, a
 // damaged file) is copied to "<name>.bak" when it is loaded, so the first save cannot
 // destroy what may still be recovered.
 
@@ -111,34 +112,20 @@ lua::LuaTable GameFiles::saveLuaFile(const lang::String& fileName, const lang::S
   if (!m_game.isTable(tableName)) {
     return lua::LuaTable();
   }
-  cipher::Bytes text;
-  {
-    io::ByteArrayOutputStream buffer(&text);
-    m_game.getTable(tableName).write(&buffer, 0, false);
-  }
+  lua::LuaTable leftOut;
+  const cipher::Bytes text = saveText(m_game.getTable(tableName), leftOut, fileName, "saveLuaFile");
   io::AtomicFileOutputStream out(path);
   out.write(text.data(), text.size());
   out.close();
-  return lua::LuaTable();
+  return leftOut;
 }
 
 lua::LuaTable GameFiles::savePersistentLuaFile(const lang::String& fileName,
                                                const lang::String& tableName) {
   checkUserFileName(fileName, "savePersistentLuaFile");
-  lua::LuaTable table = m_game.getTable(tableName);
   lua::LuaTable leftOut;
-  cipher::Bytes text;
-  try {
-    io::ByteArrayOutputStream buffer(&text);
-    table.write(&buffer, 0, false);
-  } catch (const lua::LuaException&) {
-    // One entry the text cannot hold must not cost all the others.
-    leftOut = lua::LuaTable(state());
-    lua::LuaTable kept = writableEntries(table, leftOut);
-    text.clear();
-    io::ByteArrayOutputStream buffer(&text);
-    kept.write(&buffer, 0, false);
-  }
+  const cipher::Bytes text =
+      saveText(m_game.getTable(tableName), leftOut, fileName, "savePersistentLuaFile");
   cipher::Bytes enciphered;
   if (!cipher::encrypt(m_saveFileKey, text, enciphered)) {
     // Writing the plain text instead would make a save the next start cannot read; the
@@ -150,6 +137,29 @@ lua::LuaTable GameFiles::savePersistentLuaFile(const lang::String& fileName,
   }
   writeUserFile(fileName, enciphered);
   return leftOut;
+}
+
+cipher::Bytes GameFiles::saveText(lua::LuaTable table, lua::LuaTable& leftOut,
+                                  const lang::String& fileName, const char* function) {
+  cipher::Bytes text;
+  try {
+    io::ByteArrayOutputStream buffer(&text);
+    table.write(&buffer, 0, false);
+    return text;
+  } catch (const lua::LuaException&) {
+    // One entry the text cannot hold must not cost all the others.
+  }
+  leftOut = lua::LuaTable(state());
+  lua::LuaTable kept = writableEntries(table, leftOut);
+  text.clear();
+  try {
+    io::ByteArrayOutputStream buffer(&text);
+    kept.write(&buffer, 0, false);
+  } catch (const lua::LuaException& e) {
+    throw lua::LuaException(lang::Format("{0}: {1} could not be saved: {2}", function, fileName,
+                                         e.getMessage().format()));
+  }
+  return text;
 }
 
 lua::LuaTable GameFiles::writableEntries(const lua::LuaTable& table, lua::LuaTable& leftOut) {
@@ -193,6 +203,10 @@ lua::LuaTable GameFiles::writableEntries(const lua::LuaTable& table, lua::LuaTab
 }
 
 void GameFiles::storePersistentData() {}
+
+void GameFiles::removeUnfinishedSaves() {
+  io::AtomicFileOutputStream::removeLeftovers(io::AppDataOutputStream::m_rootPath);
+}
 
 lang::String GameFiles::describeKeys(const lua::LuaTable& keys) {
   lua::LuaState* luaState = keys.state();

@@ -4,11 +4,14 @@
 #include "scripting/GameLua.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "drawing/AimStream.h"
 #include "drawing/GameRenderer.h"
 #include "framework/App.h"
 #include "gr/Context.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
 #include "lua/WebViewLuaInterface.h"
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
@@ -53,6 +56,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 
   // Without a destructor run, a failure below must free what was made before it.
   try {
+    m_files.removeUnfinishedSaves();
     setTable("highscores", m_files.loadPersistentFile("highscores.lua"));
     setTable("settings", m_files.loadPersistentFile("settings.lua"));
 
@@ -67,10 +71,23 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 }
 
 GameLua::~GameLua() {
-  // Each save is tried on its own: a failed settings save must not cost the high scores,
-  // and nothing may leave a destructor.
+  // Nothing may leave a destructor.
+  if (!m_savedAtExit) {
+    try {
+      saveAtExit();
+    } catch (const lang::Throwable& e) {
+      std::fprintf(stderr, "%s\n", e.getMessage().format().c_str());
+    }
+  }
+  releaseWorld();
+}
+
+void GameLua::saveAtExit() {
+  m_savedAtExit = true;
   const char* const saves[][2] = {{"settings.lua", "settings"}, {"highscores.lua", "highscores"}};
+  lang::String failures;
   for (const auto& save : saves) {
+    lang::String failure;
     try {
       const lua::LuaTable leftOut = m_files.savePersistentLuaFile(save[0], save[1]);
       if (leftOut.state()) {
@@ -78,12 +95,19 @@ GameLua::~GameLua() {
                      save[0], GameFiles::describeKeys(leftOut).c_str());
       }
     } catch (const lang::Throwable& e) {
-      std::fprintf(stderr, "Saving %s failed: %s\n", save[0], e.getMessage().format().c_str());
+      failure = lang::Format("Saving {0} failed: {1}", save[0], e.getMessage().format()).format();
+    } catch (const std::exception& e) {
+      failure = lang::Format("Saving {0} failed: {1}", save[0], e.what()).format();
     } catch (...) {
-      std::fprintf(stderr, "Saving %s failed\n", save[0]);
+      failure = lang::Format("Saving {0} failed", save[0]).format();
+    }
+    if (failure.length() > 0) {
+      failures = failures.length() > 0 ? failures + "\n" + failure : failure;
     }
   }
-  releaseWorld();
+  if (failures.length() > 0) {
+    lang::throwError(lang::Exception(lang::Format("{0}", failures)));
+  }
 }
 
 void GameLua::releaseWorld() {

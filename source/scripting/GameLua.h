@@ -63,7 +63,17 @@ class GameLua : public lua::LuaObject,
 
   GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
           gr::Context* context);
+  // Saves as saveAtExit does, unless that was called; a failure can only be reported on
+  // standard error here.
   ~GameLua() override;
+
+  // The saves at exit: settings, then high scores, each tried on its own, so that a failed
+  // settings save does not cost the high scores. Entries left out of a save are reported
+  // on standard error; a save that failed (the old file stays) throws lang::Exception,
+  // once both were tried, with one line "Saving <file> failed: <reason>" per failure.
+  // The game application calls it before it lets the game object go, so that its shell
+  // can report the failure; the destructor then saves nothing.
+  void saveAtExit();
 
   // Frame operations the game application calls.
   void update(const FrameInput& input);
@@ -74,6 +84,10 @@ class GameLua : public lua::LuaObject,
     update(input);
   }
   void draw();
+  // After the frame's draw: ends what lasts one update and draw by the frame input (the
+  // position of a captured mouse reads 0 again, "wheelTriggered" false after a wheel
+  // event).
+  void finishFrame(const FrameInput& input);
   // Writes the keys' states into the key tables (update does it first).
   void publishKeys(const lang::Array<FrameInput::Key>& keys);
   // What the scripts asked of the application since the last take; the kept requests are
@@ -242,6 +256,7 @@ class GameLua : public lua::LuaObject,
   // after the saves.
   void releaseWorld();
   lang::Array<ApiEntry> m_apiEntries;
+  bool m_savedAtExit = false;
   // scripts:
  public:
   // Compiles the main game script with this object's table as its environment, then calls
@@ -286,6 +301,8 @@ class GameLua : public lua::LuaObject,
   void deliverNotifications();
   void publishWheelZoom(float change);
   void publishTouches(const lang::Array<framework::TouchEvent>& touches);
+  void publishCursor(const FrameInput::Cursor& cursor);
+  void publishGestures(const FrameInput::Gestures& gestures);
   // Made before the script functions are registered, freed with the rest of the world.
   std::unique_ptr<PhysicsWorld> m_physics;
   // Loading and saving levels on the world, the drawing and the files; the level script

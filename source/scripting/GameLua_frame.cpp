@@ -20,6 +20,8 @@ void GameLua::update(const FrameInput& input) {
   setNumber("screenHeight", float(m_context->height()));
   publishWheelZoom(input.wheelZoomChange);
   publishTouches(input.touches);
+  publishCursor(input.cursor);
+  publishGestures(input.gestures);
 
   PhysicsWorld::FrameVolumes volumes;
   if (m_physics->physicsEnabled()) {
@@ -94,4 +96,50 @@ void GameLua::publishTouches(const lang::Array<framework::TouchEvent>& touches) 
   }
   setTable("touches", table);
   setNumber("touchcount", float(touches.size()));
+}
+
+void GameLua::publishCursor(const FrameInput::Cursor& cursor) {
+  if (cursor.moved) {
+    m_cursor.setNumber("x", float(cursor.x));
+    m_cursor.setNumber("y", float(cursor.y));
+  }
+  if (cursor.wheel != 0) {
+    m_cursor.setNumber("wheel", float(cursor.wheel));
+    m_cursor.setBoolean("wheelTriggered", true);
+  }
+}
+
+void GameLua::publishGestures(const FrameInput::Gestures& gestures) {
+  // Looked up as they are written: the scripts may have put tables of their own there.
+  const auto number = [this](const char* table, const char* key, std::optional<float> value) {
+    if (value) {
+      getTable(table).setNumber(key, *value);
+    }
+  };
+  const auto flag = [this](const char* key, std::optional<bool> value) {
+    if (value) {
+      getTable("multitouchSweep").setBoolean(key, *value);
+    }
+  };
+  if (gestures.sweepAxis) {
+    getTable("multitouchSweep").setString("sweepAxis", gestures.sweepAxis);
+  }
+  number("multitouchSweep", "sweepOffsetX", gestures.sweepOffsetX);
+  number("multitouchSweep", "sweepOffsetY", gestures.sweepOffsetY);
+  number("multitouchSweep", "sweepCurrentX", gestures.sweepCurrentX);
+  number("multitouchSweep", "sweepCurrentY", gestures.sweepCurrentY);
+  number("multitouchSweep", "sweepSpeed", gestures.sweepSpeed);
+  flag("isSweepping", gestures.sweepingAlongX);
+  flag("isSweeping", gestures.sweepingAlongY);
+  number("multitouchZoom", "zoomCoolingTime", gestures.zoomCoolingTime);
+}
+
+void GameLua::finishFrame(const FrameInput& input) {
+  if (input.cursor.captured) {
+    m_cursor.setNumber("x", 0);
+    m_cursor.setNumber("y", 0);
+  }
+  if (input.cursor.wheelEvent) {
+    m_cursor.setBoolean("wheelTriggered", false);
+  }
 }

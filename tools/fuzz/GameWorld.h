@@ -159,7 +159,9 @@ class GameRun {
     if (m_app) {
       m_app->activateAudio(false);
       m_app->activate(false);
-      m_app.reset();
+      // The saves at exit fail when the scripts left no table to save: the engine saying
+      // no, as the shell reports it.
+      expectEngineErrorsOnly([&] { delete m_app.release(); });
     }
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");

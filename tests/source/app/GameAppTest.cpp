@@ -5,10 +5,14 @@
 
 #include "app/GameApp.h"
 
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/FileInputStream.h"
+#include "lang/Throwable.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
 #include "support/game/FakeOS.h"
@@ -59,7 +64,11 @@ class AppHarness {
     putScript("gamelogic.lua", kRecordingScript);
   }
   ~AppHarness() {
-    delete m_app;
+    try {
+      delete m_app;
+    } catch (const lang::Throwable& e) {
+      ADD_FAILURE() << "the saves at exit failed: " << e.getMessage().format().c_str();
+    }
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");
   }
@@ -78,6 +87,13 @@ class AppHarness {
     framework::configure(config, m_os);
     m_app = static_cast<GameApp*>(framework::init(&m_os, m_context.ptr()));
     return *m_app;
+  }
+
+  // Deletes the application as the shell does at exit; what its destructor throws passes
+  // on.
+  void quit() {
+    m_app = nullptr;
+    framework::App::deleteApp();
   }
 
   GameApp& app() { return *m_app; }
@@ -280,15 +296,24 @@ TEST(GameAppFrame, VolumeKeysStepTheMasterVolumeAndStoreIt) {
   EXPECT_NEAR(0.9, app.getLuaResources()->getMasterVolume(), 1e-6);
 }
 
+// The mouse reaches the scripts with the frame input: a move between frames shows in the
+// next frame, and a captured mouse's position reads 0 after the frame.
 TEST(GameAppFrame, ACapturedMouseReadsAsZeroAfterTheFrame) {
   AppHarness harness;
   GameApp& app = harness.start();
   app.mouseMove(10, 20);
+  EXPECT_EQ("nil", harness.text("cursor.x"));
+  harness.frame();
   EXPECT_EQ("10 20", harness.text("cursor.x .. ' ' .. cursor.y"));
   harness.frame();
   EXPECT_EQ("10 20", harness.text("cursor.x .. ' ' .. cursor.y"));
   harness.os().captured = true;
   harness.frame();
+  EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
+  app.mouseMove(3, 4);
+  harness.run("function update() seen = cursor.x .. ' ' .. cursor.y end");
+  harness.frame();
+  EXPECT_EQ("3 4", harness.text("seen"));
   EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
 }
 
@@ -367,9 +392,11 @@ TEST(GameAppWheel, StepsTheZoomWithoutSmoothZooming) {
     app.mouseWheel(c.delta);
     EXPECT_NEAR(c.expected, app.mouseWheelZoom(), 1e-5) << c.label;
     EXPECT_FLOAT_EQ(c.zoom, app.previousMouseWheelZoom()) << c.label;
-    EXPECT_EQ(std::to_string(c.delta) + " true",
-              harness.text("cursor.wheel .. ' ' .. _G.tostring(cursor.wheelTriggered)"))
-        << c.label;
+    // The next frame gives the scripts the notch.
+    harness.run(
+        "function update() seen = cursor.wheel .. ' ' .. _G.tostring(cursor.wheelTriggered) end");
+    harness.frame();
+    EXPECT_EQ(std::to_string(c.delta) + " true", harness.text("seen")) << c.label;
   }
 }
 
@@ -439,9 +466,13 @@ TEST(GameAppWheel, GestureControlsBlockTheWheel) {
   app.resetMouseWheelZoom(2);
   harness.run("g_usingGestureControls = true");
   app.mouseWheel(1);
+  harness.run("function update() seen = _G.tostring(cursor.wheel) end");
+  harness.frame();
   EXPECT_FLOAT_EQ(2, app.mouseWheelZoom());
-  EXPECT_EQ("nil nil", harness.text("_G.tostring(cursor.wheel) .. ' ' .. "
-                                    "_G.tostring(cursor.wheelTriggered)"));
+  EXPECT_EQ("nil", harness.text("seen"));
+  // The event still ends the wheel flag after the frame.
+  EXPECT_EQ("nil false", harness.text("_G.tostring(cursor.wheel) .. ' ' .. "
+                                      "_G.tostring(cursor.wheelTriggered)"));
   // Only a boolean true blocks it.
   harness.run("g_usingGestureControls = 1");
   app.mouseWheel(1);
@@ -467,7 +498,9 @@ TEST(GameAppWheel, WheelTriggeredLastsOneUpdateAndDraw) {
   AppHarness harness;
   GameApp& app = harness.start();
   app.mouseWheel(-1);
+  EXPECT_EQ("nil", harness.text("cursor.wheelTriggered")) << "the frame input carries it";
   harness.frame();
+  EXPECT_EQ("-1", harness.text("cursor.wheel"));
   EXPECT_EQ("true", harness.text("seenWheel"));
   EXPECT_EQ("false", harness.text("cursor.wheelTriggered"));
   harness.frame();
@@ -573,6 +606,8 @@ TEST(GameAppAudio, SettingsRootAudioEnabledDecidesWhetherOutputStarts) {
     EXPECT_TRUE(app.activateAudio(false)) << c.settings;
     EXPECT_FALSE(app.audioActive()) << c.settings;
     EXPECT_FALSE(output->isStarted()) << c.settings;
+    // Settings that are no table cannot be saved at exit.
+    harness.run("settings = settings or {}");
   }
 }
 
@@ -607,6 +642,58 @@ TEST(GameAppAudio, WithoutAnOutputActivationSucceeds) {
   ASSERT_EQ(nullptr, app.getLuaResources()->getResources()->getAudioOutput());
   EXPECT_TRUE(app.activateAudio(true));
   EXPECT_TRUE(app.activateAudio(false));
+}
+
+// Writes that would make a file longer than bytes fail (EFBIG) as on a full disk, instead
+// of ending the process with SIGXFSZ. Only the soft limit changes, so it can be lifted.
+void limitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// In a child process: the disk fills before the application's saves at exit. The settings
+// save fails and reaches the shell as the destructor's exception, the high scores are
+// saved all the same, and the old settings stay, with no temporary file left.
+void quitOnAFullDisk() {
+  AppHarness harness;
+  harness.putScript("gamelogic.lua",
+                    "function updateValues() end\nfunction createStartUpAssets() end");
+  harness.putUserFile("settings.lua", "volume = 0.5");
+  harness.start();
+  harness.run(
+      "settings.volume = 0.25 settings.notes = _G.string.rep('x', 8192)"
+      " highscores.level1 = 10");
+  limitFileSize(4096);
+  std::string reported = "<nothing thrown>";
+  try {
+    harness.quit();
+  } catch (const lang::Throwable& e) {
+    reported = e.getMessage().format().c_str();
+  }
+  limitFileSize(RLIM_INFINITY);
+  std::fprintf(stderr, "%s\n", reported.c_str());
+  const std::string user = harness.folder() / "user";
+  int files = 0;
+  if (DIR* dir = opendir(user.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      files += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    closedir(dir);
+  }
+  const bool kept =
+      vxtest::GameFixture::readUserFile(user + "/settings.lua") == "volume = 0.5" &&
+      vxtest::GameFixture::readUserFile(user + "/highscores.lua") == "level1 = 10\n" &&
+      files == 2 && !framework::App::initialized();
+  std::exit(kept ? 0 : 1);
+}
+
+TEST(GameAppDeathTest, ASaveThatFailsAtExitReachesTheShell) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(quitOnAFullDisk(), ::testing::ExitedWithCode(0),
+              "^Saving settings.lua failed: Failed to write [0-9]+ bytes to .*/settings.lua\n$");
 }
 
 TEST(GameAppTweens, EaseFunctionsAtTheirEnds) {

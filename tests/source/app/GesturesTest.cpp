@@ -1,16 +1,17 @@
-// The trackpad gesture machine on tables of touch sequences, with a real Lua state holding
-// the game object's tables.
+// The trackpad gesture machine on tables of touch sequences, and what it hands the scripts
+// through the frame input.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TrackpadGestures.h"
 #include "framework/OSInterface.h"
-#include "lua/LuaState.h"
-#include "lua/LuaTable.h"
 #include "support/game/FakeOS.h"
 
 namespace {
@@ -65,63 +66,65 @@ struct Outcome {
 
 class Gestures {
  public:
-  Gestures() : game(&state) {
-    game.setTable("multitouchSweep", lua::LuaTable(&state));
-    game.setTable("multitouchZoom", lua::LuaTable(&state));
-  }
-
   Outcome run(const std::vector<Frame>& frames) {
     for (const Frame& frame : frames) {
       os.fullscreen = frame.fullScreen;
-      if (frame.quibSelected) {
-        game.setTable("selectedQuib", lua::LuaTable(&state));
-      } else {
-        game.remove("selectedQuib");
-      }
       lang::Array<framework::TouchEvent> touches;
       for (const framework::TouchEvent& touch : frame.touches) {
         touches.add(touch);
       }
-      machine.update(frame.dt, touches, os, game,
-                     TrackpadGestures::Zoom{2.0f, mouseWheel, previousMouseWheel});
+      FrameInput::Gestures out;
+      machine.update(frame.dt, touches, os, frame.quibSelected,
+                     TrackpadGestures::Zoom{2.0f, mouseWheel, previousMouseWheel}, out);
+      publish(out);
     }
     return Outcome{machine.state(), tables(), mouseWheel};
   }
 
-  std::string tables() const {
-    const lua::LuaTable sweep = game.getTable("multitouchSweep");
-    const lua::LuaTable zoom = game.getTable("multitouchZoom");
-    std::string text;
-    const auto add = [&](const char* key, const std::string& value) {
-      text += (text.empty() ? "" : " ") + std::string(key) + "=" + value;
-    };
-    const auto number = [](float value) {
+  // Each frame's output written over the earlier ones, as the game writes it into the
+  // scripts' tables.
+  void publish(const FrameInput::Gestures& out) {
+    const auto number = [](std::optional<float> value) {
       char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%g", value);
+      std::snprintf(buffer, sizeof buffer, "%g", *value);
       return std::string(buffer);
     };
-    if (!sweep.isNil("sweepAxis")) {
-      add("sweepAxis", sweep.getString("sweepAxis").c_str());
+    if (out.sweepAxis) {
+      written["sweepAxis"] = out.sweepAxis;
     }
+    const std::pair<const char*, std::optional<float>> numbers[] = {
+        {"sweepOffsetX", out.sweepOffsetX},   {"sweepOffsetY", out.sweepOffsetY},
+        {"sweepCurrentX", out.sweepCurrentX}, {"sweepCurrentY", out.sweepCurrentY},
+        {"sweepSpeed", out.sweepSpeed},       {"zoomCoolingTime", out.zoomCoolingTime},
+    };
+    for (const auto& entry : numbers) {
+      if (entry.second) {
+        written[entry.first] = number(entry.second);
+      }
+    }
+    if (out.sweepingAlongX) {
+      written["isSweepping"] = *out.sweepingAlongX ? "true" : "false";
+    }
+    if (out.sweepingAlongY) {
+      written["isSweeping"] = *out.sweepingAlongY ? "true" : "false";
+    }
+  }
+
+  // "key=value" of every key written, in a fixed order.
+  std::string tables() const {
+    std::string text;
     for (const char* key :
-         {"sweepOffsetX", "sweepOffsetY", "sweepCurrentX", "sweepCurrentY", "sweepSpeed"}) {
-      if (!sweep.isNil(key)) {
-        add(key, number(sweep.getNumber(key)));
+         {"sweepAxis", "sweepOffsetX", "sweepOffsetY", "sweepCurrentX", "sweepCurrentY",
+          "sweepSpeed", "isSweepping", "isSweeping", "zoomCoolingTime"}) {
+      const auto found = written.find(key);
+      if (found != written.end()) {
+        text += (text.empty() ? "" : " ") + std::string(key) + "=" + found->second;
       }
-    }
-    for (const char* key : {"isSweepping", "isSweeping"}) {
-      if (!sweep.isNil(key)) {
-        add(key, sweep.getBoolean(key) ? "true" : "false");
-      }
-    }
-    if (!zoom.isNil("zoomCoolingTime")) {
-      add("zoomCoolingTime", number(zoom.getNumber("zoomCoolingTime")));
     }
     return text;
   }
 
-  lua::LuaState state;
-  lua::LuaTable game;
+  std::map<std::string, std::string> written;
   vxtest::FakeOS os;
   TrackpadGestures machine;
   float mouseWheel = 1;

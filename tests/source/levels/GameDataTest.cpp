@@ -1,7 +1,9 @@
 // The game in the repository's data/ folder, whichever it is: every enciphered script in
 // data/scripts deciphers to its plain source in data/source/scripts (levels are stamped
 // with their file names, so they differ), and the main script compiles in a game object
-// and defines the callbacks the engine calls by name.
+// and defines the callbacks the engine calls by name. The build makes the enciphered
+// scripts (the target vx-demo-data); a test run before that fails rather than passing
+// with nothing checked.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -45,7 +47,8 @@ TEST(GameData, EncipheredScriptsMatchTheirSources) {
   for (const std::string& name : sources) {
     const std::string enciphered = data + "/" + name;
     if (!vxtest::exists(enciphered)) {
-      continue;  // not made yet
+      ADD_FAILURE() << name << " is not enciphered yet: build the target vx-demo-data first";
+      continue;
     }
     EXPECT_EQ(vxtest::readFile(data + "/source/" + name),
               vxtest::GameFixture::readDataFile(enciphered))
@@ -55,9 +58,8 @@ TEST(GameData, EncipheredScriptsMatchTheirSources) {
 
 TEST(GameData, TheMainScriptDefinesTheEngineCallbacks) {
   const std::string main = vxtest::repositoryRoot() + "/data/scripts/gamelogic.lua";
-  if (!vxtest::exists(main)) {
-    GTEST_SKIP() << "the build makes the enciphered main script elsewhere";
-  }
+  ASSERT_TRUE(vxtest::exists(main))
+      << "the main script is not enciphered yet: build the target vx-demo-data first";
   vxtest::GameFixture fixture;
   ::testing::internal::CaptureStdout();
   fixture.game().compile(main.c_str());

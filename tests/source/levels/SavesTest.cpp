@@ -1,12 +1,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "io/AppDataOutputStream.h"
 #include "lua/LuaException.h"
 #include "support/game/GameFixture.h"
 
@@ -184,6 +186,69 @@ TEST(Saves, EntriesThatCannotBeSavedAreLeftOutAndNamed) {
   EXPECT_EQ("volume = 2\n", GameFixture::readUserFile(fixture.userPath("settings.lua")));
 }
 
+// The plain saver under the data folder leaves out what it cannot write as the enciphered
+// ones do: one routine makes the text of all three.
+TEST(Saves, EverySaverLeavesOutOnlyTheEntriesItCannotWrite) {
+  struct Case {
+    const char* call;
+    bool perUser;
+  } cases[] = {
+      {"saveLuaFile('out.lua', 'scores', false)", false},
+      {"saveLuaFile('out.lua', 'scores', true)", true},
+      {"savePersistentLuaFile('out.lua', 'scores')", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    GameFixture fixture;
+    fixture.runChecked(
+        std::string("scores = { level1 = 100, level2 = 200 } scores['level-3'] = 3"
+                    " scores[1] = 7 left = ") +
+        c.call +
+        " n = #left named = {} for _, key in _G.ipairs(left) do named[key] = true end"
+        " ok = named['level-3'] and named[1]");
+    EXPECT_EQ(2, fixture.game().getNumber("n"));
+    EXPECT_TRUE(fixture.game().getBoolean("ok"));
+    const std::string saved = c.perUser ? GameFixture::readUserFile(fixture.userPath("out.lua"))
+                                        : vxtest::readFile(fixture.dataPath("out.lua"));
+    EXPECT_NE(std::string::npos, saved.find("level1 = 100")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("level2 = 200")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("level-3")) << saved;
+
+    fixture.runChecked(std::string("scores['level-3'] = nil scores[1] = nil whole = ") + c.call);
+    EXPECT_TRUE(fixture.game().isNil("whole"));
+  }
+}
+
+// Entries that each fit but together make a text too long to read back: nothing can be
+// left out to mend that, so the save fails as a whole, naming its function and file, and
+// the previous file stays.
+TEST(Saves, ATextTooLongAsAWholeFailsNamingTheFunctionAndTheFile) {
+  struct Case {
+    const char* call;
+    const char* message;
+    bool perUser;
+  } cases[] = {
+      {"saveLuaFile('big.lua', 'big', false)",
+       "saveLuaFile: big.lua could not be saved: Failed to write Lua table: its text of ", false},
+      {"saveLuaFile('big.lua', 'big', true)",
+       "savePersistentLuaFile: big.lua could not be saved: Failed to write Lua table: its text "
+       "of ",
+       true},
+  };
+  GameFixture fixture;
+  fixture.putUserFile("big.lua", "before = 1");
+  fixture.putDataFile("big.lua", "before = 1", false);
+  fixture.runChecked(
+      "local half = _G.string.rep('x', 9 * 1024 * 1024) big = { a = half, b = half .. 'y' }");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string error = fixture.runError(c.call);
+    EXPECT_EQ(0u, error.find(c.message)) << error;
+    EXPECT_EQ("before = 1", c.perUser ? GameFixture::readUserFile(fixture.userPath("big.lua"))
+                                      : vxtest::readFile(fixture.dataPath("big.lua")));
+  }
+}
+
 TEST(Saves, ScriptSaversWriteCipherTextPerUserAndPlainTextUnderTheData) {
   GameFixture fixture;
   fixture.run(
@@ -241,6 +306,36 @@ TEST(Saves, FileNamesStayInsideTheirFolders) {
   EXPECT_THROW(GameFiles::checkUserFileName(withNul, "load"), lua::LuaException);
   EXPECT_EQ(lang::String((fixture.dataFolder() + "/levels/one.lua").c_str()),
             fixture.game().files().dataFilePath("levels/one.lua", "loadLevel"));
+}
+
+// A save the process is killed in leaves its temporary file beside the save; the next
+// start removes it, and nothing else of the per-user folder.
+TEST(Saves, StartUpRemovesTheTemporaryFilesOfInterruptedSaves) {
+  GameFixture fixture(GameFixture::Construct::LATER);
+  fixture.putUserFile("settings.lua", "volume = 3");
+  fixture.putUserFile("settings.lua.bak", "volume = 1");
+  fixture.putUserFile("notes.lua", "kept = 1", false);
+  for (const char* save : {"settings.lua", "highscores.lua"}) {
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      io::AppDataOutputStream out(save);
+      out.write("half a save", 11);
+      _exit(0);  // killed: no close, no destructor
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+  }
+  EXPECT_EQ(5u, contents(fixture.userFolder()).size());
+
+  fixture.construct();
+  std::set<std::string> names;
+  for (const auto& file : contents(fixture.userFolder())) {
+    names.insert(file.first);
+  }
+  EXPECT_EQ((std::set<std::string>{"notes.lua", "settings.lua", "settings.lua.bak"}), names);
+  fixture.run("volume = settings.volume");
+  EXPECT_EQ(3, fixture.game().getNumber("volume"));
 }
 
 TEST(Saves, StorePersistentDataTouchesNothing) {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -136,6 +137,48 @@ TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Failed to close " + (folder / "taken") + " with errno 21", thrown.message);
   EXPECT_EQ(std::vector<std::string>{"taken"}, entries(folder.path()));
+}
+
+// Only the stream's own temporary files go: "<target>." and exactly six letters or
+// digits, a regular owner-only file, in the folder itself.
+TEST_F(AppDataStreamTest, RemovingLeftoversTakesOnlyTheStreamsOwnTemporaryFiles) {
+  struct Case {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"settings.lua.Ab3dE9", true},
+      {"highscores.lua.000000", true},
+      {"x.zzzzzz", true},
+      {"settings.lua", false},
+      {"settings.lua.bak", false},
+      {"settings.lua.Ab3dE", false},
+      {"settings.lua.Ab3dE9x", false},
+      {"settings.lua.Ab-dE9", false},
+      {"settings.lua_Ab3dE9", false},
+      {".Ab3dE9", false},
+  };
+  for (const Case& c : cases) {
+    vxtest::writeFile(folder / c.name, "x");
+    chmod((folder / c.name).c_str(), 0600);
+  }
+  // Readable by others, a folder, a link, a file in a sub-folder: none is a leftover.
+  vxtest::writeFile(folder / "notes.backup", "x");
+  chmod((folder / "notes.backup").c_str(), 0644);
+  vxtest::makeDirectory(folder / "dir.Ab3dE9");
+  vxtest::makeDirectory(folder / "saves");
+  vxtest::writeFile(folder / "saves/slot.lua.Ab3dE9", "x");
+  chmod((folder / "saves/slot.lua.Ab3dE9").c_str(), 0600);
+  ASSERT_EQ(0, symlink((folder / "settings.lua").c_str(), (folder / "link.Ab3dE9").c_str()));
+
+  EXPECT_EQ(3, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
+  for (const Case& c : cases) {
+    EXPECT_EQ(!c.removed, vxtest::exists(folder / c.name)) << c.name;
+  }
+  for (const char* kept : {"notes.backup", "dir.Ab3dE9", "saves/slot.lua.Ab3dE9", "link.Ab3dE9"}) {
+    EXPECT_TRUE(vxtest::exists(folder / kept)) << kept;
+  }
+  EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(""));
+  EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers((folder / "missing").c_str()));
 }
 
 TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {

@@ -31,6 +31,13 @@ class AtomicFileOutputStream : public OutputStream {
   // io::IOException (and leaves the previous file intact) when that fails.
   void close();
 
+  // Removes from folder (not its sub-folders) the temporary files of writes that never
+  // completed: a process killed while it wrote leaves one for good. Only files of the
+  // stream's own naming ("<target>.XXXXXX", six letters or digits), regular, owned by
+  // this user and readable by nobody else are removed; anything else stays. Returns how
+  // many were removed; a folder that cannot be read removes none.
+  static int removeLeftovers(const lang::String& folder);
+
  private:
   void discard();
 

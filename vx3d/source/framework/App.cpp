@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "framework/OSInterface.h"
-#include "hgr/RootedPath.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/IOException.h"
+#include "io/RootedPath.h"
 #include "lang/Format.h"
 #include "lang/GlobalStorage.h"
 #include "lang/throwError.h"
@@ -203,7 +203,7 @@ bool App::activateAudio(bool) {
 }
 
 void App::setDataPath(const lang::String& path) {
-  if (!hgr::isNameInsideRoot(path)) {
+  if (!io::isNameInsideRoot(path)) {
     lang::throwError(io::IOException(
         lang::Format("Invalid data path \"{0}\": it must stay inside the data folder", path)));
   }
@@ -224,7 +224,7 @@ lang::String App::path(const lang::String& name) const {
     }
   }
   relative += name;
-  return hgr::pathUnderRoot(root, relative);
+  return io::pathUnderRoot(root, relative);
 }
 
 App* App::get() {

@@ -1,21 +1,13 @@
 #pragma once
 
-// Joins a file or folder name that comes from data (a script, a scene file, a texture
-// list) under the folder it must stay in. Used by the application's path() and by the
-// scene resource manager, so no data can name a file outside its root.
+// The scene library names data files under their roots with io's rooted paths
+// (io/RootedPath.h), as its own hgr::isNameInsideRoot and hgr::pathUnderRoot.
 
-#include "lang/String.h"
+#include "io/RootedPath.h"
 
 namespace hgr {
 
-// True when the name is relative, holds no ':' (a drive to io::PathName) and never climbs
-// above its start: "a/../b" is accepted, "../b", "a/../../b", "/etc/x" and "c:x" are not. The empty
-// name is accepted (it names the root itself).
-bool isNameInsideRoot(const lang::String& name);
-
-// The normalised path of name below root. Throws io::IOException
-// "Invalid file name \"{0}\": it must stay inside \"{1}\"" for a name that
-// isNameInsideRoot refuses.
-lang::String pathUnderRoot(const lang::String& root, const lang::String& name);
+using io::isNameInsideRoot;
+using io::pathUnderRoot;
 
 }  // namespace hgr

@@ -238,6 +238,44 @@ TEST(AudioOutputTest, FeederKeepsPaceWithPlayback) {
   EXPECT_NEAR(176400.0 * seconds, double(bytes), 6 * 8192 + 4 * 8192);
 }
 
+// Once buffers have played, the feeder wakes about when the second queued buffer should
+// have played (each holds 46 ms here): some 20 times a second of playback, where a feeder
+// polling every millisecond wakes some 800 times and one polling every 10 ms 100 times.
+TEST(AudioOutputTest, TheFeederSleepsUntilBuffersShouldHavePlayed) {
+  lang::Ptr<EndlessClip> clip = new EndlessClip(1000, 2);
+  audio::AudioOutputImpl output(CD);
+  output.startOutput();
+  output.mixer().playClip(clip, 1.0f, true, 0);
+  // The start mixed six buffers; more means some have played and been refilled.
+  ASSERT_TRUE(audiotest::waitFor([&] { return clip->delivered() > 6 * 8192; }));
+  const unsigned passes = output.feederPasses();
+  const long delivered = clip->delivered();
+  audiotest::sleepMs(2000);
+  const unsigned woke = output.feederPasses() - passes;
+  // 176400 bytes a second of playback at 44.1 kHz 16-bit stereo.
+  const double played = double(clip->delivered() - delivered) / 176400;
+  output.stopOutput();
+  ASSERT_GT(played, 1.0);
+  EXPECT_LT(double(woke) / played, 100) << woke << " wake-ups in " << played << " s of playback";
+}
+
+// However long the feeder sleeps, a stop wakes it at once and does not wait the sleep out.
+TEST(AudioOutputTest, AStopWakesTheSleepingFeederAtOnce) {
+  lang::Ptr<EndlessClip> clip = new EndlessClip(1000, 2);
+  audio::AudioOutputImpl output(CD);
+  output.setFeederSleepForTesting(30000);
+  output.startOutput();
+  output.mixer().playClip(clip, 1.0f, true, 0);
+  ASSERT_TRUE(audiotest::waitFor([&] { return output.feederPasses() > 0; }));
+  audiotest::sleepMs(50);
+  const auto began = std::chrono::steady_clock::now();
+  output.stopOutput();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_EQ(1u, output.feederPasses());
+  EXPECT_LT(seconds, 10.0);
+}
+
 TEST(AudioOutputTest, ForwardsTrackOperationsToItsMixer) {
   lang::Ptr<EndlessClip> clip = new EndlessClip(1000, 2);
   audio::AudioOutput output(CD);

@@ -323,7 +323,10 @@ TEST(Delegate, TheTeardownGoesOnWhenTheApplicationsDestructorThrows) {
   testing::internal::CaptureStderr();
   delegate.applicationWillTerminate();
   const std::string reported = testing::internal::GetCapturedStderr();
-  EXPECT_EQ("Exception while deleting the application: Saving failed: disk full\n", reported);
+  // Reported as any failure at exit: the error alert (standard error without an alert
+  // back end) and the status 1.
+  EXPECT_EQ("Error!: Saving failed: disk full\n", reported);
+  EXPECT_EQ(1, delegate.exitStatus());
   EXPECT_TRUE(delegate.shutdownDone());
   EXPECT_FALSE(framework::App::initialized());
   EXPECT_EQ(nullptr, delegate.getContext());

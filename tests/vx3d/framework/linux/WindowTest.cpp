@@ -118,6 +118,38 @@ framework::App* makeAppFailingToPause(framework::OSInterface* os, gr::Context*) 
   return g_app;
 }
 
+// An application whose saves fail as it is deleted, as the game's do on a full disk;
+// it quits after three frames, and with failToPause its pause fails before.
+class FailingSaveApp : public RecordingApp {
+ public:
+  FailingSaveApp(framework::OSInterface* os, bool failToPause)
+      : RecordingApp(os), m_failToPause(failToPause) {
+    quitAfter = 3;
+  }
+  ~FailingSaveApp() noexcept(false) override {
+    lang::throwError(lang::Exception(lang::Format("Saving {0} failed: disk full", "settings.lua")));
+  }
+  void activate(bool active) override {
+    RecordingApp::activate(active);
+    if (!active && m_failToPause) {
+      lang::throwError(lang::Exception(lang::Format("gamePaused: the script stopped")));
+    }
+  }
+
+ private:
+  bool m_failToPause;
+};
+
+framework::App* makeAppFailingToSave(framework::OSInterface* os, gr::Context*) {
+  g_app = new FailingSaveApp(os, false);
+  return g_app;
+}
+
+framework::App* makeAppFailingToPauseAndSave(framework::OSInterface* os, gr::Context*) {
+  g_app = new FailingSaveApp(os, true);
+  return g_app;
+}
+
 framework::App* makeQuittingApp(framework::OSInterface* os, gr::Context*) {
   g_app = new RecordingApp(os);
   g_app->quitAfter = 3;
@@ -468,6 +500,37 @@ TEST_F(WindowTest, AnActivationThatThrowsEndsTheProgramAfterTheErrorAlert) {
     EXPECT_EQ(1, delegate.run());
     EXPECT_EQ(std::vector<std::string>{"Error!"}, alerts.titles);
     EXPECT_EQ(std::vector<std::string>{c.text}, alerts.texts);
+    EXPECT_TRUE(delegate.shutdownDone());
+    EXPECT_EQ(1, RecordingApp::sm_destroyed);
+    EXPECT_FALSE(framework::App::initialized());
+  }
+}
+
+// Saves that fail as the application is deleted at exit end the program with status 1,
+// reported as a failed pause is: in the one alert of the run, or on standard error when
+// that alert went to an earlier failure.
+TEST_F(WindowTest, ASaveThatFailsAtExitEndsTheProgramWithStatusOne) {
+  struct Case {
+    const char* label;
+    framework::App* (*make)(framework::OSInterface*, gr::Context*);
+    const char* alert;
+    const char* printed;
+  } cases[] = {
+      {"the save alone", makeAppFailingToSave, "Saving settings.lua failed: disk full", ""},
+      {"after a failed pause", makeAppFailingToPauseAndSave, "gamePaused: the script stopped",
+       "Error!: Saving settings.lua failed: disk full\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    alerts.titles.clear();
+    alerts.texts.clear();
+    RecordingApp::sm_destroyed = 0;
+    AppDelegate delegate(settings(c.make));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, delegate.run());
+    EXPECT_EQ(c.printed, testing::internal::GetCapturedStderr());
+    EXPECT_EQ(std::vector<std::string>{"Error!"}, alerts.titles);
+    EXPECT_EQ(std::vector<std::string>{c.alert}, alerts.texts);
     EXPECT_TRUE(delegate.shutdownDone());
     EXPECT_EQ(1, RecordingApp::sm_destroyed);
     EXPECT_FALSE(framework::App::initialized());

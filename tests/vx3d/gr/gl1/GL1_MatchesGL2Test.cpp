@@ -3,13 +3,15 @@
 // pixel within a small tolerance. Each scene only uses the graphics context interface.
 
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "lang/AddressSanitizer.h"
+#if VX_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "gr/Image.h"
 #include "gr/Shader.h"
@@ -30,7 +32,7 @@ using gr::SurfaceFormat;
 // While one lives, the leak checker ignores new allocations: llvmpipe loses track of a few
 // blocks of its own when it first samples a texture that was rendered to.
 struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
+#if VX_ADDRESS_SANITIZER
   DriverAllocations() {
     __lsan_disable();
   }

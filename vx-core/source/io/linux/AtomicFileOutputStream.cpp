@@ -1,9 +1,13 @@
 #include "io/AtomicFileOutputStream.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "io/IOException.h"
@@ -11,6 +15,31 @@
 #include "lang/Format.h"
 
 namespace io {
+
+namespace {
+
+// The letters mkstemp puts in place of the pattern's six X's.
+const size_t kUniqueLetters = 6;
+
+bool isUniqueLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// "<target>.XXXXXX" with a target name of at least one character.
+bool hasTemporaryName(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < kUniqueLetters + 2 || name[length - kUniqueLetters - 1] != '.') {
+    return false;
+  }
+  for (size_t i = length - kUniqueLetters; i < length; ++i) {
+    if (!isUniqueLetter(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path)
     : m_file(nullptr),
@@ -82,6 +111,28 @@ void AtomicFileOutputStream::close() {
     lang::throwError(
         IOException(lang::Format("Failed to close {0} with errno {1}", m_path, double(error))));
   }
+}
+
+int AtomicFileOutputStream::removeLeftovers(const lang::String& folder) {
+  DIR* dir = folder.length() > 0 ? opendir(folder.c_str()) : nullptr;
+  if (!dir) {
+    return 0;
+  }
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (!hasTemporaryName(entry->d_name)) {
+      continue;
+    }
+    // mkstemp makes the file owner-only: a file others may read is no temporary of ours.
+    struct stat status;
+    if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0 &&
+        unlinkat(dirfd(dir), entry->d_name, 0) == 0) {
+      ++removed;
+    }
+  }
+  closedir(dir);
+  return removed;
 }
 
 void AtomicFileOutputStream::discard() {

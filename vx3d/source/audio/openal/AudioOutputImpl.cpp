@@ -40,7 +40,9 @@ AudioOutputImpl::AudioOutputImpl(const AudioConfiguration& config)
       m_masterVolume(-1.0f),
       m_maxGain(1.0f),
       m_bufferSize(0),
-      m_started(false) {
+      m_started(false),
+      m_feederPasses(0),
+      m_testSleepMs(0) {
   config.validate("AudioOutput");
   m_device = alcOpenDevice(nullptr);
   if (m_device) {
@@ -197,8 +199,10 @@ void AudioOutputImpl::wakeFeeder() {
 
 void AudioOutputImpl::threadFunc() {
   while (m_started) {
+    m_feederPasses.fetch_add(1, std::memory_order_relaxed);
     fillBuffer();
-    const auto wait = std::chrono::milliseconds(refillWaitMs());
+    const unsigned testSleep = m_testSleepMs;
+    const auto wait = std::chrono::milliseconds(testSleep > 0 ? testSleep : refillWaitMs());
     std::unique_lock<std::mutex> hold(m_feederMutex);
     m_feederWake.wait_for(hold, wait, [this] { return !m_started; });
   }

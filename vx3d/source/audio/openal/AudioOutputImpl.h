@@ -71,6 +71,14 @@ class AudioOutputImpl : public lang::Object {
 
   static int bufferSizeFor(const AudioConfiguration& config);
 
+  // Refill passes the feeder has made since construction, one per wake-up: tests watch
+  // how often it wakes.
+  unsigned feederPasses() const { return m_feederPasses; }
+  // Tests: the feeder sleeps ms after each pass instead of the computed time (0 restores
+  // that), so that a stop which did not wake it would have to wait the sleep out. Takes
+  // effect from the next pass.
+  void setFeederSleepForTesting(unsigned ms) { m_testSleepMs = ms; }
+
  private:
   void fill(ALuint buffer);
   void threadFunc();
@@ -93,6 +101,8 @@ class AudioOutputImpl : public lang::Object {
   std::atomic<bool> m_started;
   std::mutex m_feederMutex;
   std::condition_variable m_feederWake;
+  std::atomic<unsigned> m_feederPasses;
+  std::atomic<unsigned> m_testSleepMs;
 };
 
 }  // namespace audio

@@ -312,14 +312,15 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::deleteApplication() {
+  // The game saves as it goes: a failure there is a failure at exit like a failed pause.
   try {
     App::deleteApp();
   } catch (const lang::Throwable& e) {
-    std::fprintf(stderr, "Exception while deleting the application: %s\n", messageOf(e).c_str());
+    reportExitFailure(messageOf(e));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Exception while deleting the application: %s\n", e.what());
+    reportExitFailure(lang::String(e.what()));
   } catch (...) {
-    std::fprintf(stderr, "Unknown exception while deleting the application\n");
+    reportExitFailure("Unknown exception while deleting the application");
   }
   // A destructor that threw left the rest of deleteApp undone.
   lang::GlobalStorage::sm_instance.application = nullptr;
@@ -438,6 +439,10 @@ void AppDelegate::reportActivationFailure(const lang::String& message) {
     reportFrameFailure(message);
     return;
   }
+  reportExitFailure(message);
+}
+
+void AppDelegate::reportExitFailure(const lang::String& message) {
   // One alert per run: a failure already shown leaves this one to standard error.
   if (m_exitStatus == 0) {
     showError("Error!", message);

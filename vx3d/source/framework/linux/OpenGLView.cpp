@@ -9,6 +9,7 @@
 
 #include "framework/App.h"
 #include "framework/OSInterface.h"
+#include "lang/AddressSanitizer.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 
@@ -24,7 +25,7 @@ lang::Exception sdlError(const char* pattern) {
 
 const char* const kOpenFailed = "Failed to open the OpenGL view: {0}";
 
-#if defined(__SANITIZE_ADDRESS__)
+#if VX_ADDRESS_SANITIZER
 // A leak report names the module of each block it lists. The OpenGL driver (Mesa's window
 // system part and its rasteriser) is unloaded when the last view closes, before the report,
 // which would leave the driver's own blocks anonymous and unsuppressible; sanitizer builds

@@ -1,11 +1,11 @@
-#include "hgr/RootedPath.h"
+#include "io/RootedPath.h"
 
 #include "io/IOException.h"
 #include "io/PathName.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
-namespace hgr {
+namespace io {
 
 namespace {
 
@@ -47,10 +47,10 @@ bool isNameInsideRoot(const lang::String& name) {
 
 lang::String pathUnderRoot(const lang::String& root, const lang::String& name) {
   if (!isNameInsideRoot(name)) {
-    lang::throwError(io::IOException(
+    lang::throwError(IOException(
         lang::Format("Invalid file name \"{0}\": it must stay inside \"{1}\"", name, root)));
   }
-  return io::PathName(io::PathName(root), io::PathName(name)).toString();
+  return PathName(PathName(root), PathName(name)).toString();
 }
 
-}  // namespace hgr
+}  // namespace io

@@ -1,6 +1,6 @@
 // Joining names from data under their root folder.
 
-#include "hgr/RootedPath.h"
+#include "io/RootedPath.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +24,16 @@ TEST(RootedPath, AcceptsNamesThatStayInsideAndRefusesTheRest) {
       {"a/c:b", false}, {"..\\a", false},     {"a\\..\\..\\b", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.inside, hgr::isNameInsideRoot(c.name)) << c.name;
+    EXPECT_EQ(c.inside, io::isNameInsideRoot(c.name)) << c.name;
   }
 }
 
 TEST(RootedPath, JoinsUnderTheRoot) {
-  EXPECT_EQ(std::string("/r/a/b.png"), hgr::pathUnderRoot("/r", "a/b.png").c_str());
-  EXPECT_EQ(std::string("/r/b"), hgr::pathUnderRoot("/r/", "a/../b").c_str());
-  EXPECT_EQ(std::string("rel/x"), hgr::pathUnderRoot("rel", "./x").c_str());
+  EXPECT_EQ(std::string("/r/a/b.png"), io::pathUnderRoot("/r", "a/b.png").c_str());
+  EXPECT_EQ(std::string("/r/b"), io::pathUnderRoot("/r/", "a/../b").c_str());
+  EXPECT_EQ(std::string("rel/x"), io::pathUnderRoot("rel", "./x").c_str());
   vxtest::expectFailures({
-      {"climbs", [] { hgr::pathUnderRoot("/r", "../x"); }, "IOException",
+      {"climbs", [] { io::pathUnderRoot("/r", "../x"); }, "IOException",
        "Invalid file name \"../x\": it must stay inside \"/r\""},
   });
 }
