@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lang/Debug.h"
+#include "lang/Saturate.h"
 #include "world/RenderObjectData.h"
 
 PhysicsWorld::PhysicsWorld(lua::LuaObject& game, game::Resources* resources,
@@ -68,7 +69,8 @@ void PhysicsWorld::removeAllObjects() {
 void PhysicsWorld::applyWorldAttributes(const lua::LuaTable& attributes, bool multiplierFromLevel) {
   if (!multiplierFromLevel)
     m_gravityForceMultiplier = attributes.getNumber("defaultGravityForceMultiplier");
-  m_simulationIterations = int(attributes.getNumber("simulationIterations"));
+  // A level's number, read as getAimingTime reads it: saturated, NaN as 0.
+  m_simulationIterations = lang::saturatedInt(attributes.getNumber("simulationIterations"));
   m_simulationTimeStepMultiplier = attributes.getNumber("simulationTimeStepMultiplier");
   // The prediction keeps every n-th point; fewer than every point makes no sense.
   const float sampler = attributes.getNumber("simulationStorePointsSampler");

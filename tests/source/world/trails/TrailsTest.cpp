@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -163,6 +164,33 @@ TEST_F(TrailsTest, AimingTimeIsTheWholeIterationsTimesTheStep) {
   }
   run("worldAttributes = nil");
   EXPECT_NE("", fixture.runError("getAimingTime()"));
+}
+
+TEST_F(TrailsTest, TheLevelsIterationCountSaturatesAtTheIntRange) {
+  struct Case {
+    float attribute;
+    int iterations;
+  };
+  const Case cases[] = {
+      {60.9f, 60},
+      {-2.5f, -2},
+      // The last float below 2^31, and 2^31 itself.
+      {2147483520.f, 2147483520},
+      {2147483648.f, INT_MAX},
+      {1e30f, INT_MAX},
+      {-2147483648.f, INT_MIN},
+      {-1e30f, INT_MIN},
+      {std::nanf(""), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    lua::LuaTable attributes(&fixture.lua());
+    attributes.setNumber("simulationIterations", c.attribute);
+    attributes.setNumber("simulationTimeStepMultiplier", 1);
+    attributes.setNumber("simulationStorePointsSampler", 1);
+    game().world().applyWorldAttributes(attributes, true);
+    EXPECT_EQ(c.iterations, game().world().simulationIterations());
+  }
 }
 
 TEST_F(TrailsTest, PredictionKeepsEverySamplerthStep) {
