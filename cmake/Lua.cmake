@@ -20,9 +20,10 @@ target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX)
 target_include_directories(lua51 SYSTEM PUBLIC "${VX_LUA_DIR}")
 # Lua's own C code is not ours to warn about; compiling C as C++ needs -x c++.
 target_compile_options(lua51 PRIVATE -x c++ -w)
-# Lua 5.1 relies on signed wrap-around in places (hashing of number keys); the
-# undefined-behaviour checks are for our code, while memory checks stay on.
+# Lua 5.1 relies on signed wrap-around in places (hashing of number keys) and converts
+# any number to an integer with a plain cast (lua_number2int); the undefined-behaviour
+# checks are for our code, while memory checks stay on.
 if(VX_SANITIZE)
-  target_compile_options(lua51 PRIVATE -fno-sanitize=undefined)
+  target_compile_options(lua51 PRIVATE -fno-sanitize=undefined,float-cast-overflow)
 endif()
 target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})

@@ -134,10 +134,14 @@ void AimStream::draw(const GameView& view) {
   for (int i = m_particles.size() - 1; i >= 0; --i) {
     const StreamParticle& particle = m_particles[i];
     const float s = particle.scale;
-    const int k = int(std::floor(particle.t));
     // A zero scale would put infinities into the batcher; a parameter off the curve
-    // would read outside the points.
-    if (s == 0 || !std::isfinite(s) || !(particle.t >= 0) || k + 3 >= pointCount) {
+    // would read outside the points. A level's negative or NaN speed takes the
+    // parameter there, so it is checked before it becomes an index.
+    if (s == 0 || !std::isfinite(s) || !(particle.t >= 0 && particle.t < float(pointCount))) {
+      continue;
+    }
+    const int k = int(std::floor(particle.t));
+    if (k + 3 >= pointCount) {
       continue;
     }
     state.translation = math::float2(-view.topLeft.x / s, -view.topLeft.y / s);

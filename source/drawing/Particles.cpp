@@ -261,8 +261,10 @@ void Particles::update(float dt, bool inGame, gr::Context* context) {
     p.scale = p.scaleBegin + (p.scaleEnd - p.scaleBegin) * t;
     const int spriteCount = system.sprites.size();
     if (p.animateByLifeTime && spriteCount > 0) {
-      int frame = int(std::ceil(float(spriteCount) * t));
-      frame = frame < 1 ? 1 : frame > spriteCount ? spriteCount : frame;
+      // Bounded before it becomes an integer: a step back makes the age, and so t,
+      // negative without limit.
+      const float at = std::ceil(float(spriteCount) * t);
+      const int frame = at >= 1.f ? (at < float(spriteCount) ? int(at) : spriteCount) : 1;
       if (frame != p.frame) {
         p.spriteName = system.sprites[frame - 1];
         p.sprite = m_resources->getSprite(p.spriteName);

@@ -330,6 +330,28 @@ TEST_F(AimStreamDrawTest, ParticlesLandOnTheCurveInScreenPixels) {
   }
 }
 
+TEST_F(AimStreamDrawTest, ParticlesALevelsSpeedTookOffTheCurveAreNotDrawn) {
+  const float speeds[] = {-1e30f, std::nanf(""), 1e30f};
+  for (const float speed : speeds) {
+    SCOPED_TRACE(speed);
+    lang::Ptr<AimStream> stream = new AimStream(&context(), &fixture.resources());
+    lang::Array<math::float2> points = path(10);
+    stream->setStream(points, AimStream::STREAMTYPE_PARTICLES);
+    stream->setSpawningEnabled(true);
+    stream->setStreamSprite("aim");
+    ASSERT_EQ(3, stream->particles().size());
+    stream->setSpeed(speed);
+    stream->update(0.1f);
+    int onTheCurve = 0;
+    for (const AimStream::StreamParticle& particle : stream->particles()) {
+      onTheCurve += particle.t >= 0 && particle.t < 9 ? 1 : 0;
+    }
+    context().clearRecords();
+    stream->draw(GameView());
+    EXPECT_EQ(size_t(onTheCurve), context().drawings().size());
+  }
+}
+
 TEST_F(AimStreamDrawTest, WorldPassDrawsTheStreamAndFollowsTheAimingAid) {
   AimStream& stream = *renderer().getAimStream();
   stream.setStreamSprite("aim");

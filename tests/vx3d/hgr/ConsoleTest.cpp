@@ -162,6 +162,23 @@ TEST_F(ConsoleTest, DrawsEachPageWithItsTextureAndTheCellsCoordinates) {
   EXPECT_TRUE(context->primitives().empty());
 }
 
+TEST_F(ConsoleTest, FourPagesDrawTheLastOneAndSkipCodesOfThePageAfterIt) {
+  gr::Texture* last = texture(128, 256);
+  console->addPage(last, 3);
+  ASSERT_EQ(4, console->pages());
+  // Code 0x3C1 lies on page 3, the last; code 0x441 on page 4, one past the list.
+  console->put(0, 0, "\xCF\x81\xD1\x81");
+  ASSERT_EQ(2, console->text().size());
+  console->render(context);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  EXPECT_EQ(last, drawn.texture);
+  ASSERT_EQ(6u, drawn.uv.size());
+  // Column 1, row 12 of 8 x 16 cells in a 128 x 256 page.
+  EXPECT_FLOAT_EQ(8.f / 128, drawn.uv[0].x);
+  EXPECT_FLOAT_EQ(192.f / 256, drawn.uv[0].y);
+}
+
 TEST_F(ConsoleTest, DrawsImagesWithTheirSourceRectangles) {
   gr::Texture* picture = texture(64, 32);
   console->drawImage(5, 6, picture);

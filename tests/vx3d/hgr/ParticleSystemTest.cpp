@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,57 @@ TEST_F(ParticleSystemTest, ADelayOfTwoSecondsHoldsEverythingBack) {
   EXPECT_EQ(1, system->emissions().size());
 }
 
+TEST_F(ParticleSystemTest, ATimeStepMustBeAFiniteNumberOfSecondsZeroOrMore) {
+  const std::string path = folder / "fx/effect.prs";
+  struct Case {
+    const char* label;
+    float dt;
+    // What the refusal names the step as; empty when the step is taken.
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"zero", 0.f, ""},
+      {"negative zero", -0.f, ""},
+      {"the largest finite step", FLT_MAX, ""},
+      {"the smallest negative step", -std::numeric_limits<float>::denorm_min(), "-1.4013e-45"},
+      {"half a second back", -0.5f, "-0.5"},
+      {"endless", std::numeric_limits<float>::infinity(), "inf"},
+      {"endlessly back", -std::numeric_limits<float>::infinity(), "-inf"},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), "nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lang::Ptr<ParticleSystem> system =
+        load(steadyText().set("systemrate", "CONSTANT 0.75").set("emissionrate", "CONSTANT 1.5"));
+    run(*system, 2, 1.f);
+    ASSERT_EQ(1, system->emissions().size());
+    const float age = system->age();
+    const float accumulator = system->accumulator();
+    const float emitted = system->emissions()[0].accumulator;
+    const std::vector<float> before = ages(*system);
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { system->update(c.dt); });
+    if (*c.refused == 0) {
+      EXPECT_EQ("none", thrown.kind);
+      EXPECT_EQ(age + c.dt, system->age());
+      continue;
+    }
+    EXPECT_EQ("Exception", thrown.kind);
+    EXPECT_EQ(std::string("Invalid time step ") + c.refused + " for particle system \"" + path +
+                  "\": it must be a finite number of seconds, 0 or more",
+              thrown.message);
+    // Nothing moved: the next good step carries on from where the system was.
+    EXPECT_EQ(age, system->age());
+    EXPECT_EQ(accumulator, system->accumulator());
+    ASSERT_EQ(1, system->emissions().size());
+    EXPECT_EQ(emitted, system->emissions()[0].accumulator);
+    EXPECT_EQ(before, ages(*system));
+    // The emission's half particle and this second's one and a half make two more.
+    system->update(1.f);
+    EXPECT_FLOAT_EQ(age + 1.f, system->age());
+    EXPECT_EQ(before.size() + 2, ages(*system).size());
+  }
+}
+
 TEST_F(ParticleSystemTest, AStopTimeOfZeroLaunchesNothingAndANegativeOneNeverStops) {
   lang::Ptr<ParticleSystem> never = load(steadyText().set("systemstoptime", "CONSTANT 0"));
   run(*never, 5, 1.f);
@@ -207,10 +260,20 @@ TEST_F(ParticleSystemTest, AStopTimeOfZeroLaunchesNothingAndANegativeOneNeverSto
   run(*always, 50, 1.f);
   EXPECT_EQ(50, always->emissions().size());
 
-  // A stop time of 3 s launches during the first three seconds only.
-  lang::Ptr<ParticleSystem> three = load(text.set("systemstoptime", "CONSTANT 3"));
-  run(*three, 10, 1.f);
-  EXPECT_EQ(2, three->emissions().size());
+  // A stop time of 3 s launches during the first three seconds only, counted from the
+  // end of the delay.
+  struct Case {
+    float delay;
+    int emissions;
+  };
+  const Case cases[] = {{0.f, 2}, {2.f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delay);
+    lang::Ptr<ParticleSystem> three = load(text.set("systemstoptime", "CONSTANT 3"));
+    three->setDelay(c.delay);
+    run(*three, 10, 1.f);
+    EXPECT_EQ(c.emissions, three->emissions().size());
+  }
 }
 
 TEST_F(ParticleSystemTest, ANegativeRateResetsTheAccumulator) {
@@ -490,6 +553,16 @@ TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies
   EXPECT_EQ(1u, context->callsStartingWith("createShader(particles").size());
 }
 
+// One particle of size 2, 10 units ahead of a camera at the origin looking along +Z.
+vxtest::ParticleText centredSquare() {
+  return steadyText()
+      .set("emissionmaxparticles", "1")
+      .set("particlestartposition", "POINT 0 0 10")
+      .set("particlestartsize", "CONSTANT 2")
+      .set("particleendsize", "CONSTANT 2")
+      .set("textureframes", "4");
+}
+
 // The quads a system draws, through a context that reports the platform it draws on.
 class ParticleQuadTest : public ParticleSystemTest {
  protected:
@@ -510,6 +583,56 @@ class ParticleQuadTest : public ParticleSystemTest {
     system.update(dt);
     context->clearRecords();
     camera->render(context.ptr());
+  }
+
+  // The vertices of the last draw.
+  size_t drawnVertices() const {
+    return context->primitives().empty() ? 0 : context->primitives().back().positions.size();
+  }
+
+  // Raises the maxima of the shared description of a system of one emission of one
+  // particle after its first draw: the system keeps to its own until reset, then its
+  // lists and the primitive it draws with hold the new ones. Maxima the description's
+  // check refuses are refused by reset, which then changes nothing.
+  void expectMaximaTakenAtReset(size_t verticesPerParticle) {
+    const std::string path = folder / "fx/effect.prs";
+    lang::Ptr<ParticleSystem> system = load(steadyText()
+                                                .set("systemrate", "CONSTANT 10")
+                                                .set("emissionrate", "CONSTANT 10")
+                                                .set("emissionmaxparticles", "1")
+                                                .set("particlelifetime", "CONSTANT -1")
+                                                .set("particlestartposition", "POINT 0 0 10"));
+    draw(*system, 1.f);
+    EXPECT_EQ(verticesPerParticle, drawnVertices());
+    ParticleSystem::Description* d = system->description();
+    d->systemMaxEmissions = 4;
+    d->emissionMaxParticles = 8;
+    draw(*system, 1.f);
+    EXPECT_EQ(1, system->particles());
+    EXPECT_EQ(verticesPerParticle, drawnVertices());
+
+    system->reset();
+    draw(*system, 1.f);
+    EXPECT_EQ(32, system->particles());
+    EXPECT_EQ(32 * verticesPerParticle, drawnVertices());
+
+    // Four emissions of 2,731 particles: one more than a system may hold.
+    d->emissionMaxParticles = 2731;
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { system->reset(); });
+    EXPECT_EQ("IOException", thrown.kind);
+    EXPECT_EQ("Invalid combination in \"" + path +
+                  "\": SystemMaxEmissions x MaxParticles=10924 (out-of-range, max is 10922)",
+              thrown.message);
+    draw(*system, 1.f);
+    EXPECT_EQ(32, system->particles());
+    EXPECT_EQ(32 * verticesPerParticle, drawnVertices());
+    // The last combination a system may hold.
+    d->systemMaxEmissions = 2;
+    d->emissionMaxParticles = 5461;
+    system->reset();
+    draw(*system, 1.f);
+    EXPECT_EQ(20, system->particles());
+    EXPECT_EQ(20 * verticesPerParticle, drawnVertices());
   }
 
   lang::Ptr<hgr::Camera> camera = new hgr::Camera;
@@ -637,6 +760,98 @@ TEST_F(ParticleQuadTest, WorldUpSpritesKeepWorldUpWhenTheCameraRolls) {
   }
 }
 
+TEST_F(ParticleQuadTest, RaisedMaximaTakeEffectAtResetWithAPrimitiveOfTheirSize) {
+  expectMaximaTakenAtReset(6);
+}
+
+TEST_F(ParticleQuadTest, ColoursAndAlphasOutsideZeroToOneDrawAsTheNearestByte) {
+  struct Case {
+    const char* colour;
+    const char* alpha;
+    // Red, green, blue and alpha as bytes.
+    math::float4 bytes;
+  };
+  const Case cases[] = {
+      {"POINT 1 0.5 0", "CONSTANT 0.25", math::float4(255, 127, 0, 63)},
+      {"POINT 2 1.01 1000", "CONSTANT 1.5", math::float4(255, 255, 255, 255)},
+      {"POINT -0.5 -0.001 -1000", "CONSTANT -2", math::float4(0, 0, 0, 0)},
+      {"POINT 0.999 0.004 -0.004", "CONSTANT 1.004", math::float4(254, 1, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    lang::Ptr<ParticleSystem> system = load(centredSquare()
+                                                .set("particlestartcolor", c.colour)
+                                                .set("particleendcolor", c.colour)
+                                                .set("particlestartalpha", c.alpha)
+                                                .set("particleendalpha", c.alpha));
+    draw(*system, 1.f);
+    ASSERT_EQ(1u, context->primitives().size());
+    const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+    ASSERT_EQ(6u, drawn.colours.size());
+    for (const math::float4& colour : drawn.colours) {
+      EXPECT_EQ(c.bytes, colour);
+    }
+    system->unlink();
+  }
+}
+
+TEST_F(ParticleQuadTest, AStepBackBetweenDrawsIsRefusedAndTheDrawnFramesStayInTheTable) {
+  // Ten steps of 0.1 s, one of -0.5 s and one of 0.1 s, then a draw, with the frame
+  // chosen from the age over a life of 1 s.
+  lang::Ptr<ParticleSystem> system = load(steadyText()
+                                              .set("systemrate", "CONSTANT 10")
+                                              .set("emissionrate", "CONSTANT 10")
+                                              .set("emissionmaxparticles", "16")
+                                              .set("particlelifetime", "CONSTANT 1")
+                                              .set("particlestartposition", "POINT 0 0 10")
+                                              .set("textureframes", "16")
+                                              .set("textureanimation", "LIFE")
+                                              .set("textureframerate", "100"));
+  run(*system, 10, 0.1f);
+  EXPECT_EQ("Exception", vxtest::thrownBy([&] { system->update(-0.5f); }).kind);
+  draw(*system, 0.1f);
+  ASSERT_GT(system->particles(), 2);
+  for (const float age : ages(*system)) {
+    EXPECT_GE(age, 0.f);
+  }
+  for (const Particle& p : system->emissions()[0].particles) {
+    EXPECT_GE(p.frame, 0);
+    EXPECT_LT(p.frame, 16);
+  }
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(size_t(6 * system->particles()), drawn.uv.size());
+  for (const math::float4& uv : drawn.uv) {
+    EXPECT_GE(uv.x, 0.f);
+    EXPECT_LE(uv.x, 1.f);
+    EXPECT_GE(uv.y, 0.f);
+    EXPECT_LE(uv.y, 1.f);
+  }
+}
+
+TEST_F(ParticleQuadTest, AFrameTheSharedTableNoLongerHoldsIsDrawnAsItsLastFrame) {
+  lang::Ptr<ParticleSystem> system = load(centredSquare()
+                                              .set("particlelifetime", "CONSTANT 2")
+                                              .set("textureframes", "16")
+                                              .set("textureanimation", "LIFE")
+                                              .set("textureframerate", "100"));
+  system->update(1.9f);
+  system->update(0.01f);
+  ASSERT_EQ(15, onlyParticle(*system).frame);
+  // A copy on the same description is reset for four frames: the table now holds four.
+  lang::Ptr<ParticleSystem> copy = static_cast<ParticleSystem*>(system->clone());
+  system->description()->textureFrames = 4;
+  copy->reset();
+  ASSERT_EQ(8, system->description()->frameTable.size());
+  draw(*system, 0.f);
+  ASSERT_EQ(1u, context->primitives().size());
+  const vxtest::DrawnPrimitive& drawn = context->primitives()[0];
+  ASSERT_EQ(6u, drawn.uv.size());
+  // Frame 3 of the two by two grid, the table's last.
+  EXPECT_EQ(math::float4(0.5f, 0.5f, 0, 0), drawn.uv[0]);
+  EXPECT_EQ(math::float4(1, 1, 0, 0), drawn.uv[2]);
+}
+
 // A context turned a quarter: its viewport is 240 x 320 and the halves change places.
 class ParticleRotatedQuadTest : public ParticleQuadTest {
  protected:
@@ -670,13 +885,8 @@ class ParticleScreenQuadTest : public ParticleQuadTest {
   ParticleScreenQuadTest() : ParticleQuadTest(gr::Context::PLATFORM_DX) {}
 };
 
-vxtest::ParticleText centredSquare() {
-  return steadyText()
-      .set("emissionmaxparticles", "1")
-      .set("particlestartposition", "POINT 0 0 10")
-      .set("particlestartsize", "CONSTANT 2")
-      .set("particleendsize", "CONSTANT 2")
-      .set("textureframes", "4");
+TEST_F(ParticleScreenQuadTest, RaisedMaximaTakeEffectAtResetWithAPrimitiveOfTheirSize) {
+  expectMaximaTakenAtReset(6);
 }
 
 TEST_F(ParticleScreenQuadTest, ADxContextGetsTheQuadInPixels) {
@@ -705,6 +915,10 @@ class ParticleIndexedQuadTest : public ParticleQuadTest {
  protected:
   ParticleIndexedQuadTest() : ParticleQuadTest(gr::Context::PLATFORM_N3D) {}
 };
+
+TEST_F(ParticleIndexedQuadTest, RaisedMaximaTakeEffectAtResetWithAPrimitiveOfTheirSize) {
+  expectMaximaTakenAtReset(4);
+}
 
 TEST_F(ParticleIndexedQuadTest, AnN3dContextGetsFourVerticesAndSixIndicesAParticle) {
   lang::Ptr<ParticleSystem> system = load(centredSquare().set("systemmaxemissions", "2"));

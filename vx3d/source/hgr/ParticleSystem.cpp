@@ -17,6 +17,8 @@
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/throwError.h"
 #include "math/float4.h"
 #include "math/std/float4x4.h"
 
@@ -175,10 +177,9 @@ ParticleSystem::ParticleSystem(Description* description)
       m_delay(0),
       m_parentVelocity(0, 0, 0),
       m_userNormalBasis(1.f) {
-  // The check guards what the simulation divides by and how much it may allocate.
-  description->check("particle system description");
-  m_userNormalBasis.generateOrthonormalBasisFromZ(description->particleUserNormal);
   setClassId(NODE_PARTICLESYSTEM);
+  // Checks the description first: it guards what the simulation divides by and how
+  // much it may allocate.
   refreshCachedValues();
   restart();
 }
@@ -228,16 +229,29 @@ void ParticleSystem::restart() {
   m_emissions.clear();
 }
 
+lang::String ParticleSystem::descriptionName() const {
+  return name().length() > 0 ? name() : lang::String("particle system description");
+}
+
 void ParticleSystem::refreshCachedValues() {
   Description& d = *m_description;
+  // The maxima size the lists and the render primitive, and the frame count bounds the
+  // frame table: they are taken only after the check has bounded them.
+  d.check(descriptionName());
+  if (d.systemMaxEmissions != m_maxEmissions || d.emissionMaxParticles != m_maxParticles) {
+    m_primitive = nullptr;
+  }
+  m_maxEmissions = d.systemMaxEmissions;
+  m_maxParticles = d.emissionMaxParticles;
+  m_frames = d.textureFrames;
   // Only the emission list is sized ahead: each emission's particles grow as they are
   // emitted, up to the maximum the description's check bounds.
-  if (m_emissions.capacity() < d.systemMaxEmissions) {
-    m_emissions.setNewCapacity(d.systemMaxEmissions);
+  if (m_emissions.capacity() < m_maxEmissions) {
+    m_emissions.setNewCapacity(m_maxEmissions);
   }
   m_emissions.clear();
 
-  const int frames = std::max(d.textureFrames, 1);
+  const int frames = std::max(m_frames, 1);
   int side = 1;
   while ((side + 1) * (side + 1) <= frames) {
     ++side;
@@ -269,6 +283,16 @@ void ParticleSystem::getShaders(lang::Array<gr::Shader*>& shaders) {
 }
 
 void ParticleSystem::update(float dt) {
+  // Time does not run backwards here: a negative step would make ages negative and
+  // frames fall outside their table, and one that is not a number would leave every
+  // age and accumulator NaN for good. Either is the caller's fault, so it is named
+  // rather than hidden as a pause.
+  if (!(dt >= 0.f && dt <= FLT_MAX)) {
+    lang::throwError(lang::Exception(lang::Format(
+        "Invalid time step {0} for particle system \"{1}\": it must be a finite number of "
+        "seconds, 0 or more",
+        dt, descriptionName())));
+  }
   const Description& d = *m_description;
   m_age += dt;
   if (m_delay > m_age) {
@@ -291,9 +315,9 @@ void ParticleSystem::update(float dt) {
     if (m_accumulator < 0) {
       m_accumulator = 0;
     } else {
-      m_accumulator = std::min(m_accumulator, float(d.systemMaxEmissions));
+      m_accumulator = std::min(m_accumulator, float(m_maxEmissions));
       for (; m_accumulator >= 1; m_accumulator -= 1) {
-        Emission* emission = getNew(m_emissions, d.systemMaxEmissions, d.systemLimitKill);
+        Emission* emission = getNew(m_emissions, m_maxEmissions, d.systemLimitKill);
         if (emission != nullptr) {
           emission->age = 0;
           emission->stopTime = d.emissionStopTime.getRandomFloat();
@@ -319,10 +343,9 @@ void ParticleSystem::update(float dt) {
       if (emission.accumulator < 0) {
         emission.accumulator = 0;
       } else {
-        emission.accumulator = std::min(emission.accumulator, float(d.emissionMaxParticles));
+        emission.accumulator = std::min(emission.accumulator, float(m_maxParticles));
         for (; emission.accumulator >= 1; emission.accumulator -= 1) {
-          Particle* particle =
-              getNew(emission.particles, d.emissionMaxParticles, d.emissionLimitKill);
+          Particle* particle = getNew(emission.particles, m_maxParticles, d.emissionLimitKill);
           if (particle != nullptr) {
             initParticle(*particle, emission, world);
           }
@@ -357,15 +380,17 @@ void ParticleSystem::nextFrame(Particle& p, float dt, float framePeriod) const {
   if (std::fmod(p.age, framePeriod) + dt < framePeriod) {
     return;
   }
-  const int frames = d.textureFrames;
+  const int frames = m_frames;
   switch (d.textureAnimation) {
     case ANIMATION_LOOP:
       p.frame = (p.frame + 1) % frames;
       break;
     case ANIMATION_LIFE:
-      // A particle that never dies by age stays on its frame.
+      // A particle that never dies by age stays on its frame; the share of the life in
+      // frames is bounded to the table before it becomes an integer.
       if (p.lifetime > 0) {
-        p.frame = std::min(int(p.age / p.lifetime * float(frames)), frames - 1);
+        const float at = p.age / p.lifetime * float(frames);
+        p.frame = at > 0.f ? int(std::min(at, float(frames - 1))) : 0;
       }
       break;
     default:
@@ -391,7 +416,7 @@ void ParticleSystem::initParticle(Particle& p, const Emission& emission,
   p.colourChange = ratePerSecond(p.colour, d.particleEndColor.getRandomFloat3(), p.lifetime);
   p.alpha = d.particleStartAlpha.getRandomFloat();
   p.alphaChange = ratePerSecond(p.alpha, d.particleEndAlpha.getRandomFloat(), p.lifetime);
-  p.frame = d.textureAnimation == ANIMATION_RANDOM ? std::rand() % d.textureFrames : 0;
+  p.frame = d.textureAnimation == ANIMATION_RANDOM ? std::rand() % m_frames : 0;
   p.velocity = world.rotate(d.particleStartVelocity.getRandomFloat3() + d.wind) + m_parentVelocity;
   p.position = world.transform(d.particleStartPosition.getRandomFloat3() + emission.position);
   p.orientation = m_userNormalBasis;
@@ -573,8 +598,12 @@ int ParticleSystem::writeTriangles(gr::Primitive* primitive,
 
 void ParticleSystem::frameCorners(int frame, math::float2 (&corners)[4]) const {
   const Description& d = *m_description;
-  const float u = d.frameTable[2 * frame];
-  const float v = d.frameTable[2 * frame + 1];
+  // Another system on the shared description may have rebuilt the table for fewer
+  // frames than this one's particles show: they take its last frame.
+  const int frames = d.frameTable.size() / 2;
+  frame = std::max(0, std::min(frame, frames - 1));
+  const float u = frames > 0 ? d.frameTable[2 * frame] : 0.f;
+  const float v = frames > 0 ? d.frameTable[2 * frame + 1] : 0.f;
   const float c = d.frameCellSize;
   corners[0] = math::float2(u, v);
   corners[1] = math::float2(u + c, v);
@@ -583,8 +612,7 @@ void ParticleSystem::frameCorners(int frame, math::float2 (&corners)[4]) const {
 }
 
 int ParticleSystem::capacity() const {
-  const Description& d = *m_description;
-  return d.systemMaxEmissions * d.emissionMaxParticles;
+  return m_maxEmissions * m_maxParticles;
 }
 
 void ParticleSystem::renderGLES2(gr::Context* context, Camera* camera) {

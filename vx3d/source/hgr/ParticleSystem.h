@@ -116,7 +116,8 @@ class ParticleSystem : public Visual {
 
   Node* clone() const override;
 
-  // Advances the simulation by dt seconds and sets the world bounding box.
+  // Advances the simulation by dt seconds and sets the world bounding box. A step that
+  // is negative or not finite throws lang::Exception and changes nothing.
   void update(float dt);
   // Draws every particle with the description's shader when the priority is the
   // shader's, on gles2, n3d and dx contexts.
@@ -129,7 +130,11 @@ class ParticleSystem : public Visual {
   void reset();
   // Back to no emissions, age 0 and a new stop time.
   void restart();
-  // Makes room for the emissions and rebuilds the description's frame table.
+  // Checks the description (io::IOException, nothing changed, when it fails), takes its
+  // maximum emissions, particles and frame count as the ones this system keeps to until
+  // the next refresh (the description is shared and may change under it), empties the
+  // emission list and rebuilds the description's frame table. A render primitive of
+  // other maxima is dropped; the next draw obtains one of the new size.
   void refreshCachedValues();
 
   // The system stays frozen until its age reaches the delay.
@@ -197,11 +202,18 @@ class ParticleSystem : public Visual {
   void frameCorners(int frame, math::float2 (&corners)[4]) const;
   // The most particles the system holds.
   int capacity() const;
+  // The name of this system in the description's check.
+  lang::String descriptionName() const;
   void renderGLES2(gr::Context* context, Camera* camera);
   void renderDX(gr::Context* context, Camera* camera);
   void renderN3D(gr::Context* context, Camera* camera);
 
   lang::Ptr<Description> m_description;
+  // The description's maxima and frame count at the last refreshCachedValues: the
+  // emission and particle lists, the render primitive and the frame choice keep to them.
+  int m_maxEmissions = 0;
+  int m_maxParticles = 0;
+  int m_frames = 1;
   lang::Array<Emission> m_emissions;
   float m_age;
   float m_timeSinceRender;

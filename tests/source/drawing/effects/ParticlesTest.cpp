@@ -299,13 +299,15 @@ TEST_F(ParticlesTest, MenuParticlesMoveWithTheScreenHeight) {
 TEST_F(ParticlesTest, LifeTimeAnimationStepsThroughTheSprites) {
   spawn("addParticles('frames', 1, 0, 0, 0, 0, 0)");
   EXPECT_EQ(particles().particles()[0].spriteName, "block");
-  // lifeTime 4, four sprites: frame = ceil(4 * age / 4) = ceil(age).
+  // lifeTime 4, four sprites: frame = ceil(4 * age / 4) = ceil(age). A step far back
+  // takes the age below any integer: the first sprite.
   struct Step {
     float dt;
     const char* sprite;
     int frame;
-  } const steps[] = {{0.5f, "block", 1}, {0.5f, "block", 1}, {0.01f, "quib", 2},
-                     {1.0f, "trail", 3}, {1.5f, "puff", 4},  {0.49f, "puff", 4}};
+  } const steps[] = {{0.5f, "block", 1},  {0.5f, "block", 1}, {0.01f, "quib", 2},
+                     {1.0f, "trail", 3},  {1.5f, "puff", 4},  {0.49f, "puff", 4},
+                     {-1e30f, "block", 1}};
   for (const Step& s : steps) {
     particles().update(s.dt, true, &context());
     ASSERT_EQ(live(), 1);

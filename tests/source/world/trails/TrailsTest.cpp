@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -164,6 +165,35 @@ TEST_F(TrailsTest, AimingTimeIsTheWholeIterationsTimesTheStep) {
   }
   run("worldAttributes = nil");
   EXPECT_NE("", fixture.runError("getAimingTime()"));
+}
+
+TEST_F(TrailsTest, TheLevelsIterationCountIsConvertedWithinTheIntRange) {
+  struct Case {
+    float attribute;
+    int iterations;
+  };
+  const int most = PhysicsWorld::MAX_SIMULATION_ITERATIONS;
+  const Case cases[] = {
+      {60.9f, 60},
+      {-2.5f, -2},
+      // The last float below 2^31, and 2^31 itself: no undefined conversion on the way to
+      // the bound.
+      {2147483520.f, most},
+      {2147483648.f, most},
+      {1e30f, most},
+      {-2147483648.f, INT_MIN},
+      {-1e30f, INT_MIN},
+      {std::nanf(""), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    lua::LuaTable attributes(&fixture.lua());
+    attributes.setNumber("simulationIterations", c.attribute);
+    attributes.setNumber("simulationTimeStepMultiplier", 1);
+    attributes.setNumber("simulationStorePointsSampler", 1);
+    game().world().applyWorldAttributes(attributes, true);
+    EXPECT_EQ(c.iterations, game().world().simulationIterations());
+  }
 }
 
 TEST_F(TrailsTest, PredictionKeepsEverySamplerthStep) {
