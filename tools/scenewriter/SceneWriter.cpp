@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "io/RootedPath.h"
+#include "lang/String.h"
+
 namespace scenewriter {
 
 namespace {
@@ -549,6 +552,16 @@ void checkString(const std::string& s) {
   }
 }
 
+// The loader reads texture and shader names below their folders and refuses one that
+// would leave them.
+void checkFileName(const char* what, const std::string& name) {
+  checkString(name);
+  if (!io::isNameInsideRoot(lang::String(name.c_str()))) {
+    refuse(std::string(what) + " " + name + ": the name must stay inside its folder (no ../, " +
+           "no absolute name, no drive)");
+  }
+}
+
 bool finite(const std::vector<float>& values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -878,14 +891,14 @@ void check(const Scene& scene) {
     refuse("fog type outside 0..255");
   }
   for (const Texture& t : scene.textures) {
-    checkString(t.file);
+    checkFileName("texture", t.file);
     if (t.type != 0 && t.type != 1) {
       refuse("texture " + t.file + ": type is 0 or 1");
     }
   }
   for (const Material& m : scene.materials) {
     checkString(m.name);
-    checkString(m.shader);
+    checkFileName("shader", m.shader);
     if (scene.platform == PLATFORM_GL1) {
       checkGl1Shader(m);
     }

@@ -139,6 +139,12 @@ TEST(SceneWriterTest, CheckRefusesWhatTheLoaderRefuses) {
        "version 170 has no platform field, so its files load only on platform 0 (dx), not on "
        "gl1: write version 180 or later"},
       {"platform 9\n", "platform 9 is not one of 0..8 (6 gl1, 7 gl2)"},
+      {"texture ../up.png\n",
+       "texture ../up.png: the name must stay inside its folder (no ../, no absolute name, no "
+       "drive)"},
+      {"material m /shaders/lit\n",
+       "shader /shaders/lit: the name must stay inside its folder (no ../, no absolute name, no "
+       "drive)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.first);

@@ -2,12 +2,12 @@
 
 #include "gr/Shader.h"
 #include "hgr/Globals.h"
-#include "hgr/RootedPath.h"
 #include "io/FileBundle.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
 #include "io/FindFile.h"
 #include "io/IOException.h"
+#include "io/RootedPath.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -194,7 +194,7 @@ void DefaultResourceManager::registerListedTexture(const lang::String& root,
     lang::throwError(io::IOException(lang::Format(
         "Line longer than {1} characters in texture list {0}", listFile, double(MAX_LIST_LINE))));
   }
-  const lang::String path = pathUnderRoot(root, line);
+  const lang::String path = io::pathUnderRoot(root, line);
   m_textures[baseName(path)].filename = path;
 }
 

@@ -13,9 +13,9 @@
 #include "hgr/Camera.h"
 #include "hgr/DefaultResourceManager.h"
 #include "hgr/ParticleSystemDescription.h"
-#include "hgr/RootedPath.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
+#include "io/RootedPath.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/throwError.h"
@@ -203,8 +203,8 @@ void ParticleSystem::load(gr::Context* context, const lang::String& filename,
     manager = DefaultResourceManager::get(context);
   }
   // The names come from the file: they must stay inside their folders.
-  d.texture = manager->getTexture(pathUnderRoot(textures, d.textureName));
-  d.shader = manager->getShader(pathUnderRoot(shaders, d.shaderName), 0);
+  d.texture = manager->getTexture(io::pathUnderRoot(textures, d.textureName));
+  d.shader = manager->getShader(io::pathUnderRoot(shaders, d.shaderName), 0);
   d.shader->setTexture("BASEMAP", d.texture);
   refreshCachedValues();
   restart();

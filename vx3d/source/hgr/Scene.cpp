@@ -19,7 +19,6 @@
 #include "hgr/Mesh.h"
 #include "hgr/ParticleSystem.h"
 #include "hgr/ResourceManager.h"
-#include "hgr/RootedPath.h"
 #include "hgr/SceneInputStream.h"
 #include "hgr/SceneOutputStream.h"
 #include "hgr/Visual.h"
@@ -28,6 +27,7 @@
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "io/PropertyParser.h"
+#include "io/RootedPath.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
@@ -56,11 +56,11 @@ lang::String chooseFolder(const lang::String& argument, const lang::String& file
 // folder they are named in, whatever the file says.
 lang::String nameInFolder(const lang::String& fileName, const char* what,
                           const lang::String& folder, const lang::String& name) {
-  if (!isNameInsideRoot(name)) {
+  if (!io::isNameInsideRoot(name)) {
     fail("Failed to load scene \"{0}\". Invalid {1} name \"{2}\": it must stay inside \"{3}\".",
          fileName, what, name, folder);
   }
-  return pathUnderRoot(folder, name);
+  return io::pathUnderRoot(folder, name);
 }
 
 bool isDrawable(Node::NodeClassId id) {
