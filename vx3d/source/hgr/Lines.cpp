@@ -4,6 +4,7 @@
 
 #include "gr/Context.h"
 #include "gr/Primitive.h"
+#include "gr/ShaderPasses.h"
 #include "hgr/Camera.h"
 
 namespace hgr {
@@ -150,39 +151,35 @@ void Lines::render(gr::Context* context, Camera* camera, int priority) {
     m_capacity = count;
   }
 
-  gr::VertexFormat format;
-  format.addPosition(gr::VertexFormat::V3_32);
-  format.addDiffuse(gr::VertexFormat::V4_8);
-  // The context owns its dynamic primitives; holding one for the draw keeps it ours.
-  lang::Ptr<gr::Primitive> primitive =
-      context->getDynamicPrimitive(gr::Primitive::PRIM_LINE, format, 2 * m_capacity, 0);
-  primitive->setVertexRangeBegin(0);
-  primitive->setVertexRangeEnd(2 * count);
-  primitive->setShader(m_shader);
-  {
-    gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
-    for (int i = 0; i < count; ++i) {
-      const Line& line = m_lines[i];
-      const math::float4 positions[2] = {math::float4(line.start, 1.f),
-                                         math::float4(line.end, 1.f)};
-      const math::float4 colors[2] = {vertexColor(line.startColor), vertexColor(line.endColor)};
-      primitive->setVertexPositions(2 * i, positions, 2);
-      primitive->setVertexDiffuseColors(2 * i, colors, 2);
-    }
-  }
-
-  const int passes = m_shader->begin();
-  if (passes > 0) {
-    m_shader->setMatrix(gr::Shader::TOTALTM, total);
-    m_shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(world));
-    m_shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(camera->cachedViewTransform()));
-    for (int pass = 0; pass < passes; ++pass) {
-      m_shader->beginPass(pass);
-      primitive->render();
-      m_shader->endPass();
-    }
-  }
-  m_shader->end();
+  // The context owns its dynamic primitives; holding one for the draw keeps it ours. It
+  // is taken and filled only once the shader has begun: beginning flushes the 2D batcher,
+  // whose line batches draw from the same pool in the same format.
+  lang::Ptr<gr::Primitive> primitive;
+  gr::drawPasses(
+      m_shader,
+      [&] {
+        gr::VertexFormat format;
+        format.addPosition(gr::VertexFormat::V3_32);
+        format.addDiffuse(gr::VertexFormat::V4_8);
+        primitive =
+            context->getDynamicPrimitive(gr::Primitive::PRIM_LINE, format, 2 * m_capacity, 0);
+        primitive->setVertexRangeBegin(0);
+        primitive->setVertexRangeEnd(2 * count);
+        primitive->setShader(m_shader);
+        gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
+        for (int i = 0; i < count; ++i) {
+          const Line& line = m_lines[i];
+          const math::float4 positions[2] = {math::float4(line.start, 1.f),
+                                             math::float4(line.end, 1.f)};
+          const math::float4 colors[2] = {vertexColor(line.startColor), vertexColor(line.endColor)};
+          primitive->setVertexPositions(2 * i, positions, 2);
+          primitive->setVertexDiffuseColors(2 * i, colors, 2);
+        }
+        m_shader->setMatrix(gr::Shader::TOTALTM, total);
+        m_shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(world));
+        m_shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(camera->cachedViewTransform()));
+      },
+      [&primitive] { primitive->render(); });
 }
 
 void Lines::getShaders(lang::Array<gr::Shader*>& shaders) {
