@@ -166,7 +166,9 @@ void uniform(GLint location, const math::float4& v) {
   glUniform4f(location, v.x, v.y, v.z, v.w);
 }
 
-// The peer: the same program, cubes and pixels through bare OpenGL calls.
+// The peer: the same program, cubes and pixels through bare OpenGL calls. Its uniform
+// values go behind the back end's record of what the program holds, so it runs after the
+// pipe's benchmarks.
 void BM_BareOpenGL(benchmark::State& state) {
   const int count = int(state.range(0));
   Scene scene(count);

@@ -145,14 +145,6 @@ void VertexFormat::setAlignEach(int align) {
   m_alignEach = uint8_t(align);
 }
 
-VertexFormat::DataFormat VertexFormat::getDataFormat(DataType type) const {
-  if (type < 0 || type >= DT_SIZE) {
-    return NONE;
-  }
-  const uint8_t byte = m_formats[type / 2];
-  return DataFormat((type & 1) ? byte >> 4 : byte & 0x0F);
-}
-
 int VertexFormat::textureCoordinates() const {
   int layers = 0;
   while (layers < 4 && getDataFormat(DataType(DT_TEX0 + layers)) != NONE) {
