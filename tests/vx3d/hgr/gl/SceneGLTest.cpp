@@ -14,6 +14,7 @@
 #include "hgr/Console.h"
 #include "hgr/Lines.h"
 #include "support/TempFolder.h"
+#include "vx3d/gr/gl/GLPixels.h"
 #include "vx3d/gr/gl/GLTest.h"
 
 namespace {
@@ -142,6 +143,34 @@ TEST_F(SceneGLTest, ALineCubeLandsWhereTheCameraProjectsIt) {
           << probe.label << " at " << x << "," << y;
     }
   }
+}
+
+// A 2D line still waiting in the batcher is drawn when the scene's lines begin their
+// shader, from the same pool of primitives and in the same format: both must show, each
+// with its own vertices.
+TEST_F(SceneGLTest, LinesDrawTheirOwnVerticesAfterAPending2DLine) {
+  // The 2D line's built-in shader comes from the demo data's folder.
+  m_context->setShaderPath(vxtest::demoShaderFolder().c_str());
+  lang::Ptr<hgr::Lines> cube = new hgr::Lines(m_context, shaderPath("lines3d"));
+  cube->addBox(math::float3x4(1.f), math::float3(0, 0, 0), math::float3(1, 1, 1),
+               math::float4(1, 0, 0, 1));
+  cube->linkTo(scene);
+  cube->setPosition(math::float3(-0.5f, -0.5f, 3.f));
+  cube->computeBound();
+  cube->setBoundRadius(1.f);
+
+  m_context->clear(0xFF000000u, true, true, false);
+  // Across the window ten pixels below its top, in window coordinates from the top.
+  m_context->drawLine2D(0xFFFFFFFFu, 0, 10, W, 10, 1);
+  camera->render(m_context);
+  m_context->present();
+
+  int x = 0;
+  int y = 0;
+  // The first edge the cube adds: the one the batch would have written over.
+  project(math::float3(0, 0.5f, 3), &x, &y);
+  EXPECT_TRUE(colourNear(x, y, RED)) << "front top edge at " << x << "," << y;
+  EXPECT_TRUE(colourNear(W / 4, H - 11, WHITE)) << "the 2D line";
 }
 
 TEST_F(SceneGLTest, AConsoleStringDrawsItsGlyphCells) {
