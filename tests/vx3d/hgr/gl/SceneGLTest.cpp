@@ -77,6 +77,17 @@ class SceneGLTest : public vxtest::GLContextTest {
 
   lang::String shaderPath(const char* name) { return (folder / name).c_str(); }
 
+  // A red line cube from (-0.5, -0.5, 3) to (0.5, 0.5, 4), seen from the origin along +z.
+  void addLineCube() {
+    lang::Ptr<hgr::Lines> cube = new hgr::Lines(m_context, shaderPath("lines3d"));
+    cube->addBox(math::float3x4(1.f), math::float3(0, 0, 0), math::float3(1, 1, 1),
+                 math::float4(1, 0, 0, 1));
+    cube->linkTo(scene);
+    cube->setPosition(math::float3(-0.5f, -0.5f, 3.f));
+    cube->computeBound();
+    cube->setBoundRadius(1.f);
+  }
+
   // The window pixel (bottom-up) of a world point, from the camera's angles: x and y
   // over z scaled by the cotangents of the half angles.
   void project(const math::float3& p, int* x, int* y) const {
@@ -108,14 +119,7 @@ const vxtest::Pixel WHITE = {255, 255, 255, 255};
 const vxtest::Pixel BLACK = {0, 0, 0, 255};
 
 TEST_F(SceneGLTest, ALineCubeLandsWhereTheCameraProjectsIt) {
-  lang::Ptr<hgr::Lines> cube = new hgr::Lines(m_context, shaderPath("lines3d"));
-  cube->addBox(math::float3x4(1.f), math::float3(0, 0, 0), math::float3(1, 1, 1),
-               math::float4(1, 0, 0, 1));
-  cube->linkTo(scene);
-  // The cube from (-0.5, -0.5, 3) to (0.5, 0.5, 4), seen from the origin along +z.
-  cube->setPosition(math::float3(-0.5f, -0.5f, 3.f));
-  cube->computeBound();
-  cube->setBoundRadius(1.f);
+  addLineCube();
 
   m_context->clear(0xFF000000u, true, true, false);
   camera->render(m_context);
@@ -151,13 +155,7 @@ TEST_F(SceneGLTest, ALineCubeLandsWhereTheCameraProjectsIt) {
 TEST_F(SceneGLTest, LinesDrawTheirOwnVerticesAfterAPending2DLine) {
   // The 2D line's built-in shader comes from the demo data's folder.
   m_context->setShaderPath(vxtest::demoShaderFolder().c_str());
-  lang::Ptr<hgr::Lines> cube = new hgr::Lines(m_context, shaderPath("lines3d"));
-  cube->addBox(math::float3x4(1.f), math::float3(0, 0, 0), math::float3(1, 1, 1),
-               math::float4(1, 0, 0, 1));
-  cube->linkTo(scene);
-  cube->setPosition(math::float3(-0.5f, -0.5f, 3.f));
-  cube->computeBound();
-  cube->setBoundRadius(1.f);
+  addLineCube();
 
   m_context->clear(0xFF000000u, true, true, false);
   // Across the window ten pixels below its top, in window coordinates from the top.
