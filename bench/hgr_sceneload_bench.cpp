@@ -1,16 +1,17 @@
 // Loading generated scene files (1, 100 and 1,000 meshes; one primitive of 64k vertices;
-// an animation of 10,000 keys per channel) through hgr::Scene, against two peers on the
-// same bytes: a plain read of the file into memory, and that read plus a copy of the
-// vertex data into the context's vertex buffers, the least a loader must do.
+// 100,000 triangles in five primitives of shared vertices; an animation of 10,000 keys per
+// channel) through hgr::Scene, against two peers on the same bytes: a plain read of the
+// file into memory in one call, and that read plus a copy of the vertex data into the
+// context's vertex buffers, the least a loader must do.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,32 @@ scenewriter::Primitive grid(int vertices) {
   p.streams = {positions, normals};
   for (int i = 0; i + 2 < vertices; i += 3) {
     p.indices.insert(p.indices.end(), {i, i + 1, i + 2});
+  }
+  return p;
+}
+
+// A side x side grid of vertices with positions, normals and texture coordinates, two
+// triangles a cell: about two triangles a vertex, as in a scanned model.
+scenewriter::Primitive sharedGrid(int side) {
+  scenewriter::Primitive p;
+  p.vertices = side * side;
+  scenewriter::Stream positions{"DT_POSITION", "V3_32", {}};
+  scenewriter::Stream normals{"DT_NORMAL", "V3_32", {}};
+  scenewriter::Stream uv{"DT_TEX0", "V2_32", {}};
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      positions.values.insert(positions.values.end(),
+                              {float(x), float(y), std::sin(float(x + y) * 0.1f)});
+      normals.values.insert(normals.values.end(), {0.f, 0.f, -1.f});
+      uv.values.insert(uv.values.end(), {float(x) / float(side), float(y) / float(side)});
+    }
+  }
+  p.streams = {positions, normals, uv};
+  for (int y = 0; y + 1 < side; ++y) {
+    for (int x = 0; x + 1 < side; ++x) {
+      const int i = y * side + x;
+      p.indices.insert(p.indices.end(), {i, i + 1, i + side, i + 1, i + side + 1, i + side});
+    }
   }
   return p;
 }
@@ -84,7 +111,15 @@ class SceneFile {
   size_t size;
 };
 
+// vertices -1 stands for the 100,000-triangle model: meshes meshes of 20,000 triangles.
 scenewriter::Scene sceneOf(const benchmark::State& state) {
+  if (state.range(1) < 0) {
+    scenewriter::Scene s = generated(int(state.range(0)), 3, 0);
+    for (scenewriter::Primitive& p : s.primitives) {
+      p = sharedGrid(101);
+    }
+    return s;
+  }
   return generated(int(state.range(0)), int(state.range(1)), int(state.range(2)));
 }
 
@@ -102,16 +137,23 @@ void BM_SceneLoad(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
 }
 
-std::vector<char> readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// One read call for the whole file, its size known beforehand.
+std::vector<char> readAll(const std::string& path, size_t size) {
+  std::vector<char> bytes(size);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  const size_t got = file ? std::fread(bytes.data(), 1, size, file) : 0;
+  if (file) {
+    std::fclose(file);
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 // Peer: the file's bytes into memory, nothing more.
 void BM_RawRead(benchmark::State& state) {
   SceneFile file(sceneOf(state));
   for (auto _ : state) {
-    std::vector<char> bytes = readAll(file.path);
+    std::vector<char> bytes = readAll(file.path, file.size);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
@@ -123,18 +165,21 @@ void BM_RawReadAndVertexCopy(benchmark::State& state) {
   SceneFile file(scene);
   lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(64, 64);
   context->setRecording(false);
-  gr::VertexFormat format;
-  format.addPosition(gr::VertexFormat::V3_32).addNormal(gr::VertexFormat::V3_32);
   for (auto _ : state) {
-    std::vector<char> bytes = readAll(file.path);
+    std::vector<char> bytes = readAll(file.path, file.size);
     for (const scenewriter::Primitive& p : scene.primitives) {
+      gr::VertexFormat format;
+      for (const scenewriter::Stream& s : p.streams) {
+        format.setDataFormat(gr::VertexFormat::toDataType(s.type.c_str()),
+                             gr::VertexFormat::toDataFormat(s.format.c_str()));
+      }
       lang::Ptr<gr::Primitive> primitive =
           context->createPrimitive(gr::Primitive::PRIM_TRI, format, p.vertices,
                                    int(p.indices.size()), gr::Context::USAGE_STATIC);
       gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
       for (const scenewriter::Stream& s : p.streams) {
         primitive->setVertexData(gr::VertexFormat::toDataType(s.type.c_str()), 0, s.values.data(),
-                                 gr::VertexFormat::V3_32, p.vertices);
+                                 gr::VertexFormat::toDataFormat(s.format.c_str()), p.vertices);
       }
       benchmark::DoNotOptimize(primitive.ptr());
     }
@@ -145,7 +190,7 @@ void BM_RawReadAndVertexCopy(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* b) {
   b->Args({1, 300, 0})->Args({100, 300, 0})->Args({1000, 300, 0});
-  b->Args({1, 65535, 0})->Args({1, 3, 10000});
+  b->Args({1, 65535, 0})->Args({5, -1, 0})->Args({1, 3, 10000});
   b->ArgNames({"meshes", "vertices", "keys"})->Unit(benchmark::kMicrosecond);
 }
 

@@ -4,9 +4,11 @@
 
 #include "gr/Context.h"
 #include "gr/ContextObject.h"
+#include "gr/Overlay.h"
 #include "gr/Primitive.h"
 #include "gr/RenderState2D.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
 #include "surface/SurfaceFormat.h"
@@ -29,7 +31,7 @@ Compositor::Compositor(gr::Context* context)
       m_width(context->width()),
       m_height(context->height()),
       m_effects(3, 0.75f, nullptr) {
-  m_overlay = createOverlayPrimitive(context, m_width, m_height);
+  m_overlay = gr::createOverlayPrimitive(context, m_width, m_height);
 }
 
 Compositor::~Compositor() {
@@ -131,39 +133,8 @@ void Compositor::createSwapTextures(gr::Context* context) {
                                    gr::Context::USAGE_RENDERTARGET);
 }
 
-lang::Ptr<gr::Primitive> Compositor::createOverlayPrimitive(gr::Context* context, int width,
-                                                            int height) {
-  lang::Ptr<gr::Primitive> overlay = context->createPrimitive(
-      gr::Primitive::PRIM_TRISTRIP, quadFormat(), 4, 0, gr::Context::USAGE_STATIC);
-  const math::float3 positions[4] = {
-      math::float3(-1, 1, QUAD_DEPTH), math::float3(1, 1, QUAD_DEPTH),
-      math::float3(-1, -1, QUAD_DEPTH), math::float3(1, -1, QUAD_DEPTH)};
-  math::float2 uv[4] = {math::float2(0, 1), math::float2(1, 1), math::float2(0, 0),
-                        math::float2(1, 0)};
-  if (context->platform() == gr::Context::PLATFORM_DX) {
-    // Texel centres sit half a texel in on that platform.
-    const float bx = 0.5f / float(width);
-    const float by = 0.5f / float(height);
-    uv[0] = math::float2(bx, by);
-    uv[1] = math::float2(1 + bx, by);
-    uv[2] = math::float2(bx, 1 + by);
-    uv[3] = math::float2(1 + bx, 1 + by);
-  }
-  gr::ContextObject::Lock lock(overlay, gr::ContextObject::LOCK_WRITE);
-  overlay->setVertexData(gr::VertexFormat::DT_POSITION, 0, positions, gr::VertexFormat::V3_32, 4);
-  overlay->setVertexData(gr::VertexFormat::DT_TEX0, 0, uv, gr::VertexFormat::V2_32, 4);
-  return overlay;
-}
-
 void Compositor::renderFullscreenQuad(gr::Shader* shader) {
-  m_overlay->setShader(shader);
-  const int passes = shader->begin();
-  for (int pass = 0; pass < passes; ++pass) {
-    shader->beginPass(pass);
-    m_overlay->render();
-    shader->endPass();
-  }
-  shader->end();
+  gr::renderOverlay(m_overlay, shader, nullptr);
 }
 
 void Compositor::addQuad(gr::Context* context, float x, float y, float w, float h,
@@ -257,27 +228,27 @@ void Compositor::renderQuads(gr::Context* context, gr::Shader* shader) {
   if (count == 0) {
     return;
   }
-  gr::Primitive* primitive =
-      context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, quadFormat(), count, 0);
-  {
-    gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
-    primitive->setVertexData(gr::VertexFormat::DT_POSITION, 0, &m_quadPositions[0],
-                             gr::VertexFormat::V3_32, count);
-    primitive->setVertexData(gr::VertexFormat::DT_TEX0, 0, &m_quadUV[0], gr::VertexFormat::V2_32,
-                             count);
-    primitive->setVertexRangeBegin(0);
-    primitive->setVertexRangeEnd(count);
-  }
   context->setOrthographicProjection();
-  primitive->setShader(shader);
-  const int passes = shader->begin();
-  shader->setMatrix(gr::Shader::PROJTM, context->projectionTransform());
-  for (int pass = 0; pass < passes; ++pass) {
-    shader->beginPass(pass);
-    primitive->render();
-    shader->endPass();
-  }
-  shader->end();
+  // The pooled primitive is taken and filled only once the shader has begun: beginning
+  // flushes the 2D batcher, whose image batches draw from the same pool in the same format.
+  gr::Primitive* primitive = nullptr;
+  gr::drawPasses(
+      shader,
+      [&] {
+        primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, quadFormat(), count, 0);
+        {
+          gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
+          primitive->setVertexData(gr::VertexFormat::DT_POSITION, 0, &m_quadPositions[0],
+                                   gr::VertexFormat::V3_32, count);
+          primitive->setVertexData(gr::VertexFormat::DT_TEX0, 0, &m_quadUV[0],
+                                   gr::VertexFormat::V2_32, count);
+          primitive->setVertexRangeBegin(0);
+          primitive->setVertexRangeEnd(count);
+        }
+        primitive->setShader(shader);
+        shader->setMatrix(gr::Shader::PROJTM, context->projectionTransform());
+      },
+      [&primitive] { primitive->render(); });
   m_quadPositions.resize(0, math::float3());
   m_quadUV.resize(0, math::float2());
 }

@@ -67,10 +67,9 @@ class Compositor : public lang::Object {
 
   void createSwapTextures(gr::Context* context);
   gr::Texture* swapTexture(int index) const { return index == 0 ? m_swap0 : m_swap1; }
-  static lang::Ptr<gr::Primitive> createOverlayPrimitive(gr::Context* context, int width,
-                                                         int height);
   gr::Primitive* overlay() const { return m_overlay; }
-  // Draws the full-screen quad once per pass of the shader; binds no texture.
+  // Draws the full-screen quad (gr/Overlay.h) once per pass of the shader; binds no
+  // texture.
   void renderFullscreenQuad(gr::Shader* shader);
 
   // Screen-space quads placed by the context's 2D render state; uv (four corners) null

@@ -10,6 +10,7 @@
 #include "gr/Primitive.h"
 #include "gr/RenderState2D.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
 #include "io/PathName.h"
@@ -55,38 +56,36 @@ void drawTriangles(gr::Context* context, gr::Shader* shader, const math::float4*
   context->setOrthographicProjection();
   // Beginning the shader flushes the 2D batcher, which draws from the same pool of
   // dynamic primitives: the primitive is taken only after that.
-  const int passes = shader->begin();
-  shader->setMatrix(gr::Shader::PROJTM, context->projectionTransform());
-  shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(1));
-  shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(1));
-  gr::VertexFormat format;
-  format.addPosition(gr::VertexFormat::V4_32);
-  format.addTextureCoordinate(gr::VertexFormat::V4_32);
-  if (channel1) {
-    format.addTextureCoordinate(gr::VertexFormat::V4_32);
-  }
-  gr::Primitive* primitive =
-      context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, format, count, 0);
-  {
-    gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
-    primitive->setVertexData(gr::VertexFormat::DT_POSITION, 0, positions, gr::VertexFormat::V4_32,
-                             count);
-    primitive->setVertexData(gr::VertexFormat::DT_TEX0, 0, channel0, gr::VertexFormat::V4_32,
-                             count);
-    if (channel1) {
-      primitive->setVertexData(gr::VertexFormat::DT_TEX1, 0, channel1, gr::VertexFormat::V4_32,
-                               count);
-    }
-    primitive->setVertexRangeBegin(0);
-    primitive->setVertexRangeEnd(count);
-  }
-  primitive->setShader(shader);
-  for (int pass = 0; pass < passes; ++pass) {
-    shader->beginPass(pass);
-    primitive->render();
-    shader->endPass();
-  }
-  shader->end();
+  gr::Primitive* primitive = nullptr;
+  gr::drawPasses(
+      shader,
+      [&] {
+        shader->setMatrix(gr::Shader::PROJTM, context->projectionTransform());
+        shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(1));
+        shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(1));
+        gr::VertexFormat format;
+        format.addPosition(gr::VertexFormat::V4_32);
+        format.addTextureCoordinate(gr::VertexFormat::V4_32);
+        if (channel1) {
+          format.addTextureCoordinate(gr::VertexFormat::V4_32);
+        }
+        primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_TRI, format, count, 0);
+        {
+          gr::ContextObject::Lock lock(primitive, gr::ContextObject::LOCK_WRITE);
+          primitive->setVertexData(gr::VertexFormat::DT_POSITION, 0, positions,
+                                   gr::VertexFormat::V4_32, count);
+          primitive->setVertexData(gr::VertexFormat::DT_TEX0, 0, channel0, gr::VertexFormat::V4_32,
+                                   count);
+          if (channel1) {
+            primitive->setVertexData(gr::VertexFormat::DT_TEX1, 0, channel1,
+                                     gr::VertexFormat::V4_32, count);
+          }
+          primitive->setVertexRangeBegin(0);
+          primitive->setVertexRangeEnd(count);
+        }
+        primitive->setShader(shader);
+      },
+      [&primitive] { primitive->render(); });
 }
 
 }  // namespace

@@ -167,6 +167,26 @@ TEST(ByteArrayInputStreamTest, BufferDoublesAsTheAnnouncedBytesArrive) {
   }
 }
 
+// A source whose length is known (a local file) is read in one piece of that length; a
+// short one still fails, and one without a length is read in pieces as before.
+TEST(ByteArrayInputStreamTest, KnownLengthIsReadInOnePiece) {
+  const std::string bytes = vxtest::countingBytes(200000);
+  ScriptedSource whole(bytes, 200000, "file");
+  ByteArrayInputStream in(whole, ByteArrayInputStream::KnownLength());
+  EXPECT_EQ(std::vector<int>{200000}, whole.asked);
+  EXPECT_EQ(bytes, readAll(in));
+
+  ScriptedSource shortSource(std::string(48, 'x'), 100, "cut");
+  const vxtest::Thrown thrown = vxtest::thrownBy(
+      [&] { ByteArrayInputStream cut(shortSource, ByteArrayInputStream::KnownLength()); });
+  EXPECT_EQ("IOException", thrown.kind);
+  EXPECT_EQ("Unexpected end of file in cut.", thrown.message);
+
+  ScriptedSource unknown(std::string(1500, 'y'), -1, "pipe");
+  ByteArrayInputStream piped(unknown, ByteArrayInputStream::KnownLength());
+  EXPECT_EQ(std::string(1500, 'y'), readAll(piped));
+}
+
 // Partial reads are not the end: only a read that delivers nothing is.
 TEST(ByteArrayInputStreamTest, SourceDeliveringInPiecesFillsTheAnnouncedLength) {
   const std::string bytes = vxtest::countingBytes(3000);

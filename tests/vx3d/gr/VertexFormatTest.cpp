@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "support/Failures.h"
 
@@ -311,6 +312,30 @@ TEST(VertexFormatTest, BoundOfScaledAndBiasedPositions) {
   VertexFormat::getBound(halves, VertexFormat::V3_16F, 1, float4(1, 0, 0, 0), &min, &max, &radius);
   expectFloat4(max, 1, 2, -2, 0);
   EXPECT_EQ(radius, 0.0f);
+}
+
+// The typed loops read every position, the last included, take the integer formats'
+// extremes exactly and pass NaN components over.
+TEST(VertexFormatTest, BoundReadsEveryPositionAndPassesNaNOver) {
+  std::vector<int16_t> shorts(3 * 1001, 0);
+  shorts[0] = -32768;
+  shorts[3 * 1000 + 1] = 32767;
+  shorts[3 * 500 + 2] = -7;
+  float4 min;
+  float4 max;
+  float radius = -1.0f;
+  VertexFormat::getBound(shorts.data(), VertexFormat::V3_16, 1001, float4(1, 0, 0, 0), &min, &max,
+                         &radius);
+  expectFloat4(min, -32768, 0, -7, 0);
+  expectFloat4(max, 0, 32767, 0, 0);
+  EXPECT_FLOAT_EQ(radius, std::sqrt(16384.0f * 16384.0f + 16383.5f * 16383.5f + 3.5f * 3.5f));
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float floats[9] = {nan, 1, 2, 3, nan, -2, -1, 0, nan};
+  VertexFormat::getBound(floats, VertexFormat::V3_32, 3, float4(1, 0, 0, 0), &min, &max, &radius);
+  expectFloat4(min, -1, 0, -2, 0);
+  expectFloat4(max, 3, 1, 2, 0);
+  EXPECT_TRUE(std::isfinite(radius));
 }
 
 TEST(VertexFormatTest, BoundOfNothingIsZeroAndOtherFormatsAreLeftAlone) {

@@ -199,7 +199,9 @@ TEST_F(LinesTest, DrawsMoreLinesThanAPrimitiveHoldsInBatches) {
       EXPECT_EQ(float(k * 32768), drawn.positions[0].x) << k;
     }
     EXPECT_EQ(float(c.lines - 1), context->primitives().back().positions.back().x);
-    EXPECT_EQ(std::vector<int>{65536}, context->requested);
+    // Each batch begins the shader and takes its primitive from the pool anew, at the
+    // batch's size, never at the whole set's.
+    EXPECT_EQ(std::vector<int>(c.drawn.size(), 65536), context->requested);
   }
 }
 

@@ -1,5 +1,6 @@
 // Render pipes on the recording context: the shared setup, the default pipe's range,
-// technique and fog, the overlay quad, and the glow pipe's buffers and trail.
+// technique and fog, and the glow pipe's buffers and trail (the overlay quad it draws is
+// tested with the renderer's pass helper).
 
 #include <gtest/gtest.h>
 
@@ -167,42 +168,6 @@ TEST_F(PipeTest, DefaultPipeSetsTheFogOnEveryShader) {
   }
   pipe.render(nullptr, context, nullptr, camera);
   EXPECT_EQ(math::float4(0, 0, 0, 0), b->getVector("FOG_COLOR"));
-}
-
-TEST_F(PipeTest, OverlayQuadCoversClipSpaceWithTextureCoordinatesByPlatform) {
-  struct Case {
-    gr::Context::PlatformType platform;
-    math::float4 uv[4];
-  };
-  const float b = 1.0f / 512.0f;
-  const Case cases[] = {
-      {gr::Context::PLATFORM_GL2, {{0, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}},
-      {gr::Context::PLATFORM_DX,
-       {{b, b, 0, 0}, {1 + b, b, 0, 0}, {b, 1 + b, 0, 0}, {1 + b, 1 + b, 0, 0}}},
-  };
-  const math::float4 positions[4] = {
-      {-1, 1, 0.001f, 1}, {1, 1, 0.001f, 1}, {-1, -1, 0.001f, 1}, {1, -1, 0.001f, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.platform));
-    lang::Ptr<vxtest::RecordingContext> on =
-        new vxtest::RecordingContext(640, 480, gr::Context::ORIENTATION_NONE, c.platform);
-    lang::Ptr<gr::Primitive> quad = hgr::Pipe::createOverlayPrimitive(on, 256, 256);
-    EXPECT_EQ(gr::Primitive::PRIM_TRISTRIP, quad->type());
-    ASSERT_EQ(4, quad->vertices());
-    EXPECT_EQ(0, quad->indices());
-    math::float4 got[4];
-    quad->getVertexPositions(0, got, 4);
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(positions[i].x, got[i].x);
-      EXPECT_EQ(positions[i].y, got[i].y);
-      EXPECT_EQ(positions[i].z, got[i].z);
-    }
-    quad->getVertexTextureCoordinates(0, 0, got, 4);
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_FLOAT_EQ(c.uv[i].x, got[i].x) << i;
-      EXPECT_FLOAT_EQ(c.uv[i].y, got[i].y) << i;
-    }
-  }
 }
 
 TEST_F(PipeTest, GlowPipeMakesItsBuffersAndShadersAndClearsBothTrails) {

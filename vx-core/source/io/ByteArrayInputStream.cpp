@@ -28,13 +28,18 @@ ByteArrayInputStream::ByteArrayInputStream(const void* data, int size) : m_posit
 
 ByteArrayInputStream::ByteArrayInputStream(InputStream& source)
     : m_name(source.toString()), m_position(0) {
-  readAll(source);
+  readAll(source, false);
 }
 
-void ByteArrayInputStream::readAll(InputStream& source) {
+ByteArrayInputStream::ByteArrayInputStream(InputStream& source, KnownLength)
+    : m_name(source.toString()), m_position(0) {
+  readAll(source, true);
+}
+
+void ByteArrayInputStream::readAll(InputStream& source, bool knownLength) {
   const int announced = source.available();
   if (announced >= 0) {
-    readAnnounced(source, announced);
+    readAnnounced(source, announced, knownLength ? announced : FIRST_BLOCK);
     return;
   }
   int got = READ_PIECE;
@@ -49,11 +54,11 @@ void ByteArrayInputStream::readAll(InputStream& source) {
   }
 }
 
-void ByteArrayInputStream::readAnnounced(InputStream& source, int announced) {
+void ByteArrayInputStream::readAnnounced(InputStream& source, int announced, int firstBlock) {
   int filled = 0;
   while (filled < announced) {
     if (filled == m_data.size()) {
-      const int64_t grown = filled > 0 ? int64_t(filled) * 2 : FIRST_BLOCK;
+      const int64_t grown = filled > 0 ? int64_t(filled) * 2 : firstBlock;
       m_data.resize(int(grown < announced ? grown : announced), 0);
     }
     const int got = source.read(m_data.data() + filled, m_data.size() - filled);

@@ -19,6 +19,14 @@ class ByteArrayInputStream : public InputStream {
   // an announced length is never allocated ahead of its bytes.
   explicit ByteArrayInputStream(InputStream& source);
 
+  // Tags a source whose announced length is its true size (a local file, whose size the
+  // file system reports) rather than a claim of outside data.
+  struct KnownLength {};
+  // The same, with the buffer allocated once at the announced length: a large file is
+  // neither copied nor zero-filled again as the buffer grows. A source that delivers
+  // fewer bytes still throws io::IOException.
+  ByteArrayInputStream(InputStream& source, KnownLength);
+
   // Makes the stream size bytes long (zero-filled), copies data into it when data is not
   // null, and rewinds; the name stays.
   void reset(const void* data, int size);
@@ -35,8 +43,8 @@ class ByteArrayInputStream : public InputStream {
   const char* data() const { return m_data.data(); }
 
  private:
-  void readAll(InputStream& source);
-  void readAnnounced(InputStream& source, int announced);
+  void readAll(InputStream& source, bool knownLength);
+  void readAnnounced(InputStream& source, int announced, int firstBlock);
 
   lang::Array<char> m_data;
   lang::String m_name;

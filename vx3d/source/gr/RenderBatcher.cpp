@@ -3,6 +3,7 @@
 #include "gr/Context.h"
 #include "gr/ContextObject.h"
 #include "gr/Primitive.h"
+#include "gr/ShaderPasses.h"
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
 
@@ -159,14 +160,8 @@ void RenderBatcher::flush() {
   }
   for (int first = 0;;) {
     primitive->setShader(shader);
-    const int passes = shader->begin();
-    setMatrices(shader);
-    for (int pass = 0; pass < passes; ++pass) {
-      shader->beginPass(pass);
-      primitive->render();
-      shader->endPass();
-    }
-    shader->end();
+    drawPasses(
+        shader, [this, shader] { setMatrices(shader); }, [primitive] { primitive->render(); });
     first += perPrimitive;
     if (first >= count) {
       break;

@@ -10,6 +10,13 @@
 #include "surface/GraphicsException.h"
 #include "surface/SurfaceFormat_internal.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VX_BOUND_SSE 1
+#else
+#define VX_BOUND_SSE 0
+#endif
+
 namespace gr {
 
 namespace {
@@ -136,14 +143,6 @@ void VertexFormat::setAlignEach(int align) {
     lang::throwError(GraphicsException(lang::Format("Invalid vertex alignment {0}", align)));
   }
   m_alignEach = uint8_t(align);
-}
-
-VertexFormat::DataFormat VertexFormat::getDataFormat(DataType type) const {
-  if (type < 0 || type >= DT_SIZE) {
-    return NONE;
-  }
-  const uint8_t byte = m_formats[type / 2];
-  return DataFormat((type & 1) ? byte >> 4 : byte & 0x0F);
 }
 
 int VertexFormat::textureCoordinates() const {
@@ -351,6 +350,170 @@ void VertexFormat::copyData(void* dst, int dstPitch, DataFormat dstFormat, const
   }
 }
 
+namespace {
+
+// Readers of position i of a packed V3 array, typed so that the bound loops inline them
+// instead of going through the generic item reader vertex by vertex.
+struct Float32Positions {
+  static constexpr bool PACKED_FLOATS = true;
+  const uint8_t* bytes;
+  void operator()(int i, float* p) const { std::memcpy(p, bytes + ptrdiff_t(i) * 12, 12); }
+};
+
+struct Int16Positions {
+  static constexpr bool PACKED_FLOATS = false;
+  const uint8_t* bytes;
+  void operator()(int i, float* p) const {
+    int16_t s[3];
+    std::memcpy(s, bytes + ptrdiff_t(i) * 6, 6);
+    p[0] = float(s[0]);
+    p[1] = float(s[1]);
+    p[2] = float(s[2]);
+  }
+};
+
+struct HalfPositions {
+  static constexpr bool PACKED_FLOATS = false;
+  const uint8_t* bytes;
+  void operator()(int i, float* p) const {
+    uint16_t h[3];
+    std::memcpy(h, bytes + ptrdiff_t(i) * 6, 6);
+    p[0] = surface::halfToFloat(h[0]);
+    p[1] = surface::halfToFloat(h[1]);
+    p[2] = surface::halfToFloat(h[2]);
+  }
+};
+
+// Four packed V3_32 positions are twelve floats in three vector registers; lane j of
+// them always holds component j % 3, so the bound loops keep per-lane results and fold
+// them into components at the end. The arithmetic per component is the scalar loop's,
+// so both give the same bounds to the bit.
+#if VX_BOUND_SSE
+void foldLanes(__m128 a, __m128 b, __m128 c, bool lowest, float* out) {
+  float lanes[12];
+  _mm_storeu_ps(lanes, a);
+  _mm_storeu_ps(lanes + 4, b);
+  _mm_storeu_ps(lanes + 8, c);
+  for (int j = 0; j < 12; ++j) {
+    const int k = j % 3;
+    out[k] =
+        lowest ? (lanes[j] < out[k] ? lanes[j] : out[k]) : (lanes[j] > out[k] ? lanes[j] : out[k]);
+  }
+}
+
+// The first count / 4 * 4 positions; returns how many it took.
+int packedMinMax(const float* values, int count, float* low, float* high) {
+  const int chunks = count / 4;
+  __m128 low0 = _mm_set1_ps(low[0]);
+  __m128 low1 = low0;
+  __m128 low2 = low0;
+  __m128 high0 = _mm_set1_ps(high[0]);
+  __m128 high1 = high0;
+  __m128 high2 = high0;
+  for (int i = 0; i < chunks; ++i) {
+    const float* chunk = values + ptrdiff_t(i) * 12;
+    const __m128 a = _mm_loadu_ps(chunk);
+    const __m128 b = _mm_loadu_ps(chunk + 4);
+    const __m128 c = _mm_loadu_ps(chunk + 8);
+    // minps(x, y) is x < y ? x : y, the scalar loop's choice, NaN included.
+    low0 = _mm_min_ps(a, low0);
+    low1 = _mm_min_ps(b, low1);
+    low2 = _mm_min_ps(c, low2);
+    high0 = _mm_max_ps(a, high0);
+    high1 = _mm_max_ps(b, high1);
+    high2 = _mm_max_ps(c, high2);
+  }
+  foldLanes(low0, low1, low2, true, low);
+  foldLanes(high0, high1, high2, false, high);
+  return chunks * 4;
+}
+
+// The largest squared distance of the first count / 4 * 4 positions from centre, into
+// largest; returns how many it took.
+int packedLargestSquare(const float* values, int count, float scale, const float* bias,
+                        const float* centre, float* largest) {
+  const int chunks = count / 4;
+  const __m128 scales = _mm_set1_ps(scale);
+  const __m128 bias0 = _mm_setr_ps(bias[0], bias[1], bias[2], bias[0]);
+  const __m128 bias1 = _mm_setr_ps(bias[1], bias[2], bias[0], bias[1]);
+  const __m128 bias2 = _mm_setr_ps(bias[2], bias[0], bias[1], bias[2]);
+  const __m128 centre0 = _mm_setr_ps(centre[0], centre[1], centre[2], centre[0]);
+  const __m128 centre1 = _mm_setr_ps(centre[1], centre[2], centre[0], centre[1]);
+  const __m128 centre2 = _mm_setr_ps(centre[2], centre[0], centre[1], centre[2]);
+  float best = *largest;
+  for (int i = 0; i < chunks; ++i) {
+    const float* chunk = values + ptrdiff_t(i) * 12;
+    const __m128 d0 =
+        _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(chunk), scales), bias0), centre0);
+    const __m128 d1 =
+        _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(chunk + 4), scales), bias1), centre1);
+    const __m128 d2 =
+        _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(chunk + 8), scales), bias2), centre2);
+    float squares[12];
+    _mm_storeu_ps(squares, _mm_mul_ps(d0, d0));
+    _mm_storeu_ps(squares + 4, _mm_mul_ps(d1, d1));
+    _mm_storeu_ps(squares + 8, _mm_mul_ps(d2, d2));
+    for (int v = 0; v < 12; v += 3) {
+      const float squared = squares[v] + squares[v + 1] + squares[v + 2];
+      best = squared > best ? squared : best;
+    }
+  }
+  *largest = best;
+  return chunks * 4;
+}
+#endif
+
+// A NaN component is passed over, as std::fmin and std::fmax pass it over.
+template <class Read>
+void boundOf(const Read& read, int count, const math::float4& scaleBias, math::float4* min,
+             math::float4* max, float* radius) {
+  const float far = std::numeric_limits<float>::max();
+  float low[3] = {far, far, far};
+  float high[3] = {-far, -far, -far};
+  int first = 0;
+#if VX_BOUND_SSE
+  if constexpr (Read::PACKED_FLOATS) {
+    first = packedMinMax(reinterpret_cast<const float*>(read.bytes), count, low, high);
+  }
+#endif
+  for (int i = first; i < count; ++i) {
+    float p[3];
+    read(i, p);
+    for (int k = 0; k < 3; ++k) {
+      low[k] = p[k] < low[k] ? p[k] : low[k];
+      high[k] = p[k] > high[k] ? p[k] : high[k];
+    }
+  }
+  const float scale = scaleBias.x;
+  const float bias[3] = {scaleBias.y, scaleBias.z, scaleBias.w};
+  *min = math::float4(low[0] * scale + bias[0], low[1] * scale + bias[1], low[2] * scale + bias[2],
+                      0.0f);
+  *max = math::float4(high[0] * scale + bias[0], high[1] * scale + bias[1],
+                      high[2] * scale + bias[2], 0.0f);
+  const float centre[3] = {(min->x + max->x) * 0.5f, (min->y + max->y) * 0.5f,
+                           (min->z + max->z) * 0.5f};
+  float largest = 0.0f;
+  first = 0;
+#if VX_BOUND_SSE
+  if constexpr (Read::PACKED_FLOATS) {
+    first = packedLargestSquare(reinterpret_cast<const float*>(read.bytes), count, scale, bias,
+                                centre, &largest);
+  }
+#endif
+  for (int i = first; i < count; ++i) {
+    float p[3];
+    read(i, p);
+    const float dx = p[0] * scale + bias[0] - centre[0];
+    const float dy = p[1] * scale + bias[1] - centre[1];
+    const float dz = p[2] * scale + bias[2] - centre[2];
+    const float squared = dx * dx + dy * dy + dz * dz;
+    largest = squared > largest ? squared : largest;
+  }
+  *radius = std::sqrt(largest);
+}
+
+}  // namespace
+
 void VertexFormat::getBound(const void* positions, DataFormat format, int count,
                             const math::float4& scaleBias, math::float4* min, math::float4* max,
                             float* radius) {
@@ -360,39 +523,20 @@ void VertexFormat::getBound(const void* positions, DataFormat format, int count,
     *radius = 0.0f;
     return;
   }
-  if (format != V3_32 && format != V3_16 && format != V3_16F) {
-    return;
-  }
   const uint8_t* bytes = static_cast<const uint8_t*>(positions);
-  const int size = getDataSize(format);
-  // Integers compare as integers, which their float forms do exactly.
-  math::float4 low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                   std::numeric_limits<float>::max(), 0.0f);
-  math::float4 high(-low.x, -low.y, -low.z, 0.0f);
-  for (int i = 0; i < count; ++i) {
-    math::float4 p;
-    getData(format, bytes + ptrdiff_t(i) * size, &p);
-    low = math::float4(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z), 0.0f);
-    high =
-        math::float4(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z), 0.0f);
+  switch (format) {
+    case V3_32:
+      boundOf(Float32Positions{bytes}, count, scaleBias, min, max, radius);
+      break;
+    case V3_16:
+      boundOf(Int16Positions{bytes}, count, scaleBias, min, max, radius);
+      break;
+    case V3_16F:
+      boundOf(HalfPositions{bytes}, count, scaleBias, min, max, radius);
+      break;
+    default:
+      break;
   }
-  const float scale = scaleBias.x;
-  const math::float4 bias(scaleBias.y, scaleBias.z, scaleBias.w, 0.0f);
-  *min = math::float4(low.x * scale + bias.x, low.y * scale + bias.y, low.z * scale + bias.z, 0.0f);
-  *max =
-      math::float4(high.x * scale + bias.x, high.y * scale + bias.y, high.z * scale + bias.z, 0.0f);
-  const math::float4 centre((min->x + max->x) * 0.5f, (min->y + max->y) * 0.5f,
-                            (min->z + max->z) * 0.5f, 0.0f);
-  float largest = 0.0f;
-  for (int i = 0; i < count; ++i) {
-    math::float4 p;
-    getData(format, bytes + ptrdiff_t(i) * size, &p);
-    const float dx = p.x * scale + bias.x - centre.x;
-    const float dy = p.y * scale + bias.y - centre.y;
-    const float dz = p.z * scale + bias.z - centre.z;
-    largest = std::fmax(largest, dx * dx + dy * dy + dz * dz);
-  }
-  *radius = std::sqrt(largest);
 }
 
 }  // namespace gr

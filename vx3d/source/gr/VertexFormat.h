@@ -77,8 +77,15 @@ class VertexFormat {
   void setAlign(int align);
   void setAlignEach(int align);
 
-  // NONE for a data type outside the table.
-  DataFormat getDataFormat(DataType type) const;
+  // NONE for a data type outside the table. Inline: drawing asks it for every data type
+  // of every primitive it draws.
+  DataFormat getDataFormat(DataType type) const {
+    if (type < 0 || type >= DT_SIZE) {
+      return NONE;
+    }
+    const uint8_t byte = m_formats[type / 2];
+    return DataFormat((type & 1) ? byte >> 4 : byte & 0x0F);
+  }
   // Layers counted from DT_TEX0 up to the first gap.
   int textureCoordinates() const;
   // NONE for layers outside 0..3.

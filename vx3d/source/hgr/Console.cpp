@@ -6,6 +6,7 @@
 
 #include "gr/Context.h"
 #include "gr/Primitive.h"
+#include "gr/ShaderPasses.h"
 #include "lang/Character.h"
 #include "lang/Exception.h"
 #include "lang/UTFConverter.h"
@@ -293,13 +294,7 @@ void Console::draw(gr::Primitive* primitive, gr::Texture* texture) {
     return;
   }
   m_shader->setTexture("BASEMAP", texture);
-  const int passes = m_shader->begin();
-  for (int pass = 0; pass < passes; ++pass) {
-    m_shader->beginPass(pass);
-    primitive->render();
-    m_shader->endPass();
-  }
-  m_shader->end();
+  gr::drawPasses(m_shader, [primitive] { primitive->render(); });
 }
 
 void Console::getShaders(lang::Array<gr::Shader*>& shaders) {

@@ -1,6 +1,7 @@
 #include "hgr/GlowPipe.h"
 
 #include "gr/Context.h"
+#include "gr/Overlay.h"
 #include "hgr/Camera.h"
 #include "hgr/PipeSetup.h"
 #include "io/PathName.h"
@@ -35,7 +36,7 @@ GlowPipe::GlowPipe(PipeSetup* setup) : Pipe(setup) {
   m_multiply = effect(context, "pp-mula");
   m_blurHShader = effect(context, "pp-blurh");
   m_blurVShader = effect(context, "pp-blurv");
-  m_overlay = createOverlayPrimitive(context, BUFFER_SIZE, BUFFER_SIZE);
+  m_overlay = gr::createOverlayPrimitive(context, BUFFER_SIZE, BUFFER_SIZE);
   // New render targets hold whatever the device gives them; the first frames' trail
   // blends with the previous trail buffer, so both start transparent black.
   for (gr::Texture* buffer : {m_previousTrail.ptr(), m_trail.ptr()}) {
@@ -54,17 +55,17 @@ void GlowPipe::render(gr::Texture* target, gr::Context* context, const Fog*, Cam
                  prepared->lightSorter());
 
   context->setRenderTarget(m_blurH);
-  renderOverlay(m_overlay, m_blurHShader, m_glow);
+  gr::renderOverlay(m_overlay, m_blurHShader, m_glow);
   context->setRenderTarget(m_blurV);
-  renderOverlay(m_overlay, m_blurVShader, m_blurH);
+  gr::renderOverlay(m_overlay, m_blurVShader, m_blurH);
 
   context->setRenderTarget(m_trail);
   m_trailShader->setTexture("BASEMAP1", m_blurV);
   m_trailShader->setTexture("BASEMAP2", m_previousTrail);
-  renderOverlay(m_overlay, m_trailShader, nullptr);
+  gr::renderOverlay(m_overlay, m_trailShader, nullptr);
 
   context->setRenderTarget(target);
-  renderOverlay(m_overlay, m_add, m_trail);
+  gr::renderOverlay(m_overlay, m_add, m_trail);
 
   lang::Ptr<gr::Texture> drawn = m_trail;
   m_trail = m_previousTrail;

@@ -7,6 +7,7 @@
 // the target ("pp-add"). The two trail buffers swap after each frame; both start cleared,
 // so the first frames blend with black rather than with whatever new textures hold.
 
+#include "gr/Primitive.h"
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "hgr/Pipe.h"

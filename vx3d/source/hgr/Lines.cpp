@@ -4,6 +4,7 @@
 
 #include "gr/Context.h"
 #include "gr/Primitive.h"
+#include "gr/ShaderPasses.h"
 #include "hgr/Camera.h"
 
 namespace hgr {
@@ -150,32 +151,29 @@ void Lines::render(gr::Context* context, Camera* camera, int priority) {
     m_capacity = count;
   }
 
-  gr::VertexFormat format;
-  format.addPosition(gr::VertexFormat::V3_32);
-  format.addDiffuse(gr::VertexFormat::V4_8);
   const int batch = m_capacity < MAX_LINES_PER_DRAW ? m_capacity : MAX_LINES_PER_DRAW;
-  // The context owns its dynamic primitives; holding one for the draw keeps it ours.
-  lang::Ptr<gr::Primitive> primitive =
-      context->getDynamicPrimitive(gr::Primitive::PRIM_LINE, format, 2 * batch, 0);
-  primitive->setVertexRangeBegin(0);
-  primitive->setShader(m_shader);
-
-  const int passes = m_shader->begin();
-  if (passes > 0) {
-    m_shader->setMatrix(gr::Shader::TOTALTM, total);
-    m_shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(world));
-    m_shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(camera->cachedViewTransform()));
-    for (int first = 0; first < count; first += batch) {
-      const int lines = count - first < batch ? count - first : batch;
-      fillBatch(primitive, first, lines);
-      for (int pass = 0; pass < passes; ++pass) {
-        m_shader->beginPass(pass);
-        primitive->render();
-        m_shader->endPass();
-      }
-    }
+  for (int first = 0; first < count; first += batch) {
+    const int lines = count - first < batch ? count - first : batch;
+    // The context owns its dynamic primitives; holding one for the draw keeps it ours. It
+    // is taken and filled only once the shader has begun: beginning flushes the 2D
+    // batcher, whose line batches draw from the same pool in the same format.
+    lang::Ptr<gr::Primitive> primitive;
+    gr::drawPasses(
+        m_shader,
+        [&] {
+          gr::VertexFormat format;
+          format.addPosition(gr::VertexFormat::V3_32);
+          format.addDiffuse(gr::VertexFormat::V4_8);
+          primitive = context->getDynamicPrimitive(gr::Primitive::PRIM_LINE, format, 2 * batch, 0);
+          primitive->setVertexRangeBegin(0);
+          primitive->setShader(m_shader);
+          fillBatch(primitive, first, lines);
+          m_shader->setMatrix(gr::Shader::TOTALTM, total);
+          m_shader->setMatrix(gr::Shader::WORLDTM, math::float4x4(world));
+          m_shader->setMatrix(gr::Shader::VIEWTM, math::float4x4(camera->cachedViewTransform()));
+        },
+        [&primitive] { primitive->render(); });
   }
-  m_shader->end();
 }
 
 void Lines::fillBatch(gr::Primitive* primitive, int first, int lines) const {

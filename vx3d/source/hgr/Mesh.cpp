@@ -4,6 +4,7 @@
 
 #include "gr/Context.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/VertexFormat.h"
 #include "hgr/Camera.h"
 #include "lang/Exception.h"
@@ -30,22 +31,6 @@ bool isSkinned(const gr::Primitive* primitive) {
   return primitive->vertexFormat().getDataFormat(gr::VertexFormat::DT_BONEWEIGHTS) !=
          gr::VertexFormat::NONE;
 }
-
-// Ends a shader's drawing however the draw leaves.
-class ShaderScope {
- public:
-  explicit ShaderScope(gr::Shader* shader) : m_shader(shader), m_passes(shader->begin()) {}
-  ~ShaderScope() { m_shader->end(); }
-
-  ShaderScope(const ShaderScope&) = delete;
-  ShaderScope& operator=(const ShaderScope&) = delete;
-
-  int passes() const { return m_passes; }
-
- private:
-  gr::Shader* m_shader;
-  int m_passes;
-};
 
 // A null entry would only fail later, at the next draw, shader collection or bound.
 void refuseNull(const void* pointer, const char* what, const lang::String& mesh) {
@@ -197,52 +182,47 @@ void Mesh::render(gr::Context* context, Camera* camera, int priority) {
       continue;
     }
     checkBones(index, primitive);
-    ShaderScope scope(shader);
-    const int passes = scope.passes();
-    if (passes <= 0) {
-      continue;
-    }
-    if (!prepared) {
-      prepared = true;
-      if (!n3d) {
-        total = camera->viewProjectionTransform() * world4;
-      }
-      if (m_lights.size() == 0) {
-        nearest = &camera->getLightsSortedByDistance(world.translation());
-      }
-      if (m_bones.size() > 0) {
-        lang::Array<math::float4x4>& matrices = camera->boneMatrices();
-        matrices.resize(m_bones.size(), math::float4x4(0.0f));
-        getBoneMatrix4x3Array(camera, matrices.data(), m_bones.size());
-      }
-    }
-    if (!n3d) {
-      const math::float3 eye = cameraWorld.translation();
-      shader->setVector(gr::Shader::CAMERAP, math::float4(eye.x, eye.y, eye.z, 1.0f));
-      shader->setMatrix(gr::Shader::TOTALTM, total);
-      shader->setMatrix(gr::Shader::VIEWTMINV, math::float4x4(cameraWorld));
-      shader->setMatrix(gr::Shader::VIEWPROJTM, camera->viewProjectionTransform());
-    }
-    setLights(shader, camera, nearest);
-    shader->setVector("SCALEBIAS", primitive->vertexPositionScaleBias());
-    shader->setMatrix(gr::Shader::WORLDTM, world4);
-    shader->setMatrix(gr::Shader::VIEWTM, view);
-    shader->setFloat(gr::Shader::TIME, context->time());
-    if (m_bones.size() > 0) {
-      const int used = primitive->usedBones();
-      const uint8_t* bones = primitive->usedBoneArray();
-      lang::Array<math::float4x4*>& pointers = camera->boneMatrixPointers();
-      pointers.resize(used, nullptr);
-      for (int j = 0; j < used; ++j) {
-        pointers[j] = &camera->boneMatrices()[bones[j]];
-      }
-      shader->setMatrixArray(gr::Shader::BONEWORLDTM, pointers.data(), used);
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-      shader->beginPass(pass);
-      primitive->render();
-      shader->endPass();
-    }
+    gr::drawPasses(
+        shader,
+        [&] {
+          if (!prepared) {
+            prepared = true;
+            if (!n3d) {
+              total = camera->viewProjectionTransform() * world4;
+            }
+            if (m_lights.size() == 0) {
+              nearest = &camera->getLightsSortedByDistance(world.translation());
+            }
+            if (m_bones.size() > 0) {
+              lang::Array<math::float4x4>& matrices = camera->boneMatrices();
+              matrices.resize(m_bones.size(), math::float4x4(0.0f));
+              getBoneMatrix4x3Array(camera, matrices.data(), m_bones.size());
+            }
+          }
+          if (!n3d) {
+            const math::float3 eye = cameraWorld.translation();
+            shader->setVector(gr::Shader::CAMERAP, math::float4(eye.x, eye.y, eye.z, 1.0f));
+            shader->setMatrix(gr::Shader::TOTALTM, total);
+            shader->setMatrix(gr::Shader::VIEWTMINV, math::float4x4(cameraWorld));
+            shader->setMatrix(gr::Shader::VIEWPROJTM, camera->viewProjectionTransform());
+          }
+          setLights(shader, camera, nearest);
+          shader->setVector("SCALEBIAS", primitive->vertexPositionScaleBias());
+          shader->setMatrix(gr::Shader::WORLDTM, world4);
+          shader->setMatrix(gr::Shader::VIEWTM, view);
+          shader->setFloat(gr::Shader::TIME, context->time());
+          if (m_bones.size() > 0) {
+            const int used = primitive->usedBones();
+            const uint8_t* bones = primitive->usedBoneArray();
+            lang::Array<math::float4x4*>& pointers = camera->boneMatrixPointers();
+            pointers.resize(used, nullptr);
+            for (int j = 0; j < used; ++j) {
+              pointers[j] = &camera->boneMatrices()[bones[j]];
+            }
+            shader->setMatrixArray(gr::Shader::BONEWORLDTM, pointers.data(), used);
+          }
+        },
+        [primitive] { primitive->render(); });
   }
 }
 

@@ -9,6 +9,7 @@
 #include "gr/ContextObject.h"
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/VertexFormat.h"
 #include "hgr/Camera.h"
 #include "hgr/DefaultResourceManager.h"
@@ -555,13 +556,7 @@ int ParticleSystem::forEachQuad(const View& view, Write write) const {
 void ParticleSystem::draw(gr::Primitive* primitive) const {
   gr::Shader* shader = m_description->shader;
   primitive->setShader(shader);
-  const int passes = shader->begin();
-  for (int pass = 0; pass < passes; ++pass) {
-    shader->beginPass(pass);
-    primitive->render();
-    shader->endPass();
-  }
-  shader->end();
+  gr::drawPasses(shader, [primitive] { primitive->render(); });
 }
 
 int ParticleSystem::writeTriangles(gr::Primitive* primitive,

@@ -491,7 +491,7 @@ Scene::Scene(gr::Context* context, const lang::String& fileName, ResourceManager
       resourceManager ? resourceManager : DefaultResourceManager::get(context);
 
   io::FileInputStream file(fileName);
-  io::ByteArrayInputStream memory(file);
+  io::ByteArrayInputStream memory(file, io::ByteArrayInputStream::KnownLength());
   SceneInputStream in(&memory);
   if (in.platform() != context->platform()) {
     fail("Cannot load scene file {0}, invalid platform (file:{1}, current:{2})", fileName,

@@ -236,14 +236,26 @@ void SceneInputStream::readVertexStreams(gr::Primitive* primitive, const gr::Ver
       readFloat();
       readFloat4();
     }
-    buffer.resize(size_t(vertices) * size_t(gr::VertexFormat::getDataSize(f)) + 1);
-    readFully(buffer.data(), int(buffer.size() - 1));
-    primitive->setVertexData(type, 0, buffer.data(), f, vertices);
+    // The file holds each stream exactly as the primitive stores it when the primitive
+    // packs the stream's items: those bytes go straight into the primitive in one read.
+    const int size = gr::VertexFormat::getDataSize(f);
+    uint8_t* stream = nullptr;
+    int pitch = 0;
+    primitive->getVertexDataPtr(type, &stream, &pitch);
+    const uint8_t* stored = stream;
+    if (stream && pitch == size) {
+      readFully(stream, vertices * size);
+    } else {
+      buffer.resize(size_t(vertices) * size_t(size) + 1);
+      readFully(buffer.data(), int(buffer.size() - 1));
+      primitive->setVertexData(type, 0, buffer.data(), f, vertices);
+      stored = buffer.data();
+    }
     if (type == gr::VertexFormat::DT_POSITION) {
       math::float4 minimum;
       math::float4 maximum;
       float radius = 0.f;
-      gr::VertexFormat::getBound(buffer.data(), f, vertices, positionScaleBias, &minimum, &maximum,
+      gr::VertexFormat::getBound(stored, f, vertices, positionScaleBias, &minimum, &maximum,
                                  &radius);
       primitive->setBound(minimum.xyz(), maximum.xyz(), radius);
     }
@@ -261,6 +273,15 @@ void SceneInputStream::readIndices(gr::Primitive* primitive, int vertices, int i
     fail("Failed to load scene \"{0}\". Invalid face index size ({1}).", size);
   }
   readFully(data, indices * 2);
+  // The largest index first, in a loop without exits that vectorises; the face is looked
+  // for only when one is out of range.
+  uint16_t largest = 0;
+  for (int i = 0; i < indices; ++i) {
+    largest = data[i] > largest ? data[i] : largest;
+  }
+  if (largest < vertices) {
+    return;
+  }
   for (int i = 0; i < indices; ++i) {
     if (data[i] >= vertices) {
       fail("Failed to load scene \"{0}\". Invalid face vertex index (face {1}).", i);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "drawing/Compositor.h"
+#include "gr/Image.h"
 #include "gr/Primitive.h"
+#include "gr/RenderBatcher.h"
 #include "gr/RenderState2D.h"
 #include "gr/Texture.h"
 #include "support/gr/RecordingContext.h"
@@ -294,6 +296,29 @@ TEST_F(CompositorTest, QuadsArePlacedByTheRenderStateAndRejectedOffScreen) {
   EXPECT_EQ(compositor->pendingQuadVertices(), 0);
   compositor->addQuad(context, -30, 10, 1, 10, -30, 20, 1, 20, nullptr);
   EXPECT_EQ(compositor->pendingQuadVertices(), 6);
+}
+
+// Beginning the quads' shader flushes a pending image batch, which draws from the same
+// pool of primitives in the same format: the quads must still draw their own vertices.
+TEST_F(CompositorTest, QuadsDrawTheirOwnVerticesAfterAPendingImageBatch) {
+  const math::float3 corners[4] = {math::float3(0, 0, 0), math::float3(8, 0, 0),
+                                   math::float3(0, 8, 0), math::float3(8, 8, 0)};
+  const math::float2 uv[4] = {math::float2(0, 0), math::float2(1, 0), math::float2(0, 1),
+                              math::float2(1, 1)};
+  lang::Ptr<gr::Image> image = context->createImage(8, 8, 0, gr::SurfaceFormat::A8R8G8B8, nullptr);
+  context->getBatcher()->render(gr::RenderBatcher::TYPE_IMAGE, context->getSpriteShader(), corners,
+                                uv, nullptr, image, 1);
+  compositor->addQuad(context, 100, 100, 200, 150, nullptr);
+  const math::float3 first = compositor->quadPositions()[0];
+  context->clearRecords();
+  compositor->renderQuads(context, context->getPlainShader());
+  ASSERT_EQ(2u, context->primitives().size());
+  EXPECT_TRUE(context->primitives()[0].batch);
+  const vxtest::DrawnPrimitive& quads = context->primitives()[1];
+  EXPECT_EQ("2d-vertexcolor", quads.shader);
+  ASSERT_EQ(6u, quads.positions.size());
+  EXPECT_FLOAT_EQ(first.x, quads.positions[0].x);
+  EXPECT_FLOAT_EQ(first.y, quads.positions[0].y);
 }
 
 }  // namespace

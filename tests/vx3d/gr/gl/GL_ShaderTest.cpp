@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gr/gl/GL_Pass.h"
 #include "gr/gl/GL_Shader.h"
@@ -165,6 +166,64 @@ TEST_F(GL_ShaderTest, ParametersKeepOneEntryPerNameAndUnsetOnesReadAsZero) {
   EXPECT_EQ(nullptr, shader->currentPass());
   EXPECT_EQ(nullptr, gr::GL_Shader_Platform::sm_currentPlatformShader);
   shader->end();
+}
+
+// A shader finds each parameter's uniform in a pass's program once and keeps it: a
+// parameter first set after a pass has run, a value changed between passes, and a
+// parameter set by number then by name all still reach every pass's own program.
+TEST_F(GL_ShaderTest, ParametersFoundOnceStillReachEveryPassAsTheyChange) {
+  GL_Shader* shader = create(effect(
+      "kept", std::string("technique Default { ") + kPass + " } technique Glow { " + kPass + " }"));
+  const auto uniform = [&](const char* name) {
+    const GLuint program = shader->currentPass()->program()->getProgramObject();
+    float values[16] = {};
+    glGetUniformfv(program, glGetUniformLocation(program, name), values);
+    return std::vector<float>(values, values + 16);
+  };
+  shader->setFloat("ALPHA_FACTOR", 0.5f);
+  shader->setMatrix(Shader::PROJTM, numbered(1));
+  for (const char* technique : {"Default", "Glow", "Default"}) {
+    SCOPED_TRACE(technique);
+    shader->setTechnique(technique);
+    ASSERT_EQ(1, shader->begin());
+    shader->beginPass(0);
+    EXPECT_EQ(0.5f, uniform("ALPHA_FACTOR")[0]);
+    EXPECT_EQ(numbered(1)(0, 1), uniform("PROJTM")[4]);
+    shader->endPass();
+    shader->end();
+  }
+  // Added after both programs were looked up; changed by number and by name.
+  shader->setVector("TINT", math::float4(0.1f, 0.2f, 0.3f, 0.4f));
+  shader->setFloat("ALPHA_FACTOR", 0.75f);
+  shader->setMatrix("PROJTM", numbered(2));
+  shader->setFloat(Shader::TIME, 1.0f);
+  shader->setFloat("TIME", 2.0f);
+  EXPECT_EQ(2.0f, shader->getFloat("TIME"));
+  for (const char* technique : {"Glow", "Default"}) {
+    SCOPED_TRACE(technique);
+    shader->setTechnique(technique);
+    ASSERT_EQ(1, shader->begin());
+    shader->beginPass(0);
+    EXPECT_EQ(0.75f, uniform("ALPHA_FACTOR")[0]);
+    EXPECT_EQ(0.3f, uniform("TINT")[2]);
+    EXPECT_EQ(numbered(2)(0, 1), uniform("PROJTM")[4]);
+    shader->endPass();
+    shader->end();
+  }
+  // A clone keeps the values and finds its programs' uniforms for itself.
+  lang::Ptr<Shader> clone = shader->clone();
+  clone->setMatrix(Shader::PROJTM, numbered(3));
+  ASSERT_EQ(1, clone->begin());
+  clone->beginPass(0);
+  const GLuint program =
+      static_cast<GL_Shader*>(clone.ptr())->currentPass()->program()->getProgramObject();
+  float values[16] = {};
+  glGetUniformfv(program, glGetUniformLocation(program, "PROJTM"), values);
+  EXPECT_EQ(numbered(3)(0, 1), values[4]);
+  glGetUniformfv(program, glGetUniformLocation(program, "ALPHA_FACTOR"), values);
+  EXPECT_EQ(0.75f, values[0]);
+  clone->endPass();
+  clone->end();
 }
 
 TEST_F(GL_ShaderTest, TexturesBindToUnitsInTheOrderTheirNamesWereFirstSet) {

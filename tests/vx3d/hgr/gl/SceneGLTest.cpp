@@ -14,6 +14,7 @@
 #include "hgr/Console.h"
 #include "hgr/Lines.h"
 #include "support/TempFolder.h"
+#include "vx3d/gr/gl/GLPixels.h"
 #include "vx3d/gr/gl/GLTest.h"
 
 namespace {
@@ -76,6 +77,17 @@ class SceneGLTest : public vxtest::GLContextTest {
 
   lang::String shaderPath(const char* name) { return (folder / name).c_str(); }
 
+  // A red line cube from (-0.5, -0.5, 3) to (0.5, 0.5, 4), seen from the origin along +z.
+  void addLineCube() {
+    lang::Ptr<hgr::Lines> cube = new hgr::Lines(m_context, shaderPath("lines3d"));
+    cube->addBox(math::float3x4(1.f), math::float3(0, 0, 0), math::float3(1, 1, 1),
+                 math::float4(1, 0, 0, 1));
+    cube->linkTo(scene);
+    cube->setPosition(math::float3(-0.5f, -0.5f, 3.f));
+    cube->computeBound();
+    cube->setBoundRadius(1.f);
+  }
+
   // The window pixel (bottom-up) of a world point, from the camera's angles: x and y
   // over z scaled by the cotangents of the half angles.
   void project(const math::float3& p, int* x, int* y) const {
@@ -107,14 +119,7 @@ const vxtest::Pixel WHITE = {255, 255, 255, 255};
 const vxtest::Pixel BLACK = {0, 0, 0, 255};
 
 TEST_F(SceneGLTest, ALineCubeLandsWhereTheCameraProjectsIt) {
-  lang::Ptr<hgr::Lines> cube = new hgr::Lines(m_context, shaderPath("lines3d"));
-  cube->addBox(math::float3x4(1.f), math::float3(0, 0, 0), math::float3(1, 1, 1),
-               math::float4(1, 0, 0, 1));
-  cube->linkTo(scene);
-  // The cube from (-0.5, -0.5, 3) to (0.5, 0.5, 4), seen from the origin along +z.
-  cube->setPosition(math::float3(-0.5f, -0.5f, 3.f));
-  cube->computeBound();
-  cube->setBoundRadius(1.f);
+  addLineCube();
 
   m_context->clear(0xFF000000u, true, true, false);
   camera->render(m_context);
@@ -167,6 +172,28 @@ TEST_F(SceneGLTest, ALineSetLargerThanAPrimitiveDrawsEveryLine) {
   EXPECT_TRUE(colourNear(x, y, vxtest::Pixel{0, 255, 0, 255})) << x << "," << y;
   project(math::float3(0.25f, 0.5f, 3), &x, &y);
   EXPECT_TRUE(colourNear(x, y, RED)) << x << "," << y;
+}
+
+// A 2D line still waiting in the batcher is drawn when the scene's lines begin their
+// shader, from the same pool of primitives and in the same format: both must show, each
+// with its own vertices.
+TEST_F(SceneGLTest, LinesDrawTheirOwnVerticesAfterAPending2DLine) {
+  // The 2D line's built-in shader comes from the demo data's folder.
+  m_context->setShaderPath(vxtest::demoShaderFolder().c_str());
+  addLineCube();
+
+  m_context->clear(0xFF000000u, true, true, false);
+  // Across the window ten pixels below its top, in window coordinates from the top.
+  m_context->drawLine2D(0xFFFFFFFFu, 0, 10, W, 10, 1);
+  camera->render(m_context);
+  m_context->present();
+
+  int x = 0;
+  int y = 0;
+  // The first edge the cube adds: the one the batch would have written over.
+  project(math::float3(0, 0.5f, 3), &x, &y);
+  EXPECT_TRUE(colourNear(x, y, RED)) << "front top edge at " << x << "," << y;
+  EXPECT_TRUE(colourNear(W / 4, H - 11, WHITE)) << "the 2D line";
 }
 
 TEST_F(SceneGLTest, AConsoleStringDrawsItsGlyphCells) {

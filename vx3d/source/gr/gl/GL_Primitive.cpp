@@ -107,6 +107,9 @@ void GL_Primitive::render() {
 
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   const VertexFormat& format = vertexFormat();
+  // The attribute arrays enabled for this draw, disabled again after it.
+  GLuint enabled[VertexFormat::DT_SIZE];
+  int enabledCount = 0;
   for (int type = VertexFormat::DT_POSITION; type <= VertexFormat::DT_TANGENT; ++type) {
     const VertexFormat::DataType dataType = VertexFormat::DataType(type);
     const VertexFormat::DataFormat dataFormat = format.getDataFormat(dataType);
@@ -125,6 +128,7 @@ void GL_Primitive::render() {
     glEnableVertexAttribArray(GLuint(location));
     glVertexAttribPointer(GLuint(location), VertexFormat::getDataDim(dataFormat), glType,
                           normalised, pitch, data);
+    enabled[enabledCount++] = GLuint(location);
   }
 
   const GLenum mode = drawingMode(m_type);
@@ -144,14 +148,8 @@ void GL_Primitive::render() {
   }
   ++m_context->statistics.drawCount;
 
-  for (int type = VertexFormat::DT_POSITION; type <= VertexFormat::DT_TANGENT; ++type) {
-    if (format.getDataFormat(VertexFormat::DataType(type)) == VertexFormat::NONE) {
-      continue;
-    }
-    const int location = program->attributeLocation(type);
-    if (location != -1) {
-      glDisableVertexAttribArray(GLuint(location));
-    }
+  for (int i = 0; i < enabledCount; ++i) {
+    glDisableVertexAttribArray(enabled[i]);
   }
 }
 

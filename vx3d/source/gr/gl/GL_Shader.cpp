@@ -32,6 +32,7 @@ GL_Shader::GL_Shader(GL_Context* context, const lang::String& name, const lang::
       m_selected(0),
       m_currentPass(nullptr),
       m_enabled(false) {
+  clearIndices();
   GL_EffectParser::readEffect(context, name, path, this);
   m_enabled = true;
 }
@@ -52,6 +53,9 @@ GL_Shader::GL_Shader(const GL_Shader& other)
       m_matrices(other.m_matrices),
       m_matrixArrays(other.m_matrixArrays),
       m_textures(other.m_textures) {
+  std::memcpy(m_floatIndex, other.m_floatIndex, sizeof(m_floatIndex));
+  std::memcpy(m_vectorIndex, other.m_vectorIndex, sizeof(m_vectorIndex));
+  std::memcpy(m_matrixIndex, other.m_matrixIndex, sizeof(m_matrixIndex));
   for (const lang::Ptr<GL_Technique>& technique : other.m_techniques) {
     m_techniques.add(lang::Ptr<GL_Technique>(new GL_Technique(*technique)));
   }
@@ -101,14 +105,24 @@ void GL_Shader::addTechnique(GL_Technique* technique) {
   m_techniques.add(lang::Ptr<GL_Technique>(technique));
 }
 
+void GL_Shader::clearIndices() {
+  for (int i = 0; i < PARAM_COUNT; ++i) {
+    m_floatIndex[i] = -1;
+    m_vectorIndex[i] = -1;
+    m_matrixIndex[i] = -1;
+  }
+}
+
 void GL_Shader::reset() {
   m_enabled = false;
+  m_bindings.clear();
   m_techniques.clear();
   m_selected = 0;
 }
 
 void GL_Shader::reload(GL_Context* context) {
   m_context = context;
+  m_bindings.clear();
   m_techniques.clear();
   GL_EffectParser::readEffect(context, m_name, m_filePath, this);
   m_enabled = true;
@@ -159,6 +173,19 @@ V& GL_Shader::slot(lang::Array<Param<V> >& params, const char* name) {
   return params[params.size() - 1].value;
 }
 
+template <class V>
+V& GL_Shader::slot(lang::Array<Param<V> >& params, int* indices, ParamType param) {
+  if (param < 0 || param >= PARAM_COUNT) {
+    return slot(params, toString(param));
+  }
+  int& index = indices[param];
+  if (index < 0) {
+    slot(params, toString(param));
+    index = int(find(params, toString(param)) - params.data());
+  }
+  return params[index].value;
+}
+
 void GL_Shader::setTexture(ParamType param, BaseTexture* texture) {
   setTexture(toString(param), texture);
 }
@@ -174,7 +201,7 @@ void GL_Shader::setTexture(const char* name, BaseTexture* texture) {
 }
 
 void GL_Shader::setMatrix(ParamType param, const math::float4x4& value) {
-  setMatrix(toString(param), value);
+  slot(m_matrices, m_matrixIndex, param) = value;
   if (param == WORLDTM && m_sort != SORT_NONE) {
     m_context->sortWorldTransform() = value;
   }
@@ -207,7 +234,7 @@ void GL_Shader::setMatrixArray(const char* name, math::float4x4** matrices, int 
 }
 
 void GL_Shader::setVector(ParamType param, const math::float4& value) {
-  setVector(toString(param), value);
+  slot(m_vectors, m_vectorIndex, param) = value;
   if (param == CAMERAP && m_sort != SORT_NONE) {
     m_context->sortCameraPosition() = value;
   }
@@ -218,7 +245,7 @@ void GL_Shader::setVector(const char* name, const math::float4& value) {
 }
 
 void GL_Shader::setFloat(ParamType param, float value) {
-  setFloat(toString(param), value);
+  slot(m_floats, m_floatIndex, param) = value;
 }
 
 void GL_Shader::setFloat(const char* name, float value) {
@@ -265,23 +292,55 @@ void GL_Shader::beginPass(int pass) {
   m_currentPass = technique->passes()[pass];
   m_currentPass->begin();
   GL_Shader_Platform* program = m_currentPass->program();
-  for (const Param<float>& param : m_floats) {
-    program->setFloat(param.name.c_str(), param.value);
+  Binding& binding = bindingOf(program);
+  for (int i = 0; i < m_floats.size(); ++i) {
+    program->setFloat(binding.floats[i], m_floats[i].value);
   }
-  for (const Param<math::float4>& param : m_vectors) {
-    program->setVector(param.name.c_str(), param.value);
+  for (int i = 0; i < m_vectors.size(); ++i) {
+    program->setVector(binding.vectors[i], m_vectors[i].value);
   }
-  for (const Param<math::float4x4>& param : m_matrices) {
-    program->setMatrix(param.name.c_str(), param.value);
+  for (int i = 0; i < m_matrices.size(); ++i) {
+    program->setMatrix(binding.matrices[i], m_matrices[i].value);
   }
   for (int unit = 0; unit < m_textures.size(); ++unit) {
     // Textures of another back end bind nothing.
     GL_Texture* texture = dynamic_cast<GL_Texture*>(m_textures[unit].value.ptr());
-    program->setTexture(m_textures[unit].name.c_str(), texture, unit);
+    program->setTexture(binding.textures[unit], texture, unit);
   }
-  for (const Param<lang::Array<math::float4x4> >& param : m_matrixArrays) {
-    program->setMatrixArray(param.name.c_str(), param.value.data(), param.value.size());
+  for (int i = 0; i < m_matrixArrays.size(); ++i) {
+    const lang::Array<math::float4x4>& matrices = m_matrixArrays[i].value;
+    program->setMatrixArray(binding.matrixArrays[i], matrices.data(), matrices.size());
   }
+}
+
+template <class V>
+void GL_Shader::resolve(lang::Array<int>& locations, const lang::Array<Param<V> >& params,
+                        const GL_Shader_Platform* program) {
+  for (int i = locations.size(); i < params.size(); ++i) {
+    locations.add(program->getUniformLocation(params[i].name.c_str()));
+  }
+}
+
+GL_Shader::Binding& GL_Shader::bindingOf(GL_Shader_Platform* program) {
+  Binding* binding = nullptr;
+  for (Binding& known : m_bindings) {
+    if (known.program == program) {
+      binding = &known;
+      break;
+    }
+  }
+  if (!binding) {
+    Binding added;
+    added.program = program;
+    m_bindings.add(added);
+    binding = &m_bindings[m_bindings.size() - 1];
+  }
+  resolve(binding->floats, m_floats, program);
+  resolve(binding->vectors, m_vectors, program);
+  resolve(binding->matrices, m_matrices, program);
+  resolve(binding->textures, m_textures, program);
+  resolve(binding->matrixArrays, m_matrixArrays, program);
+  return *binding;
 }
 
 void GL_Shader::endPass() {

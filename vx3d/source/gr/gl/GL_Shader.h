@@ -14,6 +14,7 @@
 
 #include "gr/BaseTexture.h"
 #include "gr/Shader.h"
+#include "gr/gl/GL_Shader_Platform.h"
 #include "gr/gl/GL_Technique.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
@@ -25,6 +26,7 @@ namespace gr {
 
 class GL_Context;
 class GL_Pass;
+class GL_Shader_Platform;
 
 class GL_Shader : public Shader {
  public:
@@ -107,11 +109,31 @@ class GL_Shader : public Shader {
   GL_Shader& operator=(const GL_Shader&) = delete;
 
   GL_Technique* selected() const;
+  void clearIndices();
+
+  // Where each parameter goes in one pass's program, resolved by name once per
+  // parameter (-1: the program has no such uniform). Parameters are never removed, so
+  // the lists only grow, index for index with the parameter lists.
+  struct Binding {
+    lang::Ptr<GL_Shader_Platform> program;
+    lang::Array<int> floats;
+    lang::Array<int> vectors;
+    lang::Array<int> matrices;
+    lang::Array<int> textures;
+    lang::Array<int> matrixArrays;
+  };
 
   template <class V>
   static Param<V>* find(lang::Array<Param<V> >& params, const char* name);
   template <class V>
   static V& slot(lang::Array<Param<V> >& params, const char* name);
+  // slot by parameter number, its index kept in indices after the first look-up.
+  template <class V>
+  static V& slot(lang::Array<Param<V> >& params, int* indices, ParamType param);
+  template <class V>
+  static void resolve(lang::Array<int>& locations, const lang::Array<Param<V> >& params,
+                      const GL_Shader_Platform* program);
+  Binding& bindingOf(GL_Shader_Platform* program);
 
   GL_Context* m_context;
   lang::Array<lang::Ptr<GL_Technique> > m_techniques;
@@ -129,6 +151,11 @@ class GL_Shader : public Shader {
   lang::Array<Param<math::float4x4> > m_matrices;
   lang::Array<Param<lang::Array<math::float4x4> > > m_matrixArrays;
   lang::Array<Param<lang::Ptr<BaseTexture> > > m_textures;
+  // Indices into the lists above by parameter number; -1 until first set.
+  int m_floatIndex[PARAM_COUNT];
+  int m_vectorIndex[PARAM_COUNT];
+  int m_matrixIndex[PARAM_COUNT];
+  lang::Array<Binding> m_bindings;
 };
 
 }  // namespace gr

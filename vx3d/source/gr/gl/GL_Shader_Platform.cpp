@@ -14,6 +14,18 @@ GL_Shader_Platform* GL_Shader_Platform::sm_currentPlatformShader = nullptr;
 
 namespace {
 
+// Uniform locations cached at most; drivers number a program's uniforms from 0.
+const int MAX_CACHED_LOCATION = 4096;
+
+// Element by element, so that a NaN never equals anything.
+bool same(const float* a, const float* b, int count) {
+  bool equal = true;
+  for (int i = 0; i < count; ++i) {
+    equal = equal && a[i] == b[i];
+  }
+  return equal;
+}
+
 // The info log of a shader or program, read through the matching pair of calls.
 lang::String infoLog(GLuint object, void(GLAPIENTRY* getParameter)(GLuint, GLenum, GLint*),
                      void(GLAPIENTRY* getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
@@ -132,6 +144,13 @@ void GL_Shader_Platform::readUniforms() {
     entry.second.add(0, 0, name.data(), bytes);
     m_uniforms.add(entry);
   }
+  int highest = -1;
+  for (const auto& uniform : m_uniforms) {
+    highest = uniform.first > highest ? uniform.first : highest;
+  }
+  const Sent zero = {};
+  m_sent.clear();
+  m_sent.resize(highest < MAX_CACHED_LOCATION ? highest + 1 : MAX_CACHED_LOCATION, zero);
 }
 
 int GL_Shader_Platform::getUniformLocation(const char* name) const {
@@ -148,9 +167,11 @@ void GL_Shader_Platform::setFloat(int location, float value) {
     return;
   }
   // A NaN never equals the cached value, so it is always sent.
-  float& sent = m_floats[unsigned(location)];
-  if (sent != value) {
-    sent = value;
+  Sent* last = sent(location);
+  if (!last || last->values[0] != value) {
+    if (last) {
+      last->values[0] = value;
+    }
     glUniform1f(location, value);
   }
 }
@@ -159,9 +180,12 @@ void GL_Shader_Platform::setVector(int location, const math::float4& value) {
   if (location == -1) {
     return;
   }
-  math::float4& sent = m_vectors[unsigned(location)];
-  if (sent.x != value.x || sent.y != value.y || sent.z != value.z || sent.w != value.w) {
-    sent = value;
+  Sent* last = sent(location);
+  const float values[4] = {value.x, value.y, value.z, value.w};
+  if (!last || !same(last->values, values, 4)) {
+    if (last) {
+      std::memcpy(last->values, values, sizeof(values));
+    }
     glUniform4f(location, value.x, value.y, value.z, value.w);
   }
 }
@@ -170,13 +194,11 @@ void GL_Shader_Platform::setMatrix(int location, const math::float4x4& value) {
   if (location == -1) {
     return;
   }
-  math::float4x4& sent = m_matrices[unsigned(location)];
-  bool same = true;
-  for (int i = 0; i < 16 && same; ++i) {
-    same = sent.m[i / 4][i % 4] == value.m[i / 4][i % 4];
-  }
-  if (!same) {
-    sent = value;
+  Sent* last = sent(location);
+  if (!last || !same(last->values, &value.m[0][0], 16)) {
+    if (last) {
+      std::memcpy(last->values, &value.m[0][0], sizeof(last->values));
+    }
     // Row-major engine matrices become OpenGL's column-major layout.
     const math::float4x4 columns = value.transpose();
     glUniformMatrix4fv(location, 1, GL_FALSE, &columns.m[0][0]);
@@ -201,9 +223,11 @@ void GL_Shader_Platform::setTexture(int location, GL_Texture* texture, int unit)
   }
   GL_State::setActiveTexture(GL_TEXTURE0 + GLenum(unit));
   GL_State::bindTexture(texture ? texture->textureName() : 0);
-  unsigned& sent = m_textureUnits[unsigned(location)];
-  if (sent != unsigned(unit)) {
-    sent = unsigned(unit);
+  Sent* last = sent(location);
+  if (!last || last->unit != unsigned(unit)) {
+    if (last) {
+      last->unit = unsigned(unit);
+    }
     glUniform1i(location, unit);
   }
 }

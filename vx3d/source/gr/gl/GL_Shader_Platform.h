@@ -11,7 +11,6 @@
 
 #include "gr/Shader.h"
 #include "lang/Array.h"
-#include "lang/Hashtable.h"
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "lang/Tuple.h"
@@ -117,10 +116,19 @@ class GL_Shader_Platform : public lang::Object {
   GLuint m_pixelShader;
   GLuint m_program;
   lang::Array<lang::Tuple<int, lang::Array<char> > > m_uniforms;
-  lang::Hashtable<unsigned int, float, lang::Hash<unsigned int> > m_floats;
-  lang::Hashtable<unsigned int, math::float4, lang::Hash<unsigned int> > m_vectors;
-  lang::Hashtable<unsigned int, math::float4x4, lang::Hash<unsigned int> > m_matrices;
-  lang::Hashtable<unsigned int, unsigned int, lang::Hash<unsigned int> > m_textureUnits;
+  // The last value sent to a uniform, by location: a new program's uniforms are all zero,
+  // and so is a slot until a value differs. Locations past the table (drivers hand out
+  // small ones) are sent every time.
+  struct Sent {
+    float values[16];
+    unsigned unit;
+  };
+  // The slot of a location, null past the table.
+  Sent* sent(int location) {
+    return unsigned(location) < unsigned(m_sent.size()) ? &m_sent[location] : nullptr;
+  }
+
+  lang::Array<Sent> m_sent;
 };
 
 }  // namespace gr
