@@ -10,12 +10,10 @@
 // scene: the depth of the tree must cost nothing.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "SceneFile.h"
 #include "hgr/Camera.h"
 #include "hgr/Light.h"
 #include "hgr/Scene.h"
@@ -125,24 +123,7 @@ scenewriter::Scene meshes(int count, bool nested) {
   return s;
 }
 
-class SceneFile {
- public:
-  explicit SceneFile(const scenewriter::Scene& scene) {
-    char pattern[] = "/tmp/vx-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    path = folder + "/scene.hgr";
-    const scenewriter::Bytes bytes = scenewriter::write(scene);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  ~SceneFile() { std::filesystem::remove_all(folder); }
-
-  SceneFile(const SceneFile&) = delete;
-  SceneFile& operator=(const SceneFile&) = delete;
-
-  std::string folder;
-  std::string path;
-};
+using vxbench::SceneFile;
 
 void loadBoundAndDraw(benchmark::State& state, bool nested) {
   const int count = int(state.range(0));

@@ -5,16 +5,14 @@
 // context's vertex buffers, the least a loader must do.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "SceneFile.h"
 #include "gr/ContextObject.h"
 #include "hgr/Scene.h"
 #include "support/gr/MemoryResources.h"
@@ -94,22 +92,7 @@ scenewriter::Scene generated(int meshes, int vertices, int keys) {
   return s;
 }
 
-class SceneFile {
- public:
-  explicit SceneFile(const scenewriter::Scene& scene) {
-    char pattern[] = "/tmp/vx-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    path = folder + "/scene.hgr";
-    const scenewriter::Bytes bytes = scenewriter::write(scene);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    size = bytes.size();
-  }
-  ~SceneFile() { std::filesystem::remove_all(folder); }
-  std::string folder;
-  std::string path;
-  size_t size;
-};
+using vxbench::SceneFile;
 
 // vertices -1 stands for the 100,000-triangle model: meshes meshes of 20,000 triangles.
 scenewriter::Scene sceneOf(const benchmark::State& state) {
