@@ -289,7 +289,13 @@ void LevelLoader::saveLevel(const lang::String& name) {
   lua::LuaTable level = buildLevelTable();
   const lang::String path = m_files.dataFilePath(name + ".lua", "saveLevel");
   io::AtomicFileOutputStream out(path);
-  level.write(&out, 0, false);
+  try {
+    level.write(&out, 0, false);
+  } catch (const lua::LuaException& e) {
+    // The old file stays: the stream replaces it only when closed.
+    throw lua::LuaException(
+        lang::Format("saveLevel: {0}.lua could not be saved: {1}", name, e.getMessage().format()));
+  }
   out.close();
 }
 

@@ -269,6 +269,15 @@ TEST_F(LevelTest, SaveLevelStaysInTheDataFolderAndKeepsTheOldFileOnFailure) {
   run("objects.world = {s = {sensorType = 'stream', nodes = 1}}");
   EXPECT_EQ("LuaException", vxtest::thrownBy([&] { fixture.run("saveLevel('kept')"); }).kind);
   EXPECT_EQ(before, readPlain(fixture.dataPath("kept.lua")));
+  // A table the text cannot hold fails with the function and the file named.
+  run("objects.world = {}; objects.joints = {}; objects.joints.again = objects.joints");
+  const vxtest::Thrown cyclic = vxtest::thrownBy([&] { fixture.run("saveLevel('kept')"); });
+  EXPECT_EQ("LuaException", cyclic.kind);
+  EXPECT_NE(std::string::npos,
+            cyclic.message.find("saveLevel: kept.lua could not be saved: Failed to write Lua "
+                                "table: the table contains itself"))
+      << cyclic.message;
+  EXPECT_EQ(before, readPlain(fixture.dataPath("kept.lua")));
 
   for (const char* name : {"../escaped", "/tmp/absolute"}) {
     SCOPED_TRACE(name);
