@@ -18,7 +18,9 @@
 #include "ParticleText.h"
 #include "hgr/Camera.h"
 #include "hgr/DefaultResourceManager.h"
+#include "hgr/Dummy.h"
 #include "hgr/ParticleSystemDescription.h"
+#include "hgr/Scene.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
 #include "support/TgaFile.h"
@@ -493,6 +495,44 @@ TEST_F(ParticleSystemTest, TheWorldBoxGrowsByTheSizeAroundEveryParticle) {
   system->update(1.f);
   EXPECT_EQ(math::float3(9, 0, 1), system->boundBoxMin());
   EXPECT_EQ(math::float3(13, 4, 5), system->boundBoxMax());
+}
+
+// The scene's animation step gives every system its world transform from one walk: a
+// chain of systems, each one step along x from its parent, under a scene that is itself
+// moved, updates each at its own world place (and in linear time, where a climb to the
+// root per system is quadratic over the chain).
+TEST_F(ParticleSystemTest, SystemsDeepInAChainUpdateAtTheirWorldPlaces) {
+  lang::Ptr<ParticleSystem> first = load(steadyText()
+                                             .set("emissionmaxparticles", "1")
+                                             .set("particlestartposition", "POINT 1 2 3")
+                                             .set("particlestartsize", "CONSTANT 2")
+                                             .set("particleendsize", "CONSTANT 2")
+                                             .set("gravity", "0"));
+  lang::Ptr<hgr::Node> root = new hgr::Dummy;
+  root->setPosition(math::float3(100, 0, 0));
+  lang::Ptr<hgr::Scene> scene = new hgr::Scene;
+  scene->setPosition(math::float3(5, 0, 0));
+  scene->linkTo(root);
+  const int depth = 20000;
+  first->setPosition(math::float3(1, 0, 0));
+  // Copies made before any linking: a copy takes the subtree along.
+  std::vector<ParticleSystem*> chain{first.ptr()};
+  for (int i = 1; i < depth; ++i) {
+    chain.push_back(static_cast<ParticleSystem*>(first->clone()));
+  }
+  hgr::Node* parent = scene;
+  for (ParticleSystem* system : chain) {
+    system->linkTo(parent);
+    parent = system;
+  }
+  scene->applyAnimations(0.f, 0.f);
+  scene->applyAnimations(0.f, 1.f);
+  for (int i = 0; i < depth; i += depth / 10 - 1) {
+    SCOPED_TRACE(i);
+    // The system sits at 105 + (i + 1) along x; its particle 1, 2, 3 from there, size 2.
+    EXPECT_EQ(math::float3(float(105 + i + 1) - 1.f, 0, 1), chain[i]->boundBoxMin());
+  }
+  EXPECT_EQ(math::float3(float(105 + depth) + 3.f, 4, 5), chain.back()->boundBoxMax());
 }
 
 TEST_F(ParticleSystemTest, ParticlesMoveByTheirVelocityWindGravityAndTheParentsVelocity) {

@@ -284,6 +284,10 @@ void ParticleSystem::getShaders(lang::Array<gr::Shader*>& shaders) {
 }
 
 void ParticleSystem::update(float dt) {
+  update(dt, worldTransform());
+}
+
+void ParticleSystem::update(float dt, const math::float3x4& world) {
   // Time does not run backwards here: a negative step would make ages negative and
   // frames fall outside their table, and one that is not a number would leave every
   // age and accumulator NaN for good. Either is the caller's fault, so it is named
@@ -335,7 +339,6 @@ void ParticleSystem::update(float dt) {
   const float framePeriod = d.textureFrameRate > FLT_MIN ? 1.f / d.textureFrameRate : FLT_MAX;
   math::float3 boxMin(Visual::UNBOUNDED, Visual::UNBOUNDED, Visual::UNBOUNDED);
   math::float3 boxMax(-Visual::UNBOUNDED, -Visual::UNBOUNDED, -Visual::UNBOUNDED);
-  const math::float3x4 world = worldTransform();
 
   for (Emission& emission : m_emissions) {
     emission.age += dt;

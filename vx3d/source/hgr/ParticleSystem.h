@@ -119,6 +119,9 @@ class ParticleSystem : public Visual {
   // Advances the simulation by dt seconds and sets the world bounding box. A step that
   // is negative or not finite throws lang::Exception and changes nothing.
   void update(float dt);
+  // The same with the system's world transform given, as a walk over the tree that made
+  // it once per node has it (the scene's animation step): no climb to the root.
+  void update(float dt, const math::float3x4& world);
   // Draws every particle with the description's shader when the priority is the
   // shader's, on gles2, n3d and dx contexts.
   void render(gr::Context* context, Camera* camera, int priority) override;

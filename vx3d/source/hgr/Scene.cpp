@@ -587,11 +587,13 @@ void Scene::applyAnimations(float time, float dt) {
       }
     }
   }
-  for (Node* node = this; node; node = node->next(this)) {
+  // One walk makes each world transform once, however deep the systems hang.
+  const math::float3x4 base = parent() ? parent()->worldTransform() : math::float3x4(1.f);
+  walkTransforms(base, [dt](Node* node, const math::float3x4& world) {
     if (node->classId() == NODE_PARTICLESYSTEM) {
-      static_cast<ParticleSystem*>(node)->update(dt);
+      static_cast<ParticleSystem*>(node)->update(dt, world);
     }
-  }
+  });
 }
 
 void Scene::merge(Scene* other) {
