@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "SceneFiles.h"
 #include "gr/ContextObject.h"
@@ -385,6 +387,52 @@ TEST(SceneStreamTest, WriterRefusesBeforeWritingAByte) {
     }
     EXPECT_EQ(bytes.size(), headerSize);
   }
+}
+
+namespace {
+
+// The parent index ends every node record, big-endian.
+int lastParentIndex(const io::ByteArrayOutputStream& bytes) {
+  const unsigned char* end = bytes.data() + bytes.size();
+  return int(uint32_t(end[-4]) << 24 | uint32_t(end[-3]) << 16 | uint32_t(end[-2]) << 8 |
+             uint32_t(end[-1]));
+}
+
+}  // namespace
+
+// Each record names its parent by its place in the list the caller passes: a long chain
+// is written in one pass over it, and a list that changes between records (an entry
+// replaced, the list grown) still gives each parent its place now.
+TEST(SceneStreamTest, ParentsAreNamedByTheirPlaceInTheListAsItIsNow) {
+  io::ByteArrayOutputStream bytes(64);
+  hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+  const int count = 100000;
+  std::vector<lang::Ptr<hgr::Node> > chain;
+  lang::Array<hgr::Node*> nodes;
+  for (int i = 0; i < count; ++i) {
+    chain.push_back(new hgr::Node);
+    if (i > 0) {
+      chain[i]->linkTo(chain[i - 1]);
+    }
+    nodes.add(chain[i]);
+  }
+  for (int i = 0; i < count; ++i) {
+    out.writeNode(chain[i], nodes);
+    ASSERT_EQ(i - 1, lastParentIndex(bytes));
+  }
+
+  lang::Ptr<hgr::Node> parent = new hgr::Node;
+  lang::Ptr<hgr::Node> child = new hgr::Node;
+  child->linkTo(parent);
+  nodes[7] = parent;  // same list, same size, another entry
+  out.writeNode(child, nodes);
+  EXPECT_EQ(7, lastParentIndex(bytes));
+  nodes[7] = chain[7];
+  nodes.add(parent);
+  out.writeNode(child, nodes);
+  EXPECT_EQ(count, lastParentIndex(bytes));
+  nodes.resize(count, nullptr);
+  EXPECT_EQ("IOException", vxtest::thrownBy([&] { out.writeNode(child, nodes); }).kind);
 }
 
 TEST(SceneStreamTest, SequencesAreWrittenAsTheyDecode) {

@@ -21,15 +21,6 @@ namespace hgr {
 
 namespace {
 
-int indexOf(const lang::Array<Node*>& nodes, const Node* node) {
-  for (int i = 0; i < nodes.size(); ++i) {
-    if (nodes[i] == node) {
-      return i;
-    }
-  }
-  return -1;
-}
-
 bool inRange(float value, float minimum, float maximum) {
   return value >= minimum && value <= maximum;
 }
@@ -158,6 +149,29 @@ void SceneOutputStream::writePrimitive(gr::Primitive* primitive,
   write(primitive->usedBoneArray(), primitive->usedBones());
 }
 
+template <class T>
+int SceneOutputStream::ListIndex<T>::indexOf(const lang::Array<T*>& list, const T* item) {
+  if (list.data() == m_data && list.size() == m_size) {
+    const auto found = m_places.find(item);
+    if (found != m_places.end() && list[found->second] == item) {
+      return found->second;
+    }
+  }
+  rebuild(list);
+  const auto found = m_places.find(item);
+  return found == m_places.end() ? -1 : found->second;
+}
+
+template <class T>
+void SceneOutputStream::ListIndex<T>::rebuild(const lang::Array<T*>& list) {
+  m_places.clear();
+  for (int i = 0; i < list.size(); ++i) {
+    m_places.emplace(list[i], i);
+  }
+  m_data = list.data();
+  m_size = list.size();
+}
+
 void SceneOutputStream::checkString(const lang::String& text) {
   if (text.length() > MAX_UTF_LENGTH) {
     fail("String of {0} bytes cannot be written to scene file \"{1}\"", double(text.length()),
@@ -167,7 +181,7 @@ void SceneOutputStream::checkString(const lang::String& text) {
 
 void SceneOutputStream::checkNode(const Node* node, const lang::Array<Node*>& nodes) {
   checkString(node->name());
-  if (node->parent() && indexOf(nodes, node->parent()) < 0) {
+  if (node->parent() && m_nodeIndex.indexOf(nodes, node->parent()) < 0) {
     fail("Parent node of {0} not in global node list in scene file \"{1}\"", node->name(),
          toString());
   }
@@ -178,7 +192,7 @@ void SceneOutputStream::writeNodeChecked(const Node* node, const lang::Array<Nod
   writeFloat3x4(node->transform());
   writeInt(int16_t(node->flags()));
   writeInt(node->id());
-  writeInt(node->parent() ? indexOf(nodes, node->parent()) : -1);
+  writeInt(node->parent() ? m_nodeIndex.indexOf(nodes, node->parent()) : -1);
 }
 
 void SceneOutputStream::writeNode(const Node* node, const lang::Array<Node*>& nodes) {
@@ -191,18 +205,15 @@ void SceneOutputStream::writeMesh(const Mesh* mesh, const lang::Array<gr::Primit
   checkNode(mesh, nodes);
   lang::Array<int> primitiveIndices;
   for (int i = 0; i < mesh->primitives(); ++i) {
-    int k = 0;
-    while (k < primitives.size() && primitives[k] != mesh->getPrimitive(i)) {
-      ++k;
-    }
-    if (k == primitives.size()) {
+    const int k = m_primitiveIndex.indexOf(primitives, mesh->getPrimitive(i));
+    if (k < 0) {
       fail("Primitive of {0} not in global primitive list in scene file \"{1}\"", mesh->name(),
            toString());
     }
     primitiveIndices.add(k);
   }
   for (int i = 0; i < mesh->bones(); ++i) {
-    if (indexOf(nodes, mesh->getBone(i)) < 0) {
+    if (m_nodeIndex.indexOf(nodes, mesh->getBone(i)) < 0) {
       fail("Bone of {0} not in global node list in scene file \"{1}\"", mesh->name(), toString());
     }
   }
@@ -213,7 +224,7 @@ void SceneOutputStream::writeMesh(const Mesh* mesh, const lang::Array<gr::Primit
   }
   writeInt(mesh->bones());
   for (int i = 0; i < mesh->bones(); ++i) {
-    writeInt(indexOf(nodes, mesh->getBone(i)));
+    writeInt(m_nodeIndex.indexOf(nodes, mesh->getBone(i)));
     writeFloat3x4(mesh->getBoneInverseRestTransform(i));
   }
 }

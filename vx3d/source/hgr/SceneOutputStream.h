@@ -13,6 +13,8 @@
 // cannot evaluate. Keyframe values are written as they decode (scale and bias applied),
 // so a file written here reads back to the same values, within the quantisation.
 
+#include <unordered_map>
+
 #include "gr/Context.h"
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
@@ -88,7 +90,26 @@ class SceneOutputStream : public io::DataOutputStream {
   void writeQuantised(const float* source, int count, int dimension);
   void writeNodeChecked(const Node* node, const lang::Array<Node*>& nodes);
 
+  // Where an item stands in the list a caller passes with every record (its first place,
+  // -1 when absent). The places are kept between records, so a file of n records costs
+  // n lookups rather than n searches of the list; a place found is checked against the
+  // list, and a list changed since is indexed anew.
+  template <class T>
+  class ListIndex {
+   public:
+    int indexOf(const lang::Array<T*>& list, const T* item);
+
+   private:
+    void rebuild(const lang::Array<T*>& list);
+
+    std::unordered_map<const T*, int> m_places;
+    const T* const* m_data = nullptr;
+    int m_size = -1;
+  };
+
   int m_dataFlags;
+  ListIndex<Node> m_nodeIndex;
+  ListIndex<gr::Primitive> m_primitiveIndex;
 };
 
 }  // namespace hgr
