@@ -40,6 +40,16 @@ vxtest::ParticleText steadyText() {
       .set("particlelifetime", "CONSTANT -1");
 }
 
+// One particle of size 2 that stays at 1, 2, 3 from its system.
+vxtest::ParticleText oneStillParticleText() {
+  return steadyText()
+      .set("emissionmaxparticles", "1")
+      .set("particlestartposition", "POINT 1 2 3")
+      .set("particlestartsize", "CONSTANT 2")
+      .set("particleendsize", "CONSTANT 2")
+      .set("gravity", "0");
+}
+
 class ParticleSystemTest : public ::testing::Test {
  protected:
   explicit ParticleSystemTest(
@@ -481,12 +491,7 @@ TEST_F(ParticleSystemTest, ASystemNobodyDrawsFreezesAfterOneSecond) {
 }
 
 TEST_F(ParticleSystemTest, TheWorldBoxGrowsByTheSizeAroundEveryParticle) {
-  lang::Ptr<ParticleSystem> system = load(steadyText()
-                                              .set("emissionmaxparticles", "1")
-                                              .set("particlestartposition", "POINT 1 2 3")
-                                              .set("particlestartsize", "CONSTANT 2")
-                                              .set("particleendsize", "CONSTANT 2")
-                                              .set("gravity", "0"));
+  lang::Ptr<ParticleSystem> system = load(oneStillParticleText());
   system->setPosition(math::float3(10, 0, 0));
   system->update(0.f);
   // Nothing emitted yet: the box is empty, its minimum above its maximum.
@@ -502,12 +507,7 @@ TEST_F(ParticleSystemTest, TheWorldBoxGrowsByTheSizeAroundEveryParticle) {
 // moved, updates each at its own world place (and in linear time, where a climb to the
 // root per system is quadratic over the chain).
 TEST_F(ParticleSystemTest, SystemsDeepInAChainUpdateAtTheirWorldPlaces) {
-  lang::Ptr<ParticleSystem> first = load(steadyText()
-                                             .set("emissionmaxparticles", "1")
-                                             .set("particlestartposition", "POINT 1 2 3")
-                                             .set("particlestartsize", "CONSTANT 2")
-                                             .set("particleendsize", "CONSTANT 2")
-                                             .set("gravity", "0"));
+  lang::Ptr<ParticleSystem> first = load(oneStillParticleText());
   lang::Ptr<hgr::Node> root = new hgr::Dummy;
   root->setPosition(math::float3(100, 0, 0));
   lang::Ptr<hgr::Scene> scene = new hgr::Scene;
