@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -118,11 +119,14 @@ std::vector<float> flatten(const std::vector<std::array<float, N>>& keys) {
   return values;
 }
 
-template <size_t N>
-bool finite(const std::vector<std::array<float, N>>& keys) {
-  return std::all_of(keys.begin(), keys.end(), [](const std::array<float, N>& key) {
-    return std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
-  });
+bool finite(float v) {
+  return std::isfinite(v);
+}
+
+// Whether every float of the values, and of the arrays they hold, is finite.
+template <class Values>
+bool finite(const Values& values) {
+  return std::all_of(std::begin(values), std::end(values), [](const auto& v) { return finite(v); });
 }
 
 // Up to two vectors travel as plain floats.
@@ -560,15 +564,6 @@ void checkFileName(const char* what, const std::string& name) {
     refuse(std::string(what) + " " + name + ": the name must stay inside its folder (no ../, " +
            "no absolute name, no drive)");
   }
-}
-
-bool finite(const std::vector<float>& values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
-template <size_t N>
-bool finite(const std::array<float, N>& values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 void checkHeader(const Scene& scene) {
