@@ -593,6 +593,14 @@ std::string userOfPrimitive(const Scene& scene, size_t k) {
   return "";
 }
 
+// The start of the refusal of primitive k for its index count; the caller says why it
+// was not split.
+std::string overIndexLimit(const Scene& scene, size_t k) {
+  return userOfPrimitive(scene, k) + "primitive " + std::to_string(k) + " holds " +
+         std::to_string(scene.primitives[k].indices.size()) + " indices, more than the " +
+         std::to_string(MAX_INDICES) + " one primitive can hold";
+}
+
 // The streams and indices of a primitive, of any size.
 void checkVertexData(const std::string& what, const Primitive& p) {
   std::set<int> types;
@@ -617,9 +625,7 @@ void checkVertexData(const std::string& what, const Primitive& p) {
 void checkPrimitive(const Scene& scene, size_t k, const Primitive& p) {
   const std::string what = "primitive " + std::to_string(k);
   if (p.indices.size() > size_t(MAX_INDICES)) {
-    refuse(userOfPrimitive(scene, k) + what + " holds " + std::to_string(p.indices.size()) +
-           " indices, more than the " + std::to_string(MAX_INDICES) +
-           " one primitive can hold (the description's reader splits larger ones)");
+    refuse(overIndexLimit(scene, k) + " (the description's reader splits larger ones)");
   }
   if (p.vertices < 0 || p.vertices > 65535) {
     refuse(what + ": vertex count outside 0..65535");
@@ -837,10 +843,7 @@ void splitLargePrimitives(Scene& scene) {
     }
     large = true;
     if (indicesPerElement(p.type) == 0) {
-      refuse(userOfPrimitive(scene, k) + "primitive " + std::to_string(k) + " holds " +
-             std::to_string(p.indices.size()) + " indices, more than the " +
-             std::to_string(MAX_INDICES) +
-             " one primitive can hold, and only point, line and triangle lists split");
+      refuse(overIndexLimit(scene, k) + ", and only point, line and triangle lists split");
     }
     checkVertexData("primitive " + std::to_string(k), p);
   }
