@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/scenewriter/SceneWriter.h"
@@ -17,12 +18,19 @@ namespace vxbench {
 class SceneFile {
  public:
   explicit SceneFile(const scenewriter::Scene& scene) {
-    char pattern[] = "/tmp/vx-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    path = folder + "/scene.hgr";
     const scenewriter::Bytes bytes = scenewriter::write(scene);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    char pattern[] = "/tmp/vx-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      throw std::runtime_error("cannot make a folder under /tmp for the scene file");
+    }
+    folder = pattern;
+    path = folder + "/scene.hgr";
+    std::ofstream out(path, std::ios::binary);
+    if (!out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))
+             .flush()) {
+      std::filesystem::remove_all(folder);
+      throw std::runtime_error("cannot write " + path);
+    }
     size = bytes.size();
   }
   ~SceneFile() { std::filesystem::remove_all(folder); }

@@ -65,7 +65,7 @@ class Chain {
   lang::Ptr<hgr::Camera> camera;
 };
 
-void renderChain(benchmark::State& state, bool lights) {
+void BM_CameraFrameChain(benchmark::State& state, bool lights) {
   const int count = int(state.range(0));
   Chain chain(count, lights);
   for (auto _ : state) {
@@ -77,25 +77,13 @@ void renderChain(benchmark::State& state, bool lights) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_CameraFrameChainWithLights(benchmark::State& state) {
-  renderChain(state, true);
+// The chain lengths, first 5,000 and each twice the one before, for the complexity fit.
+void chainLengths(benchmark::internal::Benchmark* b) {
+  b->Arg(5000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_CameraFrameChainWithLights)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMicrosecond);
 
-void BM_CameraFrameChainWithoutLights(benchmark::State& state) {
-  renderChain(state, false);
-}
-BENCHMARK(BM_CameraFrameChainWithoutLights)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CameraFrameChain, WithLights, true)->Apply(chainLengths);
+BENCHMARK_CAPTURE(BM_CameraFrameChain, WithoutLights, false)->Apply(chainLengths);
 
 // count meshes of one shared triangle, each a step along z from its parent (nested) or
 // from the scene (side by side, stepped by their place), and a light under the scene.
@@ -125,7 +113,7 @@ scenewriter::Scene meshes(int count, bool nested) {
 
 using vxbench::SceneFile;
 
-void loadBoundAndDraw(benchmark::State& state, bool nested) {
+void BM_SceneMeshesLoadBoundDraw(benchmark::State& state, bool nested) {
   const int count = int(state.range(0));
   SceneFile file(meshes(count, nested));
   lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(640, 480);
@@ -145,24 +133,12 @@ void loadBoundAndDraw(benchmark::State& state, bool nested) {
   state.SetComplexityN(count);
 }
 
-void BM_SceneNestedMeshesLoadBoundDraw(benchmark::State& state) {
-  loadBoundAndDraw(state, true);
+// The mesh counts, first 25,000 and each twice the one before, for the complexity fit.
+void meshCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(25000)->Arg(50000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_SceneNestedMeshesLoadBoundDraw)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
 
-void BM_SceneSideBySideMeshesLoadBoundDraw(benchmark::State& state) {
-  loadBoundAndDraw(state, false);
-}
-BENCHMARK(BM_SceneSideBySideMeshesLoadBoundDraw)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneMeshesLoadBoundDraw, Nested, true)->Apply(meshCounts);
+BENCHMARK_CAPTURE(BM_SceneMeshesLoadBoundDraw, SideBySide, false)->Apply(meshCounts);
 
 }  // namespace

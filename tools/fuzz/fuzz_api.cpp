@@ -140,23 +140,20 @@ std::string compoundDescription(FuzzedDataProvider& in, bool inCallback, const s
       "{{0, 0}, {1, 0}, {2, 0}}",                          // no area
       "{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}",  // a pinch point
   };
-  const auto pick = [&](const char* const* list, size_t count) {
-    return std::string(list[in.ConsumeIntegralInRange<size_t>(0, count - 1)]);
-  };
   std::vector<std::string> fields = {
       "name = " + name, "x = " + x, "y = " + y,
       "angle = " + std::to_string(in.ConsumeIntegralInRange<int>(0, 6)),
-      "material = {density = " + pick(kDensities, sizeof(kDensities) / sizeof(char*)) +
+      "material = {density = " + std::string(in.PickValueInArray(kDensities)) +
           ", friction = 0.5, restitution = 0.1}"};
   std::string children;
   const int count = in.ConsumeIntegralInRange<int>(1, 3);
   for (int i = 0; i < count; ++i) {
-    const std::string shape = pick(kShapes, sizeof(kShapes) / sizeof(char*));
+    const std::string shape = in.PickValueInArray(kShapes);
     children += "{x = " + std::to_string(in.ConsumeIntegralInRange<int>(-2, 2)) +
                 ", y = " + std::to_string(in.ConsumeIntegralInRange<int>(-2, 2)) +
                 ", angle = 0.5, definition = 'WOOD_BOX', blockData = {" + shape + ", sprite = ''}" +
                 (shape == "type = 'polygon'"
-                     ? ", worldVertices = " + pick(kOutlines, sizeof(kOutlines) / sizeof(char*))
+                     ? ", worldVertices = " + std::string(in.PickValueInArray(kOutlines))
                      : "") +
                 "}, ";
   }
@@ -252,8 +249,7 @@ std::string generate(const uint8_t* data, size_t size) {
       script += "--frame\n";
     } else {
       // Calls from inside a callback, before the world's own handler runs.
-      const char* callback =
-          kCallbacks[in.ConsumeIntegralInRange<size_t>(0, sizeof(kCallbacks) / sizeof(char*) - 1)];
+      const char* callback = in.PickValueInArray(kCallbacks);
       script +=
           std::string("do local old = ") + callback + " " + callback + " = function(a, b, ...) ";
       const int calls = in.ConsumeIntegralInRange<int>(1, 3);

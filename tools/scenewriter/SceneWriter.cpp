@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -118,11 +119,14 @@ std::vector<float> flatten(const std::vector<std::array<float, N>>& keys) {
   return values;
 }
 
-template <size_t N>
-bool finite(const std::vector<std::array<float, N>>& keys) {
-  return std::all_of(keys.begin(), keys.end(), [](const std::array<float, N>& key) {
-    return std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
-  });
+bool finite(float v) {
+  return std::isfinite(v);
+}
+
+// Whether every float of the values, and of the arrays they hold, is finite.
+template <class Values>
+bool finite(const Values& values) {
+  return std::all_of(std::begin(values), std::end(values), [](const auto& v) { return finite(v); });
 }
 
 // Up to two vectors travel as plain floats.
@@ -562,15 +566,6 @@ void checkFileName(const char* what, const std::string& name) {
   }
 }
 
-bool finite(const std::vector<float>& values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
-template <size_t N>
-bool finite(const std::array<float, N>& values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
 void checkHeader(const Scene& scene) {
   if (scene.version < 170 || scene.version > 193) {
     refuse("versions 170 to 193 only");
@@ -598,6 +593,14 @@ std::string userOfPrimitive(const Scene& scene, size_t k) {
   return "";
 }
 
+// The start of the refusal of primitive k for its index count; the caller says why it
+// was not split.
+std::string overIndexLimit(const Scene& scene, size_t k) {
+  return userOfPrimitive(scene, k) + "primitive " + std::to_string(k) + " holds " +
+         std::to_string(scene.primitives[k].indices.size()) + " indices, more than the " +
+         std::to_string(MAX_INDICES) + " one primitive can hold";
+}
+
 // The streams and indices of a primitive, of any size.
 void checkVertexData(const std::string& what, const Primitive& p) {
   std::set<int> types;
@@ -622,9 +625,7 @@ void checkVertexData(const std::string& what, const Primitive& p) {
 void checkPrimitive(const Scene& scene, size_t k, const Primitive& p) {
   const std::string what = "primitive " + std::to_string(k);
   if (p.indices.size() > size_t(MAX_INDICES)) {
-    refuse(userOfPrimitive(scene, k) + what + " holds " + std::to_string(p.indices.size()) +
-           " indices, more than the " + std::to_string(MAX_INDICES) +
-           " one primitive can hold (the description's reader splits larger ones)");
+    refuse(overIndexLimit(scene, k) + " (the description's reader splits larger ones)");
   }
   if (p.vertices < 0 || p.vertices > 65535) {
     refuse(what + ": vertex count outside 0..65535");
@@ -842,10 +843,7 @@ void splitLargePrimitives(Scene& scene) {
     }
     large = true;
     if (indicesPerElement(p.type) == 0) {
-      refuse(userOfPrimitive(scene, k) + "primitive " + std::to_string(k) + " holds " +
-             std::to_string(p.indices.size()) + " indices, more than the " +
-             std::to_string(MAX_INDICES) +
-             " one primitive can hold, and only point, line and triangle lists split");
+      refuse(overIndexLimit(scene, k) + ", and only point, line and triangle lists split");
     }
     checkVertexData("primitive " + std::to_string(k), p);
   }

@@ -88,65 +88,39 @@ framework::App* makeFailingApp(framework::OSInterface* os, gr::Context*) {
   return g_app;
 }
 
-// An application whose activation fails as the game's gameResumed or gamePaused script
-// would, when frames start or when they stop; it quits after three frames.
-class FailingActivationApp : public RecordingApp {
+// Where a LifecycleFailingApp fails: its activation as the game's gameResumed script
+// would when frames start, or as gamePaused would when they stop; its saves as it is
+// deleted, as the game's do on a full disk.
+enum LifecycleFailure { FAIL_RESUME = 1, FAIL_PAUSE = 2, FAIL_SAVE = 4 };
+
+// An application that quits after three frames and fails at the given points.
+class LifecycleFailingApp : public RecordingApp {
  public:
-  FailingActivationApp(framework::OSInterface* os, bool failOnStart)
-      : RecordingApp(os), m_failOnStart(failOnStart) {
+  LifecycleFailingApp(framework::OSInterface* os, int failures)
+      : RecordingApp(os), m_failures(failures) {
     quitAfter = 3;
+  }
+  ~LifecycleFailingApp() noexcept(false) override {
+    if (m_failures & FAIL_SAVE) {
+      lang::throwError(
+          lang::Exception(lang::Format("Saving {0} failed: disk full", "settings.lua")));
+    }
   }
   void activate(bool active) override {
     RecordingApp::activate(active);
-    if (active == m_failOnStart) {
+    if (m_failures & (active ? FAIL_RESUME : FAIL_PAUSE)) {
       lang::throwError(lang::Exception(
           lang::Format("{0}: the script stopped", active ? "gameResumed" : "gamePaused")));
     }
   }
 
  private:
-  bool m_failOnStart;
+  int m_failures;
 };
 
-framework::App* makeAppFailingToResume(framework::OSInterface* os, gr::Context*) {
-  g_app = new FailingActivationApp(os, true);
-  return g_app;
-}
-
-framework::App* makeAppFailingToPause(framework::OSInterface* os, gr::Context*) {
-  g_app = new FailingActivationApp(os, false);
-  return g_app;
-}
-
-// An application whose saves fail as it is deleted, as the game's do on a full disk;
-// it quits after three frames, and with failToPause its pause fails before.
-class FailingSaveApp : public RecordingApp {
- public:
-  FailingSaveApp(framework::OSInterface* os, bool failToPause)
-      : RecordingApp(os), m_failToPause(failToPause) {
-    quitAfter = 3;
-  }
-  ~FailingSaveApp() noexcept(false) override {
-    lang::throwError(lang::Exception(lang::Format("Saving {0} failed: disk full", "settings.lua")));
-  }
-  void activate(bool active) override {
-    RecordingApp::activate(active);
-    if (!active && m_failToPause) {
-      lang::throwError(lang::Exception(lang::Format("gamePaused: the script stopped")));
-    }
-  }
-
- private:
-  bool m_failToPause;
-};
-
-framework::App* makeAppFailingToSave(framework::OSInterface* os, gr::Context*) {
-  g_app = new FailingSaveApp(os, false);
-  return g_app;
-}
-
-framework::App* makeAppFailingToPauseAndSave(framework::OSInterface* os, gr::Context*) {
-  g_app = new FailingSaveApp(os, true);
+template <int FAILURES>
+framework::App* makeAppFailing(framework::OSInterface* os, gr::Context*) {
+  g_app = new LifecycleFailingApp(os, FAILURES);
   return g_app;
 }
 
@@ -488,8 +462,8 @@ TEST_F(WindowTest, AnActivationThatThrowsEndsTheProgramAfterTheErrorAlert) {
     framework::App* (*make)(framework::OSInterface*, gr::Context*);
     const char* text;
   } cases[] = {
-      {"at start-up", makeAppFailingToResume, "gameResumed: the script stopped"},
-      {"at shutdown", makeAppFailingToPause, "gamePaused: the script stopped"},
+      {"at start-up", makeAppFailing<FAIL_RESUME>, "gameResumed: the script stopped"},
+      {"at shutdown", makeAppFailing<FAIL_PAUSE>, "gamePaused: the script stopped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -516,9 +490,9 @@ TEST_F(WindowTest, ASaveThatFailsAtExitEndsTheProgramWithStatusOne) {
     const char* alert;
     const char* printed;
   } cases[] = {
-      {"the save alone", makeAppFailingToSave, "Saving settings.lua failed: disk full", ""},
-      {"after a failed pause", makeAppFailingToPauseAndSave, "gamePaused: the script stopped",
-       "Error!: Saving settings.lua failed: disk full\n"},
+      {"the save alone", makeAppFailing<FAIL_SAVE>, "Saving settings.lua failed: disk full", ""},
+      {"after a failed pause", makeAppFailing<FAIL_PAUSE | FAIL_SAVE>,
+       "gamePaused: the script stopped", "Error!: Saving settings.lua failed: disk full\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -538,7 +512,7 @@ TEST_F(WindowTest, ASaveThatFailsAtExitEndsTheProgramWithStatusOne) {
 }
 
 TEST_F(WindowTest, AFailedPauseOnFocusLossEndsTheProgramAfterTheErrorAlert) {
-  AppDelegate delegate(settings(makeAppFailingToPause));
+  AppDelegate delegate(settings(makeAppFailing<FAIL_PAUSE>));
   ASSERT_TRUE(delegate.applicationDidFinishLaunching());
   delegate.applicationDidBecomeActive();
   delegate.applicationWillResignActive();
