@@ -139,23 +139,24 @@ TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
   EXPECT_EQ(std::vector<std::string>{"taken"}, entries(folder.path()));
 }
 
-// Only the stream's own temporary files go: "<target>." and exactly six letters or
+// Only the stream's own temporary files go: "<target>.tmp-" and exactly six letters or
 // digits, a regular owner-only file, in the folder itself.
 TEST_F(AppDataStreamTest, RemovingLeftoversTakesOnlyTheStreamsOwnTemporaryFiles) {
   struct Case {
     const char* name;
     bool removed;
   } cases[] = {
-      {"settings.lua.Ab3dE9", true},
-      {"highscores.lua.000000", true},
-      {"x.zzzzzz", true},
+      {"settings.lua.tmp-Ab3dE9", true},
+      {"highscores.lua.tmp-000000", true},
+      {"x.tmp-zzzzzz", true},
       {"settings.lua", false},
       {"settings.lua.bak", false},
-      {"settings.lua.Ab3dE", false},
-      {"settings.lua.Ab3dE9x", false},
-      {"settings.lua.Ab-dE9", false},
-      {"settings.lua_Ab3dE9", false},
-      {".Ab3dE9", false},
+      {"settings.lua.tmp-Ab3dE", false},
+      {"settings.lua.tmp-Ab3dE9x", false},
+      {"settings.lua.tmp-Ab-dE9", false},
+      {"settings.lua_tmp-Ab3dE9", false},
+      {"settings.lua.Ab3dE9", false},
+      {".tmp-Ab3dE9", false},
   };
   for (const Case& c : cases) {
     vxtest::writeFile(folder / c.name, "x");
@@ -164,21 +165,44 @@ TEST_F(AppDataStreamTest, RemovingLeftoversTakesOnlyTheStreamsOwnTemporaryFiles)
   // Readable by others, a folder, a link, a file in a sub-folder: none is a leftover.
   vxtest::writeFile(folder / "notes.backup", "x");
   chmod((folder / "notes.backup").c_str(), 0644);
-  vxtest::makeDirectory(folder / "dir.Ab3dE9");
+  vxtest::makeDirectory(folder / "dir.tmp-Ab3dE9");
   vxtest::makeDirectory(folder / "saves");
-  vxtest::writeFile(folder / "saves/slot.lua.Ab3dE9", "x");
-  chmod((folder / "saves/slot.lua.Ab3dE9").c_str(), 0600);
-  ASSERT_EQ(0, symlink((folder / "settings.lua").c_str(), (folder / "link.Ab3dE9").c_str()));
+  vxtest::writeFile(folder / "saves/slot.lua.tmp-Ab3dE9", "x");
+  chmod((folder / "saves/slot.lua.tmp-Ab3dE9").c_str(), 0600);
+  ASSERT_EQ(0, symlink((folder / "settings.lua").c_str(), (folder / "link.tmp-Ab3dE9").c_str()));
 
   EXPECT_EQ(3, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
   for (const Case& c : cases) {
     EXPECT_EQ(!c.removed, vxtest::exists(folder / c.name)) << c.name;
   }
-  for (const char* kept : {"notes.backup", "dir.Ab3dE9", "saves/slot.lua.Ab3dE9", "link.Ab3dE9"}) {
+  for (const char* kept :
+       {"notes.backup", "dir.tmp-Ab3dE9", "saves/slot.lua.tmp-Ab3dE9", "link.tmp-Ab3dE9"}) {
     EXPECT_TRUE(vxtest::exists(folder / kept)) << kept;
   }
   EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(""));
   EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers((folder / "missing").c_str()));
+}
+
+// A finished save is owner-only like a temporary file: whatever its name, the clean-up at
+// start-up must leave it, however much the name looks like a temporary one.
+TEST_F(AppDataStreamTest, RemovingLeftoversKeepsFinishedSavesOfAnyName) {
+  const char* names[] = {"slot.level1", "game.backup", "x.zzzzzz", "settings.lua.Ab3dE9"};
+  for (const char* name : names) {
+    AppDataOutputStream out(name);
+    out.write("kept", 4);
+    out.close();
+  }
+  EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
+  for (const char* name : names) {
+    EXPECT_EQ("kept", readPerUser(name)) << name;
+  }
+  // The temporary file of a write under way is what the clean-up takes (the write then
+  // has nothing left to rename and says so).
+  AppDataOutputStream pending("settings.lua");
+  pending.write("half", 4);
+  EXPECT_EQ(1, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
+  EXPECT_EQ("IOException", vxtest::thrownBy([&] { pending.close(); }).kind);
+  EXPECT_EQ(4u, entries(folder.path()).size());
 }
 
 TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "io/FileBundle.h"
+#include "io/FileInputStream.h"
 #include "support/ByteBuilder.h"
 #include "support/Failures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -167,24 +171,30 @@ TEST(ByteArrayInputStreamTest, BufferDoublesAsTheAnnouncedBytesArrive) {
   }
 }
 
-// A source whose length is known (a local file) is read in one piece of that length; a
-// short one still fails, and one without a length is read in pieces as before.
-TEST(ByteArrayInputStreamTest, KnownLengthIsReadInOnePiece) {
+// Only a file is read at its length in one piece: a source that merely announces a
+// length cannot be read that way at all, and a bundle member gives its own range.
+static_assert(!std::is_constructible<ByteArrayInputStream, InputStream&,
+                                     ByteArrayInputStream::KnownLength>::value,
+              "a length claimed by any source must not size the buffer at once");
+
+TEST(ByteArrayInputStreamTest, KnownLengthReadsTheWholeFile) {
+  vxtest::TempFolder folder;
   const std::string bytes = vxtest::countingBytes(200000);
-  ScriptedSource whole(bytes, 200000, "file");
+  vxtest::writeFile(folder / "whole.bin", bytes);
+  vxtest::writeFile(folder / "empty.bin", "");
+  io::FileInputStream whole((folder / "whole.bin").c_str());
   ByteArrayInputStream in(whole, ByteArrayInputStream::KnownLength());
-  EXPECT_EQ(std::vector<int>{200000}, whole.asked);
   EXPECT_EQ(bytes, readAll(in));
+  io::FileInputStream empty((folder / "empty.bin").c_str());
+  EXPECT_EQ(0, ByteArrayInputStream(empty, ByteArrayInputStream::KnownLength()).available());
 
-  ScriptedSource shortSource(std::string(48, 'x'), 100, "cut");
-  const vxtest::Thrown thrown = vxtest::thrownBy(
-      [&] { ByteArrayInputStream cut(shortSource, ByteArrayInputStream::KnownLength()); });
-  EXPECT_EQ("IOException", thrown.kind);
-  EXPECT_EQ("Unexpected end of file in cut.", thrown.message);
-
-  ScriptedSource unknown(std::string(1500, 'y'), -1, "pipe");
-  ByteArrayInputStream piped(unknown, ByteArrayInputStream::KnownLength());
-  EXPECT_EQ(std::string(1500, 'y'), readAll(piped));
+  lang::Ptr<io::FileBundle> bundle = new io::FileBundle();
+  bundle->addFile((folder / "member").c_str(), (folder / "whole.bin").c_str(), 1000, 300);
+  io::FileInputStream::sm_fileBundle = bundle;
+  io::FileInputStream member((folder / "member").c_str());
+  ByteArrayInputStream part(member, ByteArrayInputStream::KnownLength());
+  io::FileInputStream::sm_fileBundle = nullptr;
+  EXPECT_EQ(bytes.substr(1000, 300), readAll(part));
 }
 
 // Partial reads are not the end: only a read that delivers nothing is.

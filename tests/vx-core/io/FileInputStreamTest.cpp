@@ -108,6 +108,34 @@ TEST_F(FileInputStreamBundleTest, ListedNamesNeverComeFromDisk) {
   EXPECT_EQ("plain", readBytes(unlisted, 100));
 }
 
+// A member's range is the index's claim: it must lie inside the bundle file as that is
+// when the member is opened, so that no length the stream reports is claimed only.
+TEST_F(FileInputStreamBundleTest, AMemberMustLieInsideItsBundle) {
+  const struct {
+    int offset;
+    int size;
+    bool opens;
+  } cases[] = {
+      {100, 100, true}, {100, 101, false}, {200, 0, true}, {201, 0, false},
+      {0, 200, true},   {0, 201, false},   {-1, 4, false}, {0, -1, false},
+  };
+  const std::string listed = folder / "data/listed.bin";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.size);
+    bundle->addFile(listed.c_str(), (folder / "data/b0.bin").c_str(), c.offset, c.size);
+    if (c.opens) {
+      FileInputStream in(listed.c_str());
+      EXPECT_EQ(c.size, in.available());
+      EXPECT_EQ(vxtest::countingBytes(c.offset + c.size).substr(size_t(c.offset)),
+                readBytes(in, 1000));
+    } else {
+      const vxtest::Thrown thrown = vxtest::thrownBy([&] { FileInputStream in(listed.c_str()); });
+      EXPECT_EQ("IOException", thrown.kind);
+      EXPECT_NE(std::string::npos, thrown.message.find("lies outside")) << thrown.message;
+    }
+  }
+}
+
 TEST(FileInputStreamTest, PlainFileReportsWhatIsLeft) {
   vxtest::TempFolder folder;
   const std::string path = folder / "f.bin";

@@ -338,6 +338,55 @@ TEST(VertexFormatTest, BoundReadsEveryPositionAndPassesNaNOver) {
   EXPECT_TRUE(std::isfinite(radius));
 }
 
+// Float positions are taken four at a time where the processor allows, the rest one by
+// one; 16-bit positions always one by one. The same small integers in both formats give
+// the same bounds to the bit, whichever group and component an extreme falls in, with
+// the scale and a bias of its own per component, and a NaN in the last group (where the
+// same place of an earlier group holds extremes) passed over.
+TEST(VertexFormatTest, FloatBoundsTakenInGroupsMatchThoseTakenOneByOne) {
+  const int count = 11;  // two groups of four and three left
+  struct Extreme {
+    int vertex;
+    int component;
+    int16_t value;
+  } extremes[] = {
+      {3, 0, -9}, {10, 0, 8},  // x: in the first group, among the rest
+      {6, 1, -7}, {3, 1, 5},   // y: second group, first group
+      {9, 2, -4}, {5, 2, 6},   // z: among the rest, second group
+  };
+  std::vector<int16_t> shorts(3 * count, 0);
+  std::vector<float> floats(3 * count, 0.0f);
+  for (const Extreme& e : extremes) {
+    shorts[size_t(3 * e.vertex + e.component)] = e.value;
+    floats[size_t(3 * e.vertex + e.component)] = e.value;
+  }
+  for (int k = 0; k < 3; ++k) {
+    floats[size_t(3 * 7 + k)] = std::numeric_limits<float>::quiet_NaN();
+  }
+  const float4 scaleBias(2, 1, -2, 3);
+  float4 min16;
+  float4 max16;
+  float radius16 = -1.0f;
+  VertexFormat::getBound(shorts.data(), VertexFormat::V3_16, count, scaleBias, &min16, &max16,
+                         &radius16);
+  float4 min32;
+  float4 max32;
+  float radius32 = -1.0f;
+  VertexFormat::getBound(floats.data(), VertexFormat::V3_32, count, scaleBias, &min32, &max32,
+                         &radius32);
+  expectFloat4(min16, -17, -16, -5, 0);
+  expectFloat4(max16, 17, 8, 15, 0);
+  // The farthest is vertex 3: (-17, 12, -2) from the centre (0, -4, 5).
+  EXPECT_FLOAT_EQ(radius16, std::sqrt(437.0f));
+  EXPECT_EQ(min16.x, min32.x);
+  EXPECT_EQ(min16.y, min32.y);
+  EXPECT_EQ(min16.z, min32.z);
+  EXPECT_EQ(max16.x, max32.x);
+  EXPECT_EQ(max16.y, max32.y);
+  EXPECT_EQ(max16.z, max32.z);
+  EXPECT_EQ(radius16, radius32);
+}
+
 TEST(VertexFormatTest, BoundOfNothingIsZeroAndOtherFormatsAreLeftAlone) {
   float4 min(5, 5, 5, 5);
   float4 max(5, 5, 5, 5);

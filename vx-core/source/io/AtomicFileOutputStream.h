@@ -33,7 +33,7 @@ class AtomicFileOutputStream : public OutputStream {
 
   // Removes from folder (not its sub-folders) the temporary files of writes that never
   // completed: a process killed while it wrote leaves one for good. Only files of the
-  // stream's own naming ("<target>.XXXXXX", six letters or digits), regular, owned by
+  // stream's own naming ("<target>.tmp-XXXXXX", six letters or digits), regular, owned by
   // this user and readable by nobody else are removed; anything else stays. Returns how
   // many were removed; a folder that cannot be read removes none.
   static int removeLeftovers(const lang::String& folder);

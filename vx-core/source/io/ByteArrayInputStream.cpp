@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "io/FileInputStream.h"
 #include "io/IOException.h"
 #include "lang/Format.h"
 
@@ -31,9 +32,9 @@ ByteArrayInputStream::ByteArrayInputStream(InputStream& source)
   readAll(source, false);
 }
 
-ByteArrayInputStream::ByteArrayInputStream(InputStream& source, KnownLength)
-    : m_name(source.toString()), m_position(0) {
-  readAll(source, true);
+ByteArrayInputStream::ByteArrayInputStream(FileInputStream& file, KnownLength)
+    : m_name(file.toString()), m_position(0) {
+  readAll(file, true);
 }
 
 void ByteArrayInputStream::readAll(InputStream& source, bool knownLength) {

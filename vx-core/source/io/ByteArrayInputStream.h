@@ -9,6 +9,8 @@
 
 namespace io {
 
+class FileInputStream;
+
 class ByteArrayInputStream : public InputStream {
  public:
   ByteArrayInputStream();
@@ -19,13 +21,13 @@ class ByteArrayInputStream : public InputStream {
   // an announced length is never allocated ahead of its bytes.
   explicit ByteArrayInputStream(InputStream& source);
 
-  // Tags a source whose announced length is its true size (a local file, whose size the
-  // file system reports) rather than a claim of outside data.
+  // Tags the read of a file, whose length the file system reports rather than outside
+  // data claims; only a FileInputStream can be read this way.
   struct KnownLength {};
-  // The same, with the buffer allocated once at the announced length: a large file is
-  // neither copied nor zero-filled again as the buffer grows. A source that delivers
-  // fewer bytes still throws io::IOException.
-  ByteArrayInputStream(InputStream& source, KnownLength);
+  // The same, with the buffer allocated once at the file's length: a large file is
+  // neither copied nor zero-filled again as the buffer grows. A file that delivers
+  // fewer bytes (cut short meanwhile) still throws io::IOException.
+  ByteArrayInputStream(FileInputStream& file, KnownLength);
 
   // Makes the stream size bytes long (zero-filled), copies data into it when data is not
   // null, and rewinds; the name stays.

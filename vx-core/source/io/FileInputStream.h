@@ -17,7 +17,9 @@ class FileInputStream : public InputStream {
   // Set by the game application once the bundle index has been parsed; not owned.
   static FileBundle* sm_fileBundle;
 
-  // Opens the file or bundle member; throws io::IOException when it cannot.
+  // Opens the file or bundle member; throws io::IOException when it cannot, and for a
+  // member whose byte range does not lie inside its bundle file as it is now. So the
+  // length available() reports is one the file system holds, never only an index's claim.
   explicit FileInputStream(const lang::String& name);
   ~FileInputStream() override;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "lang/Format.h"
 #include "lang/Saturate.h"
@@ -10,8 +11,10 @@
 #include "surface/GraphicsException.h"
 #include "surface/SurfaceFormat_internal.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+// Only where the compiler may emit SSE (always on x86-64; 32-bit x86 only when asked):
+// elsewhere the scalar loops take every position.
+#if defined(__SSE__)
+#include <xmmintrin.h>
 #define VX_BOUND_SSE 1
 #else
 #define VX_BOUND_SSE 0
@@ -355,13 +358,11 @@ namespace {
 // Readers of position i of a packed V3 array, typed so that the bound loops inline them
 // instead of going through the generic item reader vertex by vertex.
 struct Float32Positions {
-  static constexpr bool PACKED_FLOATS = true;
   const uint8_t* bytes;
   void operator()(int i, float* p) const { std::memcpy(p, bytes + ptrdiff_t(i) * 12, 12); }
 };
 
 struct Int16Positions {
-  static constexpr bool PACKED_FLOATS = false;
   const uint8_t* bytes;
   void operator()(int i, float* p) const {
     int16_t s[3];
@@ -373,7 +374,6 @@ struct Int16Positions {
 };
 
 struct HalfPositions {
-  static constexpr bool PACKED_FLOATS = false;
   const uint8_t* bytes;
   void operator()(int i, float* p) const {
     uint16_t h[3];
@@ -472,7 +472,7 @@ void boundOf(const Read& read, int count, const math::float4& scaleBias, math::f
   float high[3] = {-far, -far, -far};
   int first = 0;
 #if VX_BOUND_SSE
-  if constexpr (Read::PACKED_FLOATS) {
+  if constexpr (std::is_same<Read, Float32Positions>::value) {
     first = packedMinMax(reinterpret_cast<const float*>(read.bytes), count, low, high);
   }
 #endif
@@ -495,7 +495,7 @@ void boundOf(const Read& read, int count, const math::float4& scaleBias, math::f
   float largest = 0.0f;
   first = 0;
 #if VX_BOUND_SSE
-  if constexpr (Read::PACKED_FLOATS) {
+  if constexpr (std::is_same<Read, Float32Positions>::value) {
     first = packedLargestSquare(reinterpret_cast<const float*>(read.bytes), count, scale, bias,
                                 centre, &largest);
   }

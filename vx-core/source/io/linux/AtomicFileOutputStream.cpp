@@ -18,6 +18,11 @@ namespace io {
 
 namespace {
 
+// What the stream puts between its target's name and mkstemp's six letters. A finished
+// save is owner-only too and may have any name ("slot.level1"), so the marker is what
+// tells a temporary file from it.
+const char kTemporaryMarker[] = ".tmp-";
+const size_t kMarkerLength = sizeof kTemporaryMarker - 1;
 // The letters mkstemp puts in place of the pattern's six X's.
 const size_t kUniqueLetters = 6;
 
@@ -25,10 +30,12 @@ bool isUniqueLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// "<target>.XXXXXX" with a target name of at least one character.
+// "<target>.tmp-XXXXXX" with a target name of at least one character.
 bool hasTemporaryName(const char* name) {
   const size_t length = std::strlen(name);
-  if (length < kUniqueLetters + 2 || name[length - kUniqueLetters - 1] != '.') {
+  if (length < 1 + kMarkerLength + kUniqueLetters ||
+      std::memcmp(name + length - kUniqueLetters - kMarkerLength, kTemporaryMarker,
+                  kMarkerLength) != 0) {
     return false;
   }
   for (size_t i = length - kUniqueLetters; i < length; ++i) {
@@ -44,7 +51,7 @@ bool hasTemporaryName(const char* name) {
 AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path)
     : m_file(nullptr),
       m_path(path),
-      m_temporaryPath(m_path + ".XXXXXX"),
+      m_temporaryPath(m_path + kTemporaryMarker + "XXXXXX"),
       m_uncaughtAtOpen(std::uncaught_exceptions()) {
   // mkstemp fills in the X's, creates the file with owner-only rights and never reuses
   // an existing file.

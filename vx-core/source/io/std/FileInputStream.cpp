@@ -19,6 +19,11 @@ FileInputStream::FileInputStream(const lang::String& name)
     m_memberOffset = sm_fileBundle->getOffset(name);
     m_memberSize = sm_fileBundle->getSize(name);
     m_remaining = m_memberSize;
+    if (m_memberOffset < 0 || m_memberSize < 0) {
+      lang::throwError(IOException(lang::Format(
+          "Bundle member {0} at offset {1} with size {2} lies outside {3}", shortenedName(name),
+          double(m_memberOffset), double(m_memberSize), shortenedName(path))));
+    }
   }
   int error = 0;
   m_file = openForReading(path, &error);
@@ -30,6 +35,26 @@ FileInputStream::FileInputStream(const lang::String& name)
     std::fclose(m_file);
     m_file = nullptr;
     lang::throwError(IOException(lang::Format("Failed to seek {0}", toString())));
+  }
+  // A member's range comes from an index, not from the file system: it is checked against
+  // the bundle as it is now (the index may be older than the bundle, or made by hand), so
+  // that every length the stream reports is one the bundle really holds.
+  if (isMember()) {
+    bool inside = false;
+    try {
+      inside = m_memberSize <= bytesLeft(m_file, toString());
+    } catch (...) {
+      std::fclose(m_file);
+      m_file = nullptr;
+      throw;
+    }
+    if (!inside) {
+      std::fclose(m_file);
+      m_file = nullptr;
+      lang::throwError(IOException(lang::Format(
+          "Bundle member {0} at offset {1} with size {2} lies outside {3}", shortenedName(name),
+          double(m_memberOffset), double(m_memberSize), shortenedName(path))));
+    }
   }
 }
 
