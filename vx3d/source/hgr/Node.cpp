@@ -51,6 +51,17 @@ Node::Node(const Node& other)
     return;
   }
   CopyScope scope;
+  try {
+    copyChildren(other);
+  } catch (...) {
+    // A constructor that throws runs no destructor: the part of the subtree already
+    // linked under this node is let go here.
+    releaseChildren();
+    throw;
+  }
+}
+
+void Node::copyChildren(const Node& other) {
   std::vector<std::pair<const Node*, Node*> > pending;
   pending.emplace_back(&other, this);
   while (!pending.empty()) {
@@ -75,9 +86,13 @@ Node::Node(const Node& other)
 Node::~Node() {
   // No self-reference here: the count of a node being destroyed must not rise again.
   detach();
-  // Children that only this node holds would die inside this destructor, each inside
-  // its parent's, so a long chain would overflow the stack. They are let go one at a
-  // time instead, each after its own children were taken off it.
+  releaseChildren();
+}
+
+void Node::releaseChildren() {
+  // Children that only this node holds would each die inside its parent's destructor,
+  // so a long chain would overflow the stack. They are let go one at a time instead,
+  // each after its own children were taken off it.
   std::vector<lang::Ptr<Node> > orphans;
   takeChildren(orphans);
   while (!orphans.empty()) {
