@@ -604,4 +604,41 @@ TEST(NodeTest, ACopyThatThrowsPartWayFreesWhatItMadeAndLaterCopiesAreWhole) {
   expectLinksConsistent(copy);
 }
 
+// A node whose copy constructor copies a tree of its own through clone: that copy is
+// whole even when the node itself is copied as part of a larger tree.
+class NodeWithAttachment : public hgr::Node {
+ public:
+  explicit NodeWithAttachment(hgr::Node* attachment) : m_attachment(attachment) {
+    setName("holder");
+  }
+  NodeWithAttachment(const NodeWithAttachment& other)
+      : hgr::Node(other), m_attachment(other.m_attachment->clone()) {}
+  hgr::Node* clone() const override { return new NodeWithAttachment(*this); }
+
+  const hgr::Node* attachment() const { return m_attachment; }
+
+ private:
+  lang::Ptr<hgr::Node> m_attachment;
+};
+
+TEST(NodeTest, ACopyConstructorsOwnCopyInsideATreeCopyIsWhole) {
+  lang::Ptr<hgr::Node> attachment = named("x");
+  named("z")->linkTo(attachment);
+  named("y")->linkTo(attachment);
+  lang::Ptr<hgr::Node> root = named("root");
+  lang::Ptr<NodeWithAttachment> holder = new NodeWithAttachment(attachment);
+  holder->linkTo(root);
+  named("leaf")->linkTo(holder);
+  named("first")->linkTo(root);
+
+  lang::Ptr<hgr::Node> copy = root->clone();
+  EXPECT_EQ("rootfirstholderleaf", walk(copy));
+  const auto* copied = static_cast<const NodeWithAttachment*>(copy->getNodeByName("holder"));
+  EXPECT_NE(attachment.ptr(), copied->attachment());
+  EXPECT_EQ("xyz", walk(copied->attachment()));
+  expectLinksConsistent(copied->attachment());
+  // A copy after it is still whole.
+  EXPECT_EQ("rootfirstholderleaf", walk(lang::Ptr<hgr::Node>(root->clone())));
+}
+
 }  // namespace
