@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,36 @@ TEST_F(LinesTest, DrawsMoreLinesThanAPrimitiveHoldsInBatches) {
     // batch's size, never at the whole set's.
     EXPECT_EQ(std::vector<int>(c.drawn.size(), 65536), context->requested);
   }
+}
+
+// A shader of several passes draws each batch in every pass before the next batch is
+// written into the pooled primitive: each pass of a batch shows that batch's lines.
+TEST_F(LinesTest, EachBatchIsDrawnInEveryPassBeforeTheNextIsWritten) {
+  static_cast<vxtest::RecordingShader*>(lines->shader())->setPasses(2);
+  const int count = hgr::Lines::MAX_LINES_PER_DRAW + 1;
+  lines->reserve(count, 0);
+  for (int i = 0; i < count; ++i) {
+    lines->addLine(math::float3(float(i), 0, 0), math::float3(float(i), 1, 0), WHITE);
+  }
+  context->clearRecords();
+  camera->render(context);
+  const struct {
+    size_t vertices;
+    int pass;
+    float firstX;
+  } expected[] = {{65536, 0, 0.f}, {65536, 1, 0.f}, {2, 0, 32768.f}, {2, 1, 32768.f}};
+  ASSERT_EQ(std::size(expected), context->primitives().size());
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    const vxtest::DrawnPrimitive& drawn = context->primitives()[k];
+    ASSERT_EQ(expected[k].vertices, drawn.positions.size());
+    EXPECT_EQ(expected[k].pass, drawn.pass);
+    EXPECT_EQ(expected[k].firstX, drawn.positions.front().x);
+    EXPECT_EQ(expected[k].firstX + float(expected[k].vertices / 2 - 1), drawn.positions.back().x);
+  }
+  // The shader is begun and ended once a batch.
+  EXPECT_EQ(2u, context->callsStartingWith("begin(").size());
+  EXPECT_EQ(2u, context->callsStartingWith("end(").size());
 }
 
 TEST_F(LinesTest, SetsTheTransformsOfTheCamera) {

@@ -14,6 +14,8 @@
 #include "hgr/Dummy.h"
 #include "hgr/Light.h"
 #include "hgr/Mesh.h"
+#include "lang/Exception.h"
+#include "lang/throwError.h"
 #include "support/Failures.h"
 
 namespace {
@@ -543,6 +545,100 @@ TEST(NodeTest, TheTransformWalkGivesEveryNodeItsWorldTransformInPreOrder) {
   });
   EXPECT_EQ(200001, visited);
   EXPECT_EQ(math::float3(200000, 0, 0), end);
+}
+
+}  // namespace
+
+namespace {
+
+// A node that counts the live ones of its kind; the copy of one named "refuse" throws
+// (as a particle system does when its shared description was made invalid).
+class CountedNode : public hgr::Node {
+ public:
+  static int live;
+
+  explicit CountedNode(const char* name) {
+    setName(name);
+    ++live;
+  }
+  CountedNode(const CountedNode& other) : hgr::Node(other) {
+    if (other.name() == "refuse") {
+      lang::throwError(lang::Exception(lang::Format("This node refuses to be copied")));
+    }
+    ++live;
+  }
+  ~CountedNode() override { --live; }
+  hgr::Node* clone() const override { return new CountedNode(*this); }
+};
+
+int CountedNode::live = 0;
+
+TEST(NodeTest, ACopyThatThrowsPartWayFreesWhatItMadeAndLaterCopiesAreWhole) {
+  // "refuse" sits at the foot of a chain, so the chain above it (two children a level)
+  // is copied before it throws.
+  lang::Ptr<hgr::Node> root = new CountedNode("root");
+  lang::Ptr<hgr::Node> refuse = new CountedNode("refuse");
+  for (const char* name : {"b", "c"}) {
+    lang::Ptr<hgr::Node> child = new CountedNode(name);
+    child->linkTo(root);
+    hgr::Node* last = child;
+    for (int i = 0; i < 1000; ++i) {
+      lang::Ptr<hgr::Node> next = new CountedNode("n");
+      next->linkTo(last);
+      lang::Ptr<hgr::Node> sibling = new CountedNode("s");
+      sibling->linkTo(last);
+      last = next;
+    }
+    if (child->name() == "b") {
+      refuse->linkTo(last);
+    }
+  }
+  const int before = CountedNode::live;
+  EXPECT_THROW(root->clone(), lang::Exception);
+  EXPECT_EQ(before, CountedNode::live);
+
+  // The throw must not leave copies shallow.
+  refuse->setName("r");
+  lang::Ptr<hgr::Node> copy = root->clone();
+  EXPECT_EQ(walk(root), walk(copy));
+  expectLinksConsistent(copy);
+}
+
+// A node whose copy constructor copies a tree of its own through clone: that copy is
+// whole even when the node itself is copied as part of a larger tree.
+class NodeWithAttachment : public hgr::Node {
+ public:
+  explicit NodeWithAttachment(hgr::Node* attachment) : m_attachment(attachment) {
+    setName("holder");
+  }
+  NodeWithAttachment(const NodeWithAttachment& other)
+      : hgr::Node(other), m_attachment(other.m_attachment->clone()) {}
+  hgr::Node* clone() const override { return new NodeWithAttachment(*this); }
+
+  const hgr::Node* attachment() const { return m_attachment; }
+
+ private:
+  lang::Ptr<hgr::Node> m_attachment;
+};
+
+TEST(NodeTest, ACopyConstructorsOwnCopyInsideATreeCopyIsWhole) {
+  lang::Ptr<hgr::Node> attachment = named("x");
+  named("z")->linkTo(attachment);
+  named("y")->linkTo(attachment);
+  lang::Ptr<hgr::Node> root = named("root");
+  lang::Ptr<NodeWithAttachment> holder = new NodeWithAttachment(attachment);
+  holder->linkTo(root);
+  named("leaf")->linkTo(holder);
+  named("first")->linkTo(root);
+
+  lang::Ptr<hgr::Node> copy = root->clone();
+  EXPECT_EQ("rootfirstholderleaf", walk(copy));
+  const auto* copied = static_cast<const NodeWithAttachment*>(copy->getNodeByName("holder"));
+  EXPECT_NE(attachment.ptr(), copied->attachment());
+  EXPECT_EQ("xyz", walk(copied->attachment()));
+  expectLinksConsistent(copied->attachment());
+  // A copy after it is still whole.
+  EXPECT_EQ("rootfirstholderleaf", walk(lang::Ptr<hgr::Node>(root->clone())));
 }
 
 }  // namespace

@@ -40,11 +40,12 @@ vxtest::ParticleText steadyText() {
       .set("particlelifetime", "CONSTANT -1");
 }
 
-// One particle of size 2 that stays at 1, 2, 3 from its system.
-vxtest::ParticleText oneStillParticleText() {
+// One particle of size 2 that stays at the position (1, 2, 3 unless given) from its
+// system.
+vxtest::ParticleText oneStillParticleText(const char* position = "POINT 1 2 3") {
   return steadyText()
       .set("emissionmaxparticles", "1")
-      .set("particlestartposition", "POINT 1 2 3")
+      .set("particlestartposition", position)
       .set("particlestartsize", "CONSTANT 2")
       .set("particleendsize", "CONSTANT 2")
       .set("gravity", "0");
@@ -595,12 +596,7 @@ TEST_F(ParticleSystemTest, TheFirstRequestGivesTheCachedSystemAndLaterOnesCopies
 
 // One particle of size 2, 10 units ahead of a camera at the origin looking along +Z.
 vxtest::ParticleText centredSquare() {
-  return steadyText()
-      .set("emissionmaxparticles", "1")
-      .set("particlestartposition", "POINT 0 0 10")
-      .set("particlestartsize", "CONSTANT 2")
-      .set("particleendsize", "CONSTANT 2")
-      .set("textureframes", "4");
+  return oneStillParticleText("POINT 0 0 10").set("textureframes", "4");
 }
 
 // The quads a system draws, through a context that reports the platform it draws on.

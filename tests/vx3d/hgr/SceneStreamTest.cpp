@@ -435,20 +435,28 @@ TEST(SceneStreamTest, ParentsAreNamedByTheirPlaceInTheListAsItIsNow) {
   EXPECT_EQ("IOException", vxtest::thrownBy([&] { out.writeNode(child, nodes); }).kind);
 }
 
+// What read(in) makes of the bytes write(out) wrote to a scene stream in memory.
+template <class Write, class Read>
+auto writeThenRead(Write&& write, Read&& read) {
+  io::ByteArrayOutputStream bytes(64);
+  {
+    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+    write(out);
+  }
+  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
+  hgr::SceneInputStream in(&memory);
+  return read(in);
+}
+
 TEST(SceneStreamTest, SequencesAreWrittenAsTheyDecode) {
   lang::Ptr<hgr::KeyframeSequence> packed = new hgr::KeyframeSequence(2, gr::VertexFormat::V3_32);
   packed->setKeyframe(0, math::float4(1, 2, 3, 0));
   packed->setKeyframe(1, math::float4(4, 5, 6, 0));
   packed->setScale(2.f);
   packed->setBias(math::float4(1, 1, 1, 0));
-  io::ByteArrayOutputStream bytes(64);
-  {
-    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
-    out.writeKeyframeSequence(packed);
-  }
-  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
-  hgr::SceneInputStream in(&memory);
-  lang::Ptr<hgr::KeyframeSequence> read = in.readKeyframeSequence();
+  lang::Ptr<hgr::KeyframeSequence> read =
+      writeThenRead([&](hgr::SceneOutputStream& out) { out.writeKeyframeSequence(packed); },
+                    [](hgr::SceneInputStream& in) { return in.readKeyframeSequence(); });
   EXPECT_EQ(read->getKeyframe(0).x, 3.f);
   EXPECT_EQ(read->getKeyframe(1).z, 13.f);
   EXPECT_EQ(read->scale(), 1.f);
@@ -460,14 +468,9 @@ TEST(SceneStreamTest, AnimationRoundTrip) {
   for (int i = 0; i < 5; ++i) {
     a->setPositionKey(i, math::float3(float(i), float(i * i), -float(i)));
   }
-  io::ByteArrayOutputStream bytes(64);
-  {
-    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
-    out.writeTransformAnimation(a);
-  }
-  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
-  hgr::SceneInputStream in(&memory);
-  lang::Ptr<hgr::TransformAnimation> read = in.readTransformAnimation();
+  lang::Ptr<hgr::TransformAnimation> read =
+      writeThenRead([&](hgr::SceneOutputStream& out) { out.writeTransformAnimation(a); },
+                    [](hgr::SceneInputStream& in) { return in.readTransformAnimation(); });
   EXPECT_EQ(read->endBehaviour(), hgr::TransformAnimation::OSCILLATE);
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(read->getPositionKey(i).y, float(i * i), 16.f / 65535.f);
@@ -486,15 +489,13 @@ TEST(SceneStreamTest, OptimisedAnimationWithoutScaleKeysRoundTripsAsUnitScale) {
   a->optimize(0.05f);
   ASSERT_TRUE(a->positionCurve());
   ASSERT_EQ(a->scaleKeys(), 0);
-  io::ByteArrayOutputStream bytes(64);
-  {
-    hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
-    out.writeTransformAnimation(a);
-  }
-  io::ByteArrayInputStream memory(bytes.data(), bytes.size());
-  hgr::SceneInputStream in(&memory);
-  lang::Ptr<hgr::TransformAnimation> read = in.readTransformAnimation();
-  EXPECT_EQ(in.available(), 0);
+  lang::Ptr<hgr::TransformAnimation> read =
+      writeThenRead([&](hgr::SceneOutputStream& out) { out.writeTransformAnimation(a); },
+                    [](hgr::SceneInputStream& in) {
+                      lang::Ptr<hgr::TransformAnimation> animation = in.readTransformAnimation();
+                      EXPECT_EQ(in.available(), 0);
+                      return animation;
+                    });
   ASSERT_TRUE(read->positionCurve());
   EXPECT_EQ(read->scaleKeys(), 0);
   EXPECT_EQ(read->endTime(), a->endTime());

@@ -11,16 +11,20 @@ namespace hgr {
 
 namespace {
 
-// Set while a copy constructor clones a subtree; the clones it makes copy no children.
-thread_local bool copyInProgress = false;
+// Set by the copy of a subtree around each clone it asks a node for, and taken by the
+// first copy constructor that then runs: that clone's own, which copies no children
+// since the outer copy clones them one node at a time. Any other copy made meanwhile (a
+// copy constructor copying a node of its own, say) finds it cleared and copies whole.
+thread_local bool copyOnlyThisNode = false;
 
-class CopyScope {
+class OnlyThisNode {
  public:
-  CopyScope() { copyInProgress = true; }
-  ~CopyScope() { copyInProgress = false; }
+  OnlyThisNode() { copyOnlyThisNode = true; }
+  // Also clears the flag when the clone made no node or threw before its constructor ran.
+  ~OnlyThisNode() { copyOnlyThisNode = false; }
 
-  CopyScope(const CopyScope&) = delete;
-  CopyScope& operator=(const CopyScope&) = delete;
+  OnlyThisNode(const OnlyThisNode&) = delete;
+  OnlyThisNode& operator=(const OnlyThisNode&) = delete;
 };
 
 }  // namespace
@@ -44,13 +48,24 @@ Node::Node(const Node& other)
       m_name(other.m_name),
       m_userData(nullptr),
       m_id(0) {
-  // A copy made while an outer copy is under way is shallow: the outer copy clones the
-  // whole subtree one node at a time, so a deep chain does not nest a constructor per
-  // level and overflow the stack.
-  if (copyInProgress) {
+  // A clone asked for by an outer copy is shallow: the outer copy clones the whole
+  // subtree one node at a time, so a deep chain does not nest a constructor per level and
+  // overflow the stack.
+  if (copyOnlyThisNode) {
+    copyOnlyThisNode = false;
     return;
   }
-  CopyScope scope;
+  try {
+    copyChildren(other);
+  } catch (...) {
+    // A constructor that throws runs no destructor: the part of the subtree already
+    // linked under this node is let go here.
+    releaseChildren();
+    throw;
+  }
+}
+
+void Node::copyChildren(const Node& other) {
   std::vector<std::pair<const Node*, Node*> > pending;
   pending.emplace_back(&other, this);
   while (!pending.empty()) {
@@ -64,7 +79,12 @@ Node::Node(const Node& other)
     // Linking inserts at the front, so cloning from the last child back keeps the order.
     for (const Node* child = last; child; child = child->m_previousSibling) {
       // A class without a copy (a bare visual) leaves out its whole subtree.
-      if (Node* childCopy = child->clone()) {
+      Node* childCopy = nullptr;
+      {
+        OnlyThisNode only;
+        childCopy = child->clone();
+      }
+      if (childCopy) {
         childCopy->linkTo(copy);
         pending.emplace_back(child, childCopy);
       }
@@ -75,9 +95,13 @@ Node::Node(const Node& other)
 Node::~Node() {
   // No self-reference here: the count of a node being destroyed must not rise again.
   detach();
-  // Children that only this node holds would die inside this destructor, each inside
-  // its parent's, so a long chain would overflow the stack. They are let go one at a
-  // time instead, each after its own children were taken off it.
+  releaseChildren();
+}
+
+void Node::releaseChildren() {
+  // Children that only this node holds would each die inside its parent's destructor,
+  // so a long chain would overflow the stack. They are let go one at a time instead,
+  // each after its own children were taken off it.
   std::vector<lang::Ptr<Node> > orphans;
   takeChildren(orphans);
   while (!orphans.empty()) {

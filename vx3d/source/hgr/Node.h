@@ -156,6 +156,11 @@ class Node : public lang::Object {
   void detach();
   // Unlinks every child, appending each to out.
   void takeChildren(std::vector<lang::Ptr<Node> >& out);
+  // Unlinks every child and frees each subtree no one else holds, without recursion.
+  void releaseChildren();
+  // Links a clone of each node below other under the matching clone here, in order,
+  // without recursion, each clone copying no children of its own.
+  void copyChildren(const Node& other);
   // The first node of the subtree of start with the name, or null.
   static Node* findByName(Node* start, const lang::String& name);
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
-#include <vector>
 
 #include "gr/BaseTexture.h"
 #include "gr/CubeTexture.h"
@@ -405,29 +403,25 @@ void Scene::Loader::connectBones() {
 }
 
 void Scene::Loader::giveMeshesLights() {
-  // One walk gives every light and every mesh centre its world position: a world
-  // transform per mesh would climb its chain of ancestors each time. Meshes are served
-  // in the walk's order; each query stands alone, so the order changes no answer.
   LightSorter sorter;
-  std::vector<std::pair<Mesh*, math::float3> > centres;
-  scene->walkTransforms(math::float3x4(1.f), [&](Node* node, const math::float3x4& world) {
-    if ((node->flags() & (NODE_CLASSID | NODE_ENABLED)) == (NODE_LIGHT | NODE_ENABLED)) {
-      sorter.addLight(static_cast<Light*>(node), world.translation());
-    } else if (node->classId() == NODE_MESH) {
-      Mesh* mesh = static_cast<Mesh*>(node);
-      centres.emplace_back(mesh,
-                           world.transform((mesh->boundBoxMin() + mesh->boundBoxMax()) * 0.5f));
-    }
-  });
+  sorter.collectLights(scene);
   if (sorter.size() == 0) {
     return;
   }
-  for (const std::pair<Mesh*, math::float3>& centre : centres) {
-    const lang::Array<Light*>& nearest = sorter.getLightsByDistance(centre.second, 8);
-    if (nearest.size() > 0) {
-      centre.first->addLight(nearest[0]);
+  // One walk gives every mesh centre its world position: a world transform per mesh
+  // would climb its chain of ancestors each time. Each query stands alone, so the order
+  // the meshes are served in changes no answer.
+  scene->walkTransforms(math::float3x4(1.f), [&sorter](Node* node, const math::float3x4& world) {
+    if (node->classId() != NODE_MESH) {
+      return;
     }
-  }
+    Mesh* mesh = static_cast<Mesh*>(node);
+    const math::float3 centre = world.transform((mesh->boundBoxMin() + mesh->boundBoxMax()) * 0.5f);
+    const lang::Array<Light*>& nearest = sorter.getLightsByDistance(centre, 8);
+    if (nearest.size() > 0) {
+      mesh->addLight(nearest[0]);
+    }
+  });
 }
 
 void Scene::Loader::applyProperties(const lang::String& textureFolderArgument,
