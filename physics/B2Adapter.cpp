@@ -211,12 +211,18 @@ bool hasValidMass(const b2Body& body) {
 
 int firstShapeWithoutMass(const b2Body* body, const b2Shape* const* shapes, int count,
                           float density) {
-  MassSum sum;
-  if (body) {
-    sum.addFixtures(*body);
-  }
   for (int i = 0; i < count; ++i) {
-    sum.add(*shapes[i], density);
+    // The engine's fixture list starts with the newest, and it sums in that order: the
+    // shapes from this one back to the first, then the body's own. Far from the body's
+    // origin the inertia about the centre is a small difference of large sums, which
+    // another order can round to a different sign.
+    MassSum sum;
+    for (int k = i; k >= 0; --k) {
+      sum.add(*shapes[k], density);
+    }
+    if (body) {
+      sum.addFixtures(*body);
+    }
     if (!sum.valid()) {
       return i;
     }

@@ -71,9 +71,10 @@ bool hasValidMass(const b2Body& body, const b2Shape& shape, float density);
 // turns dynamic.
 bool hasValidMass(const b2Body& body);
 // Shapes added one after the other, all at this density, to a body that has `body`'s
-// fixtures (none when null): the engine sums the mass again after each, so every step
-// must give a valid one. Returns the index of the first shape after which it does not, or
-// count when all do. Edges and chains carry no mass and pass; a body of them alone does.
+// fixtures (none when null): the engine sums the mass again after each, newest fixture
+// first, so every step must give a valid one, summed in that order. Returns the index of the first
+// shape after which it does not, or count when all do. Edges and chains carry no mass and pass; a
+// body of them alone does.
 int firstShapeWithoutMass(const b2Body* body, const b2Shape* const* shapes, int count,
                           float density);
 

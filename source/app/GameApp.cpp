@@ -175,9 +175,11 @@ void GameApp::uninstallBundle() {
 
 GameApp::~GameApp() noexcept(false) {
   // The saves go first, while everything stands; a failed one reaches the shell, which
-  // reports it and ends with a failed status, once everything is released.
+  // reports it and ends with a failed status, once everything is released. While another
+  // exception unwinds the stack a second one would end the process: the game object's
+  // destructor then saves, and can only report a failure on standard error.
   std::exception_ptr failedSave;
-  if (m_gameLua) {
+  if (m_gameLua && std::uncaught_exceptions() == 0) {
     try {
       m_gameLua->saveAtExit();
     } catch (...) {

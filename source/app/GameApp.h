@@ -40,7 +40,8 @@ class GameApp : public framework::App {
 
   GameApp(gr::Context* context, framework::OSInterface* os);
   // Saves the settings and high scores first (GameLua::saveAtExit); when a save failed,
-  // throws its exception once everything is released.
+  // throws its exception once everything is released, unless the stack is already
+  // unwinding (the failure goes to standard error then).
   ~GameApp() noexcept(false) override;
 
   // The game application behind an application pointer, or null when it is another one.

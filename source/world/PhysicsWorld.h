@@ -221,7 +221,7 @@ class PhysicsWorld : private b2ContactListener,
   // Every function that changes the physics world calls this first: while Box2D steps
   // (inside a contact callback) it raises the script error
   // "<function>: the physics world is locked during a physics step", and while Box2D
-  // destroys or disables a body (inside the callbacks that causes)
+  // destroys, disables or retypes a body (inside the callbacks that causes)
   // "<function>: the physics world is locked while a body is removed or disabled".
   void checkWorldUnlocked(const char* function) const;
   // Raises "<function>: object '<name>': <what> is <value>, outside the range -<limit> to
@@ -311,12 +311,13 @@ class PhysicsWorld : private b2ContactListener,
   // Raises a failure kept from a callback, if any. Box2D also calls back outside a step
   // (EndContact while a body is destroyed or disabled): callers of those raise it after.
   void raiseCallbackError();
-  // Box2D calls back (EndContact, SayGoodbye) while it destroys or disables a body, not
-  // only while it steps. These make such a call with the world counted as locked until it
-  // returns, so a callback cannot change what Box2D is walking; the caller raises a kept
-  // failure (raiseCallbackError) once its own work is done.
+  // Box2D calls back (EndContact, SayGoodbye) while it destroys or disables a body or
+  // changes its type, not only while it steps. These make such a call with the world
+  // counted as locked until it returns, so a callback cannot change what Box2D is walking;
+  // the caller raises a kept failure (raiseCallbackError) once its own work is done.
   void destroyBodyLocked(b2Body* body);
   void setBodyActiveLocked(b2Body* body, bool active);
+  void setBodyTypeLocked(b2Body* body, b2BodyType type);
   // Adds one gravity field's force on one object for the coming physics step.
   void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
   // Whether any live joint has the named object at one of its ends.

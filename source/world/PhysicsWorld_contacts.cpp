@@ -102,6 +102,11 @@ void PhysicsWorld::setBodyActiveLocked(b2Body* body, bool active) {
   physics::setActive(body, active);
 }
 
+void PhysicsWorld::setBodyTypeLocked(b2Body* body, b2BodyType type) {
+  CallThatCallsBack call(m_callsThatCallBack);
+  body->SetType(type);
+}
+
 void PhysicsWorld::raiseCallbackError() {
   if (!m_callbackError) {
     return;

@@ -144,7 +144,9 @@ void PhysicsWorld::setObjectParameter(const lang::String& name, float idValue, f
               "cannot become dynamic",
               name));
         }
-        record->body->SetType(value != 0 ? b2_dynamicBody : b2_staticBody);
+        // The body's contacts end, and their callbacks run.
+        setBodyTypeLocked(record->body, value != 0 ? b2_dynamicBody : b2_staticBody);
+        raiseCallbackError();
       }
       break;
     case 5:

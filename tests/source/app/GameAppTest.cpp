@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -694,6 +695,31 @@ TEST(GameAppDeathTest, ASaveThatFailsAtExitReachesTheShell) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(quitOnAFullDisk(), ::testing::ExitedWithCode(0),
               "^Saving settings.lua failed: Failed to write [0-9]+ bytes to .*/settings.lua\n$");
+}
+
+// Deleting the application while another exception unwinds the stack: a failed save
+// thrown then would end the process, so it goes to standard error and the first
+// exception goes on. The high scores are saved all the same.
+TEST(GameAppExit, ASaveThatFailsWhileTheStackUnwindsIsReportedNotThrown) {
+  AppHarness harness;
+  harness.start();
+  harness.run("settings = 5 highscores.level1 = 10");  // settings that are no table fail
+  struct QuitWhenUnwound {
+    AppHarness& harness;
+    ~QuitWhenUnwound() noexcept(false) { harness.quit(); }
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(
+      {
+        QuitWhenUnwound quit{harness};
+        throw std::runtime_error("the first failure");
+      },
+      std::runtime_error);
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(reported, HasSubstr("Saving settings.lua failed")) << reported;
+  EXPECT_FALSE(framework::App::initialized());
+  EXPECT_EQ("level1 = 10\n",
+            vxtest::GameFixture::readUserFile(harness.folder() / "user/highscores.lua"));
 }
 
 TEST(GameAppTweens, EaseFunctionsAtTheirEnds) {

@@ -1,18 +1,17 @@
 // The trackpad gesture machine on tables of touch sequences, and what it hands the scripts
-// through the frame input.
+// through the frame input, read back from the game object's tables.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/TrackpadGestures.h"
 #include "framework/OSInterface.h"
+#include "lua/LuaTable.h"
 #include "support/game/FakeOS.h"
+#include "support/game/GameFixture.h"
 
 namespace {
 
@@ -81,50 +80,54 @@ class Gestures {
     return Outcome{machine.state(), tables(), mouseWheel};
   }
 
-  // Each frame's output written over the earlier ones, as the game writes it into the
-  // scripts' tables.
+  // Each frame's output goes to the scripts' tables through a frame of the game object.
   void publish(const FrameInput::Gestures& out) {
-    const auto number = [](std::optional<float> value) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%g", *value);
-      return std::string(buffer);
-    };
-    if (out.sweepAxis) {
-      written["sweepAxis"] = out.sweepAxis;
-    }
-    const std::pair<const char*, std::optional<float>> numbers[] = {
-        {"sweepOffsetX", out.sweepOffsetX},   {"sweepOffsetY", out.sweepOffsetY},
-        {"sweepCurrentX", out.sweepCurrentX}, {"sweepCurrentY", out.sweepCurrentY},
-        {"sweepSpeed", out.sweepSpeed},       {"zoomCoolingTime", out.zoomCoolingTime},
-    };
-    for (const auto& entry : numbers) {
-      if (entry.second) {
-        written[entry.first] = number(entry.second);
-      }
-    }
-    if (out.sweepingAlongX) {
-      written["isSweepping"] = *out.sweepingAlongX ? "true" : "false";
-    }
-    if (out.sweepingAlongY) {
-      written["isSweeping"] = *out.sweepingAlongY ? "true" : "false";
-    }
+    FrameInput input;
+    input.gestures = out;
+    game.game().update(input);
   }
 
   // "key=value" of every key written, in a fixed order.
-  std::string tables() const {
+  std::string tables() {
+    const lua::LuaTable sweep = game.game().getTable("multitouchSweep");
+    const lua::LuaTable zoom = game.game().getTable("multitouchZoom");
     std::string text;
+    const auto add = [&](const char* key, const std::string& value) {
+      text += (text.empty() ? "" : " ") + std::string(key) + "=" + value;
+    };
+    const auto number = [](float value) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%g", value);
+      return std::string(buffer);
+    };
+    if (!sweep.isNil("sweepAxis")) {
+      add("sweepAxis", sweep.getString("sweepAxis").c_str());
+    }
     for (const char* key :
-         {"sweepAxis", "sweepOffsetX", "sweepOffsetY", "sweepCurrentX", "sweepCurrentY",
-          "sweepSpeed", "isSweepping", "isSweeping", "zoomCoolingTime"}) {
-      const auto found = written.find(key);
-      if (found != written.end()) {
-        text += (text.empty() ? "" : " ") + std::string(key) + "=" + found->second;
+         {"sweepOffsetX", "sweepOffsetY", "sweepCurrentX", "sweepCurrentY", "sweepSpeed"}) {
+      if (!sweep.isNil(key)) {
+        add(key, number(sweep.getNumber(key)));
       }
+    }
+    for (const char* key : {"isSweepping", "isSweeping"}) {
+      if (!sweep.isNil(key)) {
+        add(key, sweep.getBoolean(key) ? "true" : "false");
+      }
+    }
+    if (!zoom.isNil("zoomCoolingTime")) {
+      add("zoomCoolingTime", number(zoom.getNumber("zoomCoolingTime")));
     }
     return text;
   }
 
-  std::map<std::string, std::string> written;
+  // A game object whose frames only publish, and whose gesture tables start empty, so
+  // only what was written shows.
+  Gestures() {
+    game.runChecked(
+        "setPhysicsEnabled(false) function update() end multitouchSweep = {} multitouchZoom = {}");
+  }
+
+  vxtest::GameFixture game;
   vxtest::FakeOS os;
   TrackpadGestures machine;
   float mouseWheel = 1;

@@ -260,6 +260,8 @@ TEST(SensorTest, WorldChangesFromCallbacksOutsideTheStepAreRefusedAfterTheCall) 
       {"removeObject('ball')", 1},
       {"setActive('ball', false)", 2},
       {"setCollisionEnabled('ball', true)", 2},
+      // A new body type ends the body's contacts too.
+      {"setObjectParameter('ball', 2, 0)", 2},
       {"loadLevel('none', false)", 0},
       {"loadPreviousLevel('none')", 0},
   };

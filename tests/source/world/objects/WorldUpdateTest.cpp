@@ -330,8 +330,6 @@ TEST_F(WorldUpdateTest, AFailingScriptHookLeavesTheUpdate) {
   EXPECT_THROW(fixture.game().update(0.1f), lang::Exception);
 }
 
-}  // namespace
-
 // A frame that cannot catch up runs at most MAX_STEPS_PER_FRAME steps and drops the time
 // beyond them; its last steps still record the poses. The step is a power of two, so the
 // accumulator counts exactly.
@@ -393,3 +391,5 @@ TEST_F(WorldUpdateTest, TheStepIsAtLeastTheBound) {
     EXPECT_LE(int(number("steps")), 167);
   }
 }
+
+}  // namespace

@@ -375,6 +375,13 @@ TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
       "blockData = {type = 'polygon'}}";
   const std::string circle = "{blockData = {type = 'circle', radius = 1}}";
   const std::string box = "{blockData = {type = 'box', width = 1, height = 1}}";
+  // Far out and close together, their inertia about the centre is a small difference of
+  // large sums: the engine sums the newest fixture first, and in that order the third
+  // one leaves none, though in the order they were added it leaves some.
+  const std::string farCircles =
+      "{x = 893.082886, blockData = {type = 'circle', radius = 0.582843065}}, "
+      "{x = 893.088867, blockData = {type = 'circle', radius = 0.501229703}}, "
+      "{x = 893.079407, blockData = {type = 'circle', radius = 0.539060235}}";
   struct Case {
     const char* label;
     std::string children;
@@ -400,6 +407,8 @@ TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
        "child 2: the polygon is too small or too large to have a mass"},
       {"circle after a polygon", lShape + ", " + circle, 0, 5e37f,
        "child 2: the circle is too small or too large to have a mass"},
+      {"circles summed in the engine's order", farCircles, 0, 1,
+       "child 3: the circle is too small or too large to have a mass"},
   };
   const auto call = [](const std::string& name, float density, const std::string& children) {
     char text[32];
@@ -513,6 +522,19 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
             overflow.message.find("createCompoundBody: shape 'heavier': the shapes up to this one "
                                   "have no usable mass together"))
       << overflow.message;
+  EXPECT_EQ(before, bodyCount());
+  // Three circles that each have a mass, and the first two together, but whose inertia
+  // the engine's order of summing (newest first) cancels at the third.
+  run("clearShapesArray(); addCircleToCompoundList('a', 893.082886, 0, 0, 0.582843065); "
+      "addCircleToCompoundList('b', 893.088867, 0, 0, 0.501229703); "
+      "addCircleToCompoundList('c', 893.079407, 0, 0, 0.539060235); "
+      "addCircleToCompoundList('last', 0, 0, 0, 1)");
+  const vxtest::Thrown cancelled = vxtest::thrownBy(
+      [&] { game().world().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
+  EXPECT_NE(std::string::npos,
+            cancelled.message.find("createCompoundBody: shape 'c': the shapes up to this one "
+                                   "have no usable mass together"))
+      << cancelled.message;
   EXPECT_EQ(before, bodyCount());
   run("clearShapesArray()");
   // A box of no size would reach Box2D as a polygon without area: refused, no body made.
