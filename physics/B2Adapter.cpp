@@ -198,36 +198,30 @@ bool hasValidMass(const b2Shape& shape, float density) {
   return sum.valid();
 }
 
-bool hasValidMass(const b2Body& body, const b2Shape& shape, float density) {
-  const b2Shape* shapes[] = {&shape};
-  return firstShapeWithoutMass(&body, shapes, 1, density) == 1;
-}
-
 bool hasValidMass(const b2Body& body) {
   MassSum sum;
   sum.addFixtures(body);
   return sum.valid();
 }
 
-int firstShapeWithoutMass(const b2Body* body, const b2Shape* const* shapes, int count,
-                          float density) {
-  for (int i = 0; i < count; ++i) {
-    // The engine's fixture list starts with the newest, and it sums in that order: the
-    // shapes from this one back to the first, then the body's own. Far from the body's
-    // origin the inertia about the centre is a small difference of large sums, which
-    // another order can round to a different sign.
-    MassSum sum;
-    for (int k = i; k >= 0; --k) {
-      sum.add(*shapes[k], density);
-    }
-    if (body) {
-      sum.addFixtures(*body);
-    }
-    if (!sum.valid()) {
-      return i;
-    }
+bool hasValidMass(const b2Body* body, const b2Shape* const* shapes, int count, float density) {
+  MassSum sum;
+  for (int i = count - 1; i >= 0; --i) {
+    sum.add(*shapes[i], density);
   }
-  return count;
+  if (body) {
+    sum.addFixtures(*body);
+  }
+  return sum.valid();
+}
+
+b2Fixture* addFixtureUnsummed(b2Body* body, const b2FixtureDef& def) {
+  // The engine sums only after a fixture made with a density.
+  b2FixtureDef withoutDensity = def;
+  withoutDensity.density = 0;
+  b2Fixture* fixture = body->CreateFixture(&withoutDensity);
+  fixture->SetDensity(def.density);
+  return fixture;
 }
 
 bool isWorldCoordinate(float value) {

@@ -64,19 +64,27 @@ const char* checkPolygon(const b2Vec2* points, int count);
 // inverse is finite and a positive rotational inertia about a finite centre of mass (the
 // engine aborts or computes with NaN otherwise; a denormal density is one such case).
 bool hasValidMass(const b2Shape& shape, float density);
-// The same for the body's own fixtures together with one more of this shape and density,
-// as the engine sums them when the fixture is added.
-bool hasValidMass(const b2Body& body, const b2Shape& shape, float density);
-// The same for the body's own fixtures alone, as the engine sums them when the body
-// turns dynamic.
+// The same for the body's own fixtures, at their densities, as the engine sums them when
+// the body turns dynamic or b2Body::ResetMassData is called.
 bool hasValidMass(const b2Body& body);
-// Shapes added one after the other, all at this density, to a body that has `body`'s
-// fixtures (none when null): the engine sums the mass again after each, newest fixture
-// first, so every step must give a valid one, summed in that order. Returns the index of the first
-// shape after which it does not, or count when all do. Edges and chains carry no mass and pass; a
-// body of them alone does.
-int firstShapeWithoutMass(const b2Body* body, const b2Shape* const* shapes, int count,
-                          float density);
+// The same for a body that has `body`'s fixtures (none when null) and these shapes added
+// after them, all at this density, summed once after the last one. The engine's fixture
+// list starts with the newest and it sums in that order: the shapes from the last back to
+// the first, then the body's own. Far from the body's origin the inertia about the centre
+// is a small difference of large sums, which another order can round to a different sign.
+// Edges and chains carry no mass and pass; a body of them alone does.
+bool hasValidMass(const b2Body* body, const b2Shape* const* shapes, int count, float density);
+
+// --- Bodies of many fixtures ---
+//
+// The engine sums a body's mass again after every fixture with a density, over all the
+// body's fixtures: a body of n parts costs n * n steps, and any of those sums without a
+// usable mass aborts it. A builder of many fixtures adds them with addFixtureUnsummed,
+// checks the one sum with hasValidMass, and then has the engine make it
+// (b2Body::ResetMassData).
+
+// Adds a fixture with the definition's density but leaves the body's mass as it was.
+b2Fixture* addFixtureUnsummed(b2Body* body, const b2FixtureDef& def);
 
 // --- Worlds ---
 

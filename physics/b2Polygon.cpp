@@ -742,9 +742,10 @@ int DecomposeConvexAndAddTo(b2Polygon* polygon, b2Body* body, b2FixtureDef* def)
     }
   }
 
-  // Every fixture with a density makes the engine sum the body's mass again, and it
-  // aborts on a sum without a positive inertia (a denormal density is enough): all pieces
-  // are checked, together with what the body has, before the first one is added.
+  // Every fixture with a density would make the engine sum the body's mass again, over
+  // all its fixtures, and it aborts on a sum without a positive inertia (a denormal
+  // density is enough): the pieces are added without it, after a check of the one sum
+  // that follows the last. Without a density nothing is summed, and nothing is checked.
   const b2Shape* callersShape = def->shape;
   std::vector<b2PolygonShape> shapes(usable.size());
   std::vector<const b2Shape*> shapePointers;
@@ -754,15 +755,19 @@ int DecomposeConvexAndAddTo(b2Polygon* polygon, b2Body* body, b2FixtureDef* def)
   }
   def->shape = callersShape;
   const int added = static_cast<int>(shapes.size());
-  if (body->GetType() == b2_dynamicBody &&
-      firstShapeWithoutMass(body, shapePointers.data(), added, def->density) < added) {
+  const bool summed = def->density > 0;
+  if (summed && body->GetType() == b2_dynamicBody &&
+      !hasValidMass(body, shapePointers.data(), added, def->density)) {
     return kPieceWithoutMass;
   }
   for (const b2PolygonShape& shape : shapes) {
     def->shape = &shape;
-    body->CreateFixture(def);
+    addFixtureUnsummed(body, *def);
   }
   def->shape = callersShape;
+  if (summed) {
+    body->ResetMassData();
+  }
   return added;
 }
 

@@ -69,13 +69,15 @@ class b2Polygon {
 
 // DecomposeConvexAndAddTo's answers when it adds nothing for a reason.
 constexpr int kNotTriangulated = -1;
-// On a dynamic body, a piece would leave the body without a valid mass (see
+// On a dynamic body, the pieces would leave the body without a valid mass (see
 // hasValidMass in B2Adapter.h): too small or too large for the definition's density.
 constexpr int kPieceWithoutMass = -2;
 
 // Adds one fixture per usable convex piece of `polygon` to `body`, each with the
-// definition's settings. Returns the number of fixtures added (0 for fewer than three
-// vertices), kNotTriangulated or kPieceWithoutMass; in both cases nothing is added.
+// definition's settings, and sums the body's mass once after the last (none with a
+// density of 0: a caller adding many parts that way gives them their density and sums
+// once itself). Returns the number of fixtures added (0 for fewer than three vertices),
+// kNotTriangulated or kPieceWithoutMass; in both cases nothing is added.
 int DecomposeConvexAndAddTo(b2Polygon* polygon, b2Body* body, b2FixtureDef* def);
 // The convex pieces of `polygon` (at most maxResults): their number, 0 for fewer than
 // three vertices, -1 when triangulation fails.

@@ -250,9 +250,13 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
   record->partDefinitions.resize(count, lang::String());
 
   // One fixture definition for every part; each part sets its shape (the polygon's
-  // convex pieces are set by the decomposition).
-  b2FixtureDef def = objectFixture(nullptr, density, friction, restitution, record);
+  // convex pieces are set by the decomposition). The fixtures are made without a density,
+  // so that Box2D sums no mass on the way (it would, over all the body's fixtures, after
+  // each one), and get it at the end, where the body's mass is checked and summed once.
+  b2FixtureDef def = objectFixture(nullptr, 0, friction, restitution, record);
   const bool isDynamic = body->GetType() == b2_dynamicBody;
+  // The last part that brings a mass, named when the sum has none.
+  lang::String lastSolid;
 
   int i = 0;
   for (const lua::LuaTable& child : tableValues(state, children)) {
@@ -282,14 +286,11 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
         ys.push_back(v.y);
       }
       physics::b2Polygon polygon(xs.data(), ys.data(), int(vertices.size()));
-      // The decomposition checks the mass of its pieces on the body before adding any.
-      const int added =
-          polygon.nVertices >= 3 ? physics::DecomposeConvexAndAddTo(&polygon, body, &def) : 1;
-      if (added == physics::kPieceWithoutMass) {
-        refuse(name, part + ": the polygon is too small or too large to have a mass");
-      }
-      if (added <= 0) {
-        refuse(name, part + ": the polygon cannot be decomposed into convex pieces");
+      if (polygon.nVertices >= 3) {
+        if (physics::DecomposeConvexAndAddTo(&polygon, body, &def) <= 0) {
+          refuse(name, part + ": the polygon cannot be decomposed into convex pieces");
+        }
+        lastSolid = part + ": the polygon";
       }
     } else if (type == "line") {
       const std::vector<b2Vec2> vertices =
@@ -320,14 +321,12 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
       if (!problem) {
         problem = physics::checkShapeRange(box);
       }
-      if (!problem && isDynamic && !physics::hasValidMass(*body, box, density)) {
-        problem = "the box is too small or too large to have a mass";
-      }
       if (problem) {
         refuse(name, part + ": " + lang::String(problem));
       }
       def.shape = &box;
       body->CreateFixture(&def);
+      lastSolid = part + ": the box";
     } else if (type == "circle") {
       const float radius = blockData.getNumber("radius");
       requireInRange(name, part + " radius", radius, physics::kMaxSize);
@@ -338,13 +337,21 @@ void PhysicsWorld::buildCompoundParts(lua::LuaState* state, const lua::LuaTable&
       b2CircleShape circle;
       circle.m_p = offset;
       circle.m_radius = radius;
-      if (isDynamic && !physics::hasValidMass(*body, circle, density)) {
-        refuse(name, part + ": the circle is too small or too large to have a mass");
-      }
       def.shape = &circle;
       body->CreateFixture(&def);
+      lastSolid = part + ": the circle";
     }
     ++i;
+  }
+
+  if (isDynamic) {
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+      fixture->SetDensity(density);
+    }
+    if (!physics::hasValidMass(*body)) {
+      refuse(name, lastSolid + " is too small or too large to have a mass");
+    }
+    body->ResetMassData();
   }
 }
 
@@ -390,9 +397,10 @@ b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float de
   }
   const bool isDynamic = density != 0;
   // Every shape is checked before the body exists, so a refused one leaves no body: each
-  // alone, then the sums of the mass as the engine makes them after each fixture.
+  // alone, then the body's mass, summed once after the last fixture as Box2D will.
   const int count = m_compoundShapes.size() - 1;
   std::vector<const b2Shape*> shapes;
+  int lastSolid = -1;  // named when the sum has no mass
   for (int i = 0; i < count; ++i) {
     const char* problem = compoundShapeProblem(*m_compoundShapes[i], isDynamic ? density : 0);
     if (problem) {
@@ -400,20 +408,22 @@ b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float de
                                            m_compoundShapeNames[i], lang::String(problem)));
     }
     shapes.push_back(m_compoundShapes[i]);
+    if (m_compoundShapes[i]->GetType() != b2Shape::e_edge) {
+      lastSolid = i;
+    }
   }
-  const int massless =
-      isDynamic ? physics::firstShapeWithoutMass(nullptr, shapes.data(), count, density) : count;
-  if (massless < count) {
+  if (isDynamic && !physics::hasValidMass(nullptr, shapes.data(), count, density)) {
     throw lua::LuaException(
         lang::Format("{0}: shape '{1}': the shapes up to this one have no usable mass together",
-                     function, m_compoundShapeNames[massless]));
+                     function, m_compoundShapeNames[lastSolid]));
   }
   b2Body* body = createBody(x, y, angle, !isDynamic);
   for (int i = 0; i < count; ++i) {
     const b2FixtureDef def =
         objectFixture(m_compoundShapes[i], density, friction, restitution, nullptr);
-    body->CreateFixture(&def);
+    physics::addFixtureUnsummed(body, def);
   }
+  body->ResetMassData();
   return body;
 }
 

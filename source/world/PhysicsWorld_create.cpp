@@ -216,6 +216,7 @@ b2Body* PhysicsWorld::createLineShape(const CreationArgs& a) {
       }
     }
   }
+  // Box2D would sum the mass after every edge, over all the edges before it: summed once.
   b2Body* body = createBody(a.x, a.y, 0, a.density == 0);
   for (int i = 0; i + 1 < count; ++i) {
     b2EdgeShape edge;
@@ -223,8 +224,9 @@ b2Body* PhysicsWorld::createLineShape(const CreationArgs& a) {
                              b2Vec2(m_polygonVertices[i + 1].x, m_polygonVertices[i + 1].y));
     edge.m_radius = kSkin;
     const b2FixtureDef def = objectFixture(&edge, a.density, a.friction, a.restitution, nullptr);
-    body->CreateFixture(&def);
+    physics::addFixtureUnsummed(body, def);
   }
+  body->ResetMassData();
   return body;
 }
 

@@ -91,6 +91,10 @@ class Target {
 
 const std::vector<Point> kSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const std::vector<Point> kL = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+// A thin L far from the body's origin, where the inertia about the centre is a small
+// difference of large sums.
+const std::vector<Point> kFarL = {{891, 0},        {892.5f, 0},    {892.5f, 0.05f},
+                                  {891.1f, 0.05f}, {891.1f, 0.5f}, {891, 0.5f}};
 // Two unit squares touching at (1, 1): the path passes that point twice.
 const std::vector<Point> kFigureOfEight = {{0, 0}, {1, 0}, {1, 1}, {2, 1},
                                            {2, 2}, {1, 2}, {1, 1}, {0, 1}};
@@ -162,9 +166,9 @@ TEST(ConvexDecompositionTest, SquareBecomesOneFourVertexFixtureWithTheDefinition
   }
 }
 
-// Each fixture with a density makes Box2D sum the body's mass again, and it aborts on a
-// sum without a positive inertia: every piece is checked with what the body already has,
-// and a refused one leaves the body as it was (no earlier piece added).
+// Box2D aborts on a body's mass without a positive inertia: the pieces are added without
+// Box2D summing after each, and the one sum after the last, with what the body already
+// has, is checked first; a refused one leaves the body as it was (no piece added).
 TEST(ConvexDecompositionTest, PiecesWithoutAUsableMassAddNothingToADynamicBody) {
   const std::vector<Point> triangle = {{0, 0}, {10, 0}, {0, 10}};
   struct Case {
@@ -187,6 +191,9 @@ TEST(ConvexDecompositionTest, PiecesWithoutAUsableMassAddNothingToADynamicBody) 
       // Either piece of the L alone fits beside the circle, both do not: neither is added.
       {"several pieces alone", kL, 5e37f, 0, 2},
       {"several pieces after a circle", kL, 5e37f, 7e37f, physics::kPieceWithoutMass},
+      // So far out that the first piece alone has no inertia (its sum would have aborted
+      // Box2D), both together have.
+      {"far out, only both pieces", kFarL, 1, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -206,6 +213,9 @@ TEST(ConvexDecompositionTest, PiecesWithoutAUsableMassAddNothingToADynamicBody) 
     }
     EXPECT_EQ(c.expected > 0 ? fixturesBefore + c.expected : fixturesBefore, fixtures);
     EXPECT_EQ(nullptr, target.def().shape);
+    if (c.expected > 0) {
+      EXPECT_GT(target.body()->GetInertia(), 0);
+    }
   }
   // A static body sums no mass: the same pieces are added.
   Target target;

@@ -193,31 +193,92 @@ TEST_F(ObjectRecordTest, SetObjectParameterChangesExactlyItsField) {
   }
 }
 
+// A static body sums no mass; turning dynamic sums it from the fixtures' densities, and
+// Box2D aborts on one without a positive inertia. Each body is made as 'o' beside a static
+// ground it overlaps, changed, and stepped.
 TEST_F(ObjectRecordTest, TwoChangesTheBodyType) {
-  box("b");
-  run("setObjectParameter('b', 2, 0)");
-  EXPECT_EQ(b2_staticBody, record("b")->body->GetType());
-  run("setObjectParameter('b', 2, 0.5)");
-  EXPECT_EQ(b2_dynamicBody, record("b")->body->GetType());
-
-  // A static body sums no mass; turning dynamic sums it from the fixtures' densities, and
-  // Box2D aborts on one without a positive inertia. The box of density 100 is static with
-  // a mass to give; a fixture of denormal density has none.
-  run("createBox('heavy', '', 5, 0, 1, 1, 100, 0.5, 0, true, false, 1)");
-  ASSERT_EQ(b2_staticBody, record("heavy")->body->GetType());
-  run("setObjectParameter('heavy', 2, 1)");
-  EXPECT_EQ(b2_dynamicBody, record("heavy")->body->GetType());
-  EXPECT_FLOAT_EQ(100, record("heavy")->body->GetMass());
-
-  run("createBox('light', '', 10, 0, 1, 1, 0, 0.5, 0, true, false, 1)");
-  b2CircleShape circle;
-  circle.m_radius = 1;
-  record("light")->body->CreateFixture(&circle, 1e-45f);
-  EXPECT_NE(std::string::npos,
-            fixture.runError("setObjectParameter('light', 2, 1)")
-                .find("setObjectParameter: object 'light': its shapes have no usable mass, so it "
-                      "cannot become dynamic"));
-  EXPECT_EQ(b2_staticBody, record("light")->body->GetType());
+  const auto addCircleOfDenormalDensity = [this] {
+    b2CircleShape circle;
+    circle.m_radius = 1;
+    record("o")->body->CreateFixture(&circle, 1e-45f);
+  };
+  const std::string lines = "clearVertices(); addVertex(-1, 0); addVertex(0, -1); addVertex(1, 0)";
+  struct Case {
+    const char* label;
+    std::function<void()> make;
+    b2BodyType before;
+    float value;
+    b2BodyType type;      // afterwards
+    float mass;           // afterwards
+    const char* refusal;  // the script error, or null
+  };
+  const Case cases[] = {
+      {"a dynamic box turns static", [this] { box("o"); }, b2_dynamicBody, 0, b2_staticBody, 0,
+       nullptr},
+      {"any value but 0 makes it dynamic",
+       [this] {
+         box("o");
+         run("setObjectParameter('o', 2, 0)");
+       },
+       b2_staticBody, 0.5f, b2_dynamicBody, 1, nullptr},
+      // The box of density 100 is static with a mass to give.
+      {"a static box with a density",
+       [this] { run("createBox('o', '', 0, 0, 1, 1, 100, 0.5, 0, true, false, 1)"); },
+       b2_staticBody, 1, b2_dynamicBody, 100, nullptr},
+      {"a fixture of denormal density has no mass",
+       [&] {
+         run("createBox('o', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 1)");
+         addCircleOfDenormalDensity();
+       },
+       b2_staticBody, 1, b2_staticBody, 0,
+       "setObjectParameter: object 'o': its shapes have no usable mass, so it cannot become "
+       "dynamic"},
+      // Edges carry no mass: a body of lines alone becomes dynamic without one.
+      {"a body of lines alone turned dynamic",
+       [&] { run(lines + "; createLineShape('o', '', 0, 0, 2, 1, 0, 0.5, 0, true, false, 1)"); },
+       b2_staticBody, 1, b2_dynamicBody, 0, nullptr},
+      {"lines with a density turned static and back",
+       [&] {
+         run(lines + "; createLineShape('o', '', 0, 0, 2, 1, 2, 0.5, 0, true, false, 1)");
+         run("setObjectParameter('o', 2, 0)");
+       },
+       b2_staticBody, 1, b2_dynamicBody, 0, nullptr},
+      {"a compound of lines alone turned dynamic",
+       [this] {
+         run("createCompoundBodyFromTable({name = 'o', material = {density = 0}, children = "
+             "{{blockData = {type = 'line', vertices = {{-1, 0}, {0, -1}, {1, 0}}}}}})");
+       },
+       b2_staticBody, 1, b2_dynamicBody, 0, nullptr},
+      {"lines beside a fixture of denormal density",
+       [&] {
+         run(lines + "; createLineShape('o', '', 0, 0, 2, 1, 0, 0.5, 0, true, false, 1)");
+         addCircleOfDenormalDensity();
+       },
+       b2_staticBody, 1, b2_staticBody, 0,
+       "setObjectParameter: object 'o': its shapes have no usable mass, so it cannot become "
+       "dynamic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
+    run("objects.world = {}; createBox('g', '', 0, -0.5, 10, 1, 0, 0.5, 0, true, false, 1)");
+    c.make();
+    ASSERT_NE(nullptr, record("o"));
+    ASSERT_EQ(c.before, record("o")->body->GetType());
+    const std::string error =
+        fixture.runError("setObjectParameter('o', 2, " + std::to_string(c.value) + ")");
+    if (c.refusal) {
+      EXPECT_NE(std::string::npos, error.find(c.refusal)) << error;
+    } else {
+      EXPECT_EQ("", error);
+    }
+    const b2Body* body = record("o")->body;
+    EXPECT_EQ(c.type, body->GetType());
+    EXPECT_FLOAT_EQ(c.mass, body->GetMass());
+    for (int i = 0; i < 10; ++i) {
+      stepBodiesOnly(1 / 60.0f, 8, 3);
+    }
+  }
 }
 
 TEST_F(ObjectRecordTest, ScaleEdgeCasesAndTracking) {

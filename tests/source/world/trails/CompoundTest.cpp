@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/CompoSprite.h"
 #include "game/CompoSpriteSet.h"
@@ -67,6 +70,65 @@ class CompoundTest : public ::testing::Test {
 const char* const kBox =
     "{x = 1, y = 0, angle = 0.5, definition = 'crate', "
     "blockData = {type = 'box', sprite = 'plank', width = 2, height = 1}}";
+
+// Children for the mass tests.
+const std::string kTriangle =
+    "{worldVertices = {{0, 0}, {10, 0}, {0, 10}}, blockData = {type = 'polygon'}}";
+const std::string kLShape =
+    "{worldVertices = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, "
+    "blockData = {type = 'polygon'}}";
+const std::string kUnitCircle = "{blockData = {type = 'circle', radius = 1}}";
+const std::string kUnitBox = "{blockData = {type = 'box', width = 1, height = 1}}";
+const std::string kLine = "{blockData = {type = 'line', vertices = {{0, 0}, {1, 0}, {1, 1}}}}";
+// Far out and close together, their inertia about the centre is a small difference of
+// large sums: the engine sums the newest fixture first, and in that order the third
+// one leaves none, though in the order they were added it leaves some.
+const std::string kFarCircles[] = {
+    "{x = 893.082886, blockData = {type = 'circle', radius = 0.582843065}}",
+    "{x = 893.088867, blockData = {type = 'circle', radius = 0.501229703}}",
+    "{x = 893.079407, blockData = {type = 'circle', radius = 0.539060235}}",
+};
+
+// The script call that makes a compound of these children at this density.
+std::string compoundCall(const std::string& name, float density, const std::string& children) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", density);
+  return "createCompoundBodyFromTable({name = '" + name + "', material = {density = " + text +
+         ", friction = 0, restitution = 0}, children = {" + children + "}})";
+}
+
+uint32_t bitsOf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A body's mass, rotational inertia and centre (in the body and in the world), bit for bit.
+std::vector<uint32_t> massOf(const b2Body& body) {
+  return {bitsOf(body.GetMass()),          bitsOf(body.GetInertia()),
+          bitsOf(body.GetLocalCenter().x), bitsOf(body.GetLocalCenter().y),
+          bitsOf(body.GetWorldCenter().x), bitsOf(body.GetWorldCenter().y)};
+}
+
+// The same of a body of the same type, place and fixtures that Box2D built by itself, in a
+// world of its own: the fixtures added in the same order, each with its density, so that
+// Box2D summed the mass again after each.
+std::vector<uint32_t> massSummedAfterEachFixture(const b2Body& body) {
+  b2World world(b2Vec2(0, 0));
+  b2BodyDef def;
+  def.type = body.GetType();
+  def.position = body.GetPosition();
+  def.angle = body.GetAngle();
+  b2Body* copy = world.CreateBody(&def);
+  std::vector<const b2Fixture*> oldestFirst;
+  for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    oldestFirst.insert(oldestFirst.begin(), f);
+  }
+  for (const b2Fixture* f : oldestFirst) {
+    copy->CreateFixture(f->GetShape(), f->GetDensity());
+  }
+  return massOf(*copy);
+}
 
 TEST_F(CompoundTest, DensityZeroIsStaticAndTheRecordIsACompound) {
   struct Case {
@@ -352,10 +414,9 @@ TEST_F(CompoundTest, PositionsAndSizesStayInTheWorldsRange) {
       << error;
 }
 
-// Box2D sums the body's mass after every fixture with a density and aborts on a sum
-// without a positive inertia; the decomposed polygon's pieces went to it unchecked. Each
-// kind of part at the densities where its mass ends, on both sides, and parts that only
-// fail together.
+// Box2D aborts on a body's mass without a positive inertia; the decomposed polygon's
+// pieces went to it unchecked. Each kind of part at the densities where its mass ends, on
+// both sides, and parts that only fail together.
 TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
   // The call a script made that ended the process, exactly.
   const std::string error = fixture.runError(
@@ -368,20 +429,7 @@ TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
       << error;
   EXPECT_EQ(nullptr, game().world().findObject("k"));
 
-  const std::string triangle =
-      "{worldVertices = {{0, 0}, {10, 0}, {0, 10}}, blockData = {type = 'polygon'}}";
-  const std::string lShape =
-      "{worldVertices = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, "
-      "blockData = {type = 'polygon'}}";
-  const std::string circle = "{blockData = {type = 'circle', radius = 1}}";
-  const std::string box = "{blockData = {type = 'box', width = 1, height = 1}}";
-  // Far out and close together, their inertia about the centre is a small difference of
-  // large sums: the engine sums the newest fixture first, and in that order the third
-  // one leaves none, though in the order they were added it leaves some.
-  const std::string farCircles =
-      "{x = 893.082886, blockData = {type = 'circle', radius = 0.582843065}}, "
-      "{x = 893.088867, blockData = {type = 'circle', radius = 0.501229703}}, "
-      "{x = 893.079407, blockData = {type = 'circle', radius = 0.539060235}}";
+  const std::string farCircles = kFarCircles[0] + ", " + kFarCircles[1] + ", " + kFarCircles[2];
   struct Case {
     const char* label;
     std::string children;
@@ -390,45 +438,39 @@ TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
     const char* message;
   };
   const Case cases[] = {
-      {"polygon, small", triangle, 5.87760628e-41f, 5.87746615e-41f,
+      {"polygon, small", kTriangle, 5.87760628e-41f, 5.87746615e-41f,
        "child 1: the polygon is too small or too large to have a mass"},
-      {"polygon, large", triangle, 1.02084695e+35f, 1.02084705e+35f,
+      {"polygon, large", kTriangle, 1.02084695e+35f, 1.02084705e+35f,
        "child 1: the polygon is too small or too large to have a mass"},
-      {"polygon of several pieces", lShape, 0, 1e-45f,
+      {"polygon of several pieces", kLShape, 0, 1e-45f,
        "child 1: the polygon is too small or too large to have a mass"},
-      {"circle, small", circle, 1.87085817e-39f, 1.87085676e-39f,
+      {"circle, small", kUnitCircle, 1.87085817e-39f, 1.87085676e-39f,
        "child 1: the circle is too small or too large to have a mass"},
-      {"circle, large", circle, 1.08315227e+38f, 1.08315237e+38f,
+      {"circle, large", kUnitCircle, 1.08315227e+38f, 1.08315237e+38f,
        "child 1: the circle is too small or too large to have a mass"},
-      {"box, small", box, 1.76324167e-38f, 1.76324153e-38f,
+      {"box, small", kUnitBox, 1.76324167e-38f, 1.76324153e-38f,
        "child 1: the box is too small or too large to have a mass"},
       // Each part alone has a mass; the second one's sum overflows.
-      {"polygon after a circle", circle + ", " + lShape, 0, 5e37f,
+      {"polygon after a circle", kUnitCircle + ", " + kLShape, 0, 5e37f,
        "child 2: the polygon is too small or too large to have a mass"},
-      {"circle after a polygon", lShape + ", " + circle, 0, 5e37f,
+      {"circle after a polygon", kLShape + ", " + kUnitCircle, 0, 5e37f,
        "child 2: the circle is too small or too large to have a mass"},
       {"circles summed in the engine's order", farCircles, 0, 1,
        "child 3: the circle is too small or too large to have a mass"},
-  };
-  const auto call = [](const std::string& name, float density, const std::string& children) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", density);
-    return "createCompoundBodyFromTable({name = '" + name + "', material = {density = " + text +
-           ", friction = 0, restitution = 0}, children = {" + children + "}})";
   };
   int made = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.accepted != 0) {
       const std::string name = "ok" + std::to_string(made++);
-      run(call(name, c.accepted, c.children));
+      run(compoundCall(name, c.accepted, c.children));
       Record* record = game().world().findObject(name.c_str());
       ASSERT_NE(nullptr, record);
       EXPECT_EQ(c.accepted, record->body->GetFixtureList()->GetDensity());
       EXPECT_GT(record->body->GetInertia(), 0);
     }
     const int bodies = bodyCount();
-    const std::string refused = fixture.runError(call("c", c.refused, c.children));
+    const std::string refused = fixture.runError(compoundCall("c", c.refused, c.children));
     EXPECT_NE(std::string::npos,
               refused.find(std::string("createCompoundBodyFromTable: object 'c': ") + c.message))
         << refused;
@@ -436,13 +478,105 @@ TEST_F(CompoundTest, EveryPartHasAUsableMassOrTheCallIsAScriptError) {
     EXPECT_EQ(nullptr, game().world().findObject("c"));
   }
   // Alone, each of those has a mass at that density.
-  run(call("circle", 5e37f, circle));
-  run(call("l", 5e37f, lShape));
+  run(compoundCall("circle", 5e37f, kUnitCircle));
+  run(compoundCall("l", 5e37f, kLShape));
   // A static compound sums no mass: the density that no dynamic one may have is fine.
-  run(call("static", 0, triangle));
+  run(compoundCall("static", 0, kTriangle));
   // Edges carry no mass: a dynamic compound of lines alone is made at any density.
-  run(call("lines", 1e-45f, "{blockData = {type = 'line', vertices = {{0, 0}, {1, 0}, {1, 1}}}}"));
+  run(compoundCall("lines", 1e-45f, kLine));
   EXPECT_NE(nullptr, game().world().findObject("lines"));
+
+  // Box2D sums the mass once, after the last part: parts whose sum has no mass only
+  // part-way make a body (Box2D, summing after each part, would have aborted part-way).
+  // The far circles with one more on the other side, and an L so far out that its first
+  // piece alone has no inertia.
+  const std::string farL =
+      "{x = 891, worldVertices = {{0, 0}, {1.5, 0}, {1.5, 0.05}, {0.1, 0.05}, {0.1, 0.5}, "
+      "{0, 0.5}}, blockData = {type = 'polygon'}}";
+  const std::string partWay[] = {
+      farCircles + ", {x = -893, blockData = {type = 'circle', radius = 0.5}}",
+      farL,
+  };
+  for (const std::string& children : partWay) {
+    SCOPED_TRACE(children);
+    run("objects.world = {}");
+    run(compoundCall("c", 1, children));
+    Record* record = game().world().findObject("c");
+    ASSERT_NE(nullptr, record);
+    EXPECT_GT(record->body->GetInertia(), 0);
+    EXPECT_EQ(record->body->GetMass(), record->worldEntry.getNumber("mass"));
+    game().world().getPhysicsWorld()->Step(1 / 60.0f, 8, 3);
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
+  }
+}
+
+// The fixtures are made without a density and the mass summed once at the end: the mass,
+// inertia and centre are those Box2D gives the same fixtures added one by one, bit for
+// bit.
+TEST_F(CompoundTest, TheMassIsTheOneBox2DSumsFixtureByFixture) {
+  std::string grid;
+  const std::string kinds[] = {kUnitBox, kUnitCircle, kLShape, kLine};
+  for (int i = 0; i < 40; ++i) {
+    const std::string& part = kinds[i % 4];
+    grid += (i ? ", " : "") + part.substr(0, 1) + "x = " + std::to_string(i % 8 * 3) +
+            ", y = " + std::to_string(i / 8 * 3) + ", " + part.substr(1);
+  }
+  struct Case {
+    const char* label;
+    std::string children;
+    float density;
+  };
+  const Case cases[] = {
+      {"one box", kBox, 1},
+      {"box, circle, L and line",
+       std::string(kBox) + ", " + kUnitCircle + ", " + kLShape + ", " + kLine, 2.5f},
+      {"forty parts", grid, 0.75f},
+      {"far out, where the order of the sums counts", kFarCircles[0] + ", " + kFarCircles[1], 1},
+      {"the smallest density a triangle takes", kTriangle, 5.87760628e-41f},
+      {"lines alone", kLine, 3},
+      {"static", std::string(kBox) + ", " + kLShape, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    run("objects.world = {}");
+    run(compoundCall("c", c.density, c.children));
+    const Record* record = game().world().findObject("c");
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(massSummedAfterEachFixture(*record->body), massOf(*record->body));
+    game().world().resetPhysicsWorld(b2Vec2(0, -10), true);
+  }
+
+  // The same from the shape list.
+  run("clearShapesArray(); clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(0, 1)");
+  for (int i = 0; i < 40; ++i) {
+    const float x = float(i % 8 * 3);
+    const float y = float(i / 8 * 3);
+    switch (i % 4) {
+      case 0:
+        game().world().addBoxToCompoundListLua("b", x, y, 0.5f, 2, 1);
+        break;
+      case 1:
+        game().world().addCircleToCompoundListLua("c", x, y, 0, 0.75f);
+        break;
+      case 2:
+        game().world().addPolygonToCompoundListLua("p", x, y, 0, 0, 0);
+        break;
+      default:
+        game().world().addLineToCompoundListLua("l", x, y, 0, 0, 0);
+        break;
+    }
+  }
+  run("addCircleToCompoundList('last', 0, 0, 0, 1)");
+  for (float density : {1.5f, 0.0f}) {
+    SCOPED_TRACE(density);
+    b2Body* body = nullptr;
+    const vxtest::Thrown made = vxtest::thrownBy([&] {
+      body = game().world().createCompoundBody(5, 6, 0.5f, density, 0.25f, 0, false, false, 0);
+    });
+    ASSERT_EQ("none", made.kind) << made.message;
+    EXPECT_EQ(massSummedAfterEachFixture(*body), massOf(*body));
+    game().world().getPhysicsWorld()->DestroyBody(body);
+  }
 }
 
 TEST_F(CompoundTest, TheShapeListIsNeverABody) {
@@ -536,6 +670,17 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
                                    "have no usable mass together"))
       << cancelled.message;
   EXPECT_EQ(before, bodyCount());
+  // With a fourth on the other side they have a mass: Box2D sums once, after the last.
+  run("clearShapesArray(); addCircleToCompoundList('a', 893.082886, 0, 0, 0.582843065); "
+      "addCircleToCompoundList('b', 893.088867, 0, 0, 0.501229703); "
+      "addCircleToCompoundList('c', 893.079407, 0, 0, 0.539060235); "
+      "addCircleToCompoundList('d', -893, 0, 0, 0.5); addCircleToCompoundList('last', 0, 0, 0, 1)");
+  b2Body* restored = nullptr;
+  const vxtest::Thrown made = vxtest::thrownBy(
+      [&] { restored = game().world().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
+  ASSERT_EQ("none", made.kind) << made.message;
+  EXPECT_GT(restored->GetInertia(), 0);
+  game().world().getPhysicsWorld()->DestroyBody(restored);
   run("clearShapesArray()");
   // A box of no size would reach Box2D as a polygon without area: refused, no body made.
   run("addBoxToCompoundList('flat', 0, 0, 0, 0, 1); addCircleToCompoundList('last', 0, 0, 0, 1)");
