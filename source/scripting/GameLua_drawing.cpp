@@ -4,6 +4,7 @@
 // renderer's operations under the game object's names, each a plain forward.
 
 #include "drawing/GameRenderer.h"
+#include "drawing/Particles.h"
 #include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "scripting/GameLua.h"
@@ -139,3 +140,10 @@ void GameLua::setWorldScale(float scale) {
 void GameLua::resetMouseWheelScale(float scale) {
   m_appRequests.mouseWheelZoom = scale;
 }
+
+// The particles' constructor that takes the game object lives here, where the game object
+// is known: the particles read its table and draw through its renderer's view.
+Particles::Particles(lua::LuaState* state, GameLua* owner, game::Resources* resources,
+                     const lang::String& globalName)
+    : Particles(state, *owner, resources, globalName,
+                [owner] { return owner->renderer().view(); }) {}
