@@ -203,6 +203,7 @@ class GameLua : public lua::LuaObject,
   void clipText(const lang::String& group, const lang::String& id, float width);
   int drawBox(lua::LuaState* state);
   int renderGravityVisuals(lua::LuaState* state);
+
   // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
   void drawWindowResizer();
   // 0x00RRGGBB, the colour each frame is cleared to (the application clears with it).
