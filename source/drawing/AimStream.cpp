@@ -1,6 +1,7 @@
 #include "drawing/AimStream.h"
 
 #include <cmath>
+#include <utility>
 
 #include "drawing/GameDrawing.h"
 #include "drawing/GameView.h"
@@ -8,9 +9,12 @@
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 
-AimStream::AimStream(gr::Context* context, game::Resources* resources)
-    : m_context(context), m_resources(resources) {}
+AimStream::AimStream(gr::Context* context, game::Resources* resources, ViewSource viewSource)
+    : m_context(context), m_resources(resources), m_viewSource(std::move(viewSource)) {}
 
 void AimStream::setStream(const lang::Array<math::float2>& path, STREAMTYPE type) {
   if (path.size() < 4) {
@@ -154,6 +158,14 @@ void AimStream::draw(const GameView& view) {
     m_resources->drawSprite(m_spriteName, q.x * physicsScale / s, q.y * physicsScale / s,
                             game::Anchor());
   }
+}
+
+void AimStream::draw() {
+  if (!m_viewSource) {
+    lang::throwError(lang::Exception(
+        lang::Format("Cannot draw the aiming stream without a view to draw through")));
+  }
+  draw(m_viewSource());
 }
 
 bool AimStream::isStreamReady() const {

@@ -7,12 +7,14 @@
 // drawn as the aiming-aid sprite. The renderer owns one, updates it every frame and draws
 // it through the view at the end of the world pass.
 
+#include <functional>
+
+#include "drawing/GameView.h"
 #include "lang/Array.h"
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "math/float2.h"
 
-struct GameView;
 namespace game {
 class Resources;
 }
@@ -37,14 +39,22 @@ class AimStream : public lang::Object {
   static constexpr int MAX_SPAWNS_PER_FRAME = 64;
   static constexpr int MAX_STREAM_PARTICLES = 4096;
 
-  // Draws into the context with the resources' sprites; neither is owned.
-  AimStream(gr::Context* context, game::Resources* resources);
+  // Gives draw() without arguments the view it draws through.
+  using ViewSource = std::function<GameView()>;
+
+  // Draws into the context with the resources' sprites; neither is owned. The renderer
+  // that owns the stream gives its own view as the view source, which must outlive the
+  // draws that use it.
+  AimStream(gr::Context* context, game::Resources* resources, ViewSource viewSource = nullptr);
 
   // Replaces the control points; fewer than 4 path points change nothing.
   void setStream(const lang::Array<math::float2>& path, STREAMTYPE type);
   void update(float dt);
   // The path points are physics units; the view takes them to the screen.
   void draw(const GameView& view);
+  // The same through the view source's current view; a stream made without a view source
+  // throws lang::Exception.
+  void draw();
   // More than 3 control points.
   bool isStreamReady() const;
   // Turning spawning on fills the stream first, as if it had been running for long.
@@ -86,6 +96,7 @@ class AimStream : public lang::Object {
 
   gr::Context* m_context;
   game::Resources* m_resources;
+  ViewSource m_viewSource;
   float m_size = 20;
   STREAMTYPE m_streamType = STREAMTYPE_PARTICLES;
   lang::Array<math::float2> m_points;

@@ -133,6 +133,11 @@ void Compositor::createSwapTextures(gr::Context* context) {
                                    gr::Context::USAGE_RENDERTARGET);
 }
 
+lang::Ptr<gr::Primitive> Compositor::createOverlayPrimitive(gr::Context* context, int width,
+                                                            int height) {
+  return gr::createOverlayPrimitive(context, width, height);
+}
+
 void Compositor::renderFullscreenQuad(gr::Shader* shader) {
   gr::renderOverlay(m_overlay, shader, nullptr);
 }

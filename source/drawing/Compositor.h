@@ -19,6 +19,7 @@
 #include "math/float3.h"
 
 class Compositor;
+class GameLua;
 namespace gr {
 class Context;
 class Primitive;
@@ -42,6 +43,9 @@ class CompositorEffect {
 class Compositor : public lang::Object {
  public:
   explicit Compositor(gr::Context* context);
+  // The form that names the game object as the compositor's owner: the compositor reads
+  // nothing of it, so only the context is kept.
+  Compositor(gr::Context* context, GameLua*) : Compositor(context) {}
   ~Compositor() override;
 
   Compositor(const Compositor&) = delete;
@@ -68,6 +72,10 @@ class Compositor : public lang::Object {
   void createSwapTextures(gr::Context* context);
   gr::Texture* swapTexture(int index) const { return index == 0 ? m_swap0 : m_swap1; }
   gr::Primitive* overlay() const { return m_overlay; }
+  // The full-screen quad for a width x height target (gr::createOverlayPrimitive, which
+  // the render pipes share), under the compositor's name.
+  static lang::Ptr<gr::Primitive> createOverlayPrimitive(gr::Context* context, int width,
+                                                         int height);
   // Draws the full-screen quad (gr/Overlay.h) once per pass of the shader; binds no
   // texture.
   void renderFullscreenQuad(gr::Shader* shader);

@@ -16,8 +16,10 @@ GameRenderer::GameRenderer(gr::Context* context, game::Resources* resources,
       m_blockTable(blockTable),
       m_world(world),
       m_clippedText(scripts.state()) {
-  m_particles.reset(new Particles(scripts.state(), scripts, resources, "particles"));
-  m_aimStream = new AimStream(context, resources);
+  // The view sources serve the particles' and the stream's draws that take no view.
+  m_particles.reset(
+      new Particles(scripts.state(), scripts, resources, "particles", [this] { return view(); }));
+  m_aimStream = new AimStream(context, resources, [this] { return view(); });
 }
 
 GameRenderer::~GameRenderer() = default;

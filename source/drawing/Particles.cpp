@@ -11,6 +11,9 @@
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
 #include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 #include "lua/LuaFunctor.h"
 #include "lua/LuaRawMethodDispatcher.h"
 #include "math/RandomUtil.h"
@@ -38,11 +41,12 @@ float randomIn(float low, float high) {
 }  // namespace
 
 Particles::Particles(lua::LuaState* state, const lua::LuaTable& scripts, game::Resources* resources,
-                     const lang::String& globalName)
+                     const lang::String& globalName, ViewSource viewSource)
     : lua::LuaObject(state),
       m_types(16, 0.75f, lang::Ptr<ParticleSystemData>()),
       m_scripts(scripts),
-      m_resources(resources) {
+      m_resources(resources),
+      m_viewSource(std::move(viewSource)) {
   registerMethod(this, "addParticles", &Particles::addParticles);
   registerMethod(this, "addParticlesWithProperties", &Particles::addParticlesWithProperties);
   registerMethod(this, "addGravitySensor", &Particles::addGravitySensor);
@@ -301,6 +305,18 @@ void Particles::draw(gr::Context* context, bool inGame, const GameView& view) {
     p.sprite->draw(context, p.x / s, p.y / s, atPivot);
   }
   context->setRenderState2D(gr::RenderState2D());
+}
+
+void Particles::draw(gr::Context* context, bool inGame) {
+  if (!inGame) {
+    draw(context, false, GameView());
+    return;
+  }
+  if (!m_viewSource) {
+    lang::throwError(lang::Exception(
+        lang::Format("Cannot draw in-game particles without a view to draw through")));
+  }
+  draw(context, true, m_viewSource());
 }
 
 void Particles::clearAll() {

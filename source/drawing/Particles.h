@@ -6,6 +6,9 @@
 // "particleTable"."particles" and cached; gravity sensors pull, push or absorb particles.
 // In-game particles live in world units, menu particles in screen pixels.
 
+#include <functional>
+
+#include "drawing/GameView.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/Object.h"
@@ -13,7 +16,7 @@
 #include "lang/String.h"
 #include "lua/LuaObject.h"
 
-struct GameView;
+class GameLua;
 namespace game {
 class Resources;
 class Sprite;
@@ -79,11 +82,20 @@ class Particles : public lua::LuaObject {
   // keeps a few hundred.
   static constexpr int HARD_LIMIT = 10000;
 
+  // Gives the in-game draw without a view the view it draws through.
+  using ViewSource = std::function<GameView()>;
+
   // Publishes the object's table as the Lua global `globalName` with the functions
   // "addParticles", "addParticlesWithProperties" and "addGravitySensor". The types are
   // read from scripts."particleTable"."particles"; the table and the resources are not
-  // owned.
+  // owned. The renderer that owns the particles gives its own view as the view source,
+  // which must outlive the draws that use it.
   Particles(lua::LuaState* state, const lua::LuaTable& scripts, game::Resources* resources,
+            const lang::String& globalName, ViewSource viewSource = nullptr);
+  // The same on the game object: its table holds "particleTable" and its renderer gives
+  // the view. Defined with the game object (scripting/GameLua_drawing.cpp), which this
+  // layer does not see.
+  Particles(lua::LuaState* state, GameLua* owner, game::Resources* resources,
             const lang::String& globalName);
   ~Particles() override;
 
@@ -105,6 +117,9 @@ class Particles : public lua::LuaObject {
   // In-game particles are in world units and drawn through the view; menu particles are
   // in screen pixels.
   void draw(gr::Context* context, bool inGame, const GameView& view);
+  // The same with the view source's current view; menu particles need none. In game,
+  // particles made without a view source throw lang::Exception.
+  void draw(gr::Context* context, bool inGame);
   void setMenuScale(float scale) { m_menuScale = scale; }
   float menuScale() const { return m_menuScale; }
   // Empties the particles and the sensors.
@@ -132,5 +147,6 @@ class Particles : public lua::LuaObject {
   lang::Array<GravitySensorData> m_sensors;
   const lua::LuaTable& m_scripts;
   game::Resources* m_resources;
+  ViewSource m_viewSource;
   float m_menuScale = 1;
 };

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "drawing/ThemeRecords.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
@@ -178,6 +179,31 @@ class GameLua : public lua::LuaObject,
 
   // The drawing of the game: view, world pass, theme, text, images and effects.
   GameRenderer& renderer() const { return *m_renderer; }
+
+  // The renderer's drawing operations under the game object's names, for code that draws
+  // through the game object (GameLua_drawing.cpp): each forwards to renderer().
+  using ThemeLayerData = GameThemeLayerData;
+  using ThemeSpriteData = GameThemeSpriteData;
+  void drawGame();
+  void drawLayer(float depth);
+  void drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale);
+  void drawTrajectories();
+  void drawSimulationTrajectory();
+  math::float2 worldToScreenTransform(float x, float y) const;
+  math::float2 physicsToWorldTransform(float x, float y) const;
+  math::float2 physicsToScreenTransform(float x, float y) const;
+  bool isObjectInsideScreen(float x, float y, float w, float h) const;
+  void setAlpha(float alpha);
+  void setTheme(const lang::String& name);
+  void moveLayerSprites(float dt);
+  void drawBackground();
+  void drawForeground();
+  void drawForegroundNative();
+  int drawUIText(lua::LuaState* state);
+  void clipText(const lang::String& group, const lang::String& id, float width);
+  int drawBox(lua::LuaState* state);
+  int renderGravityVisuals(lua::LuaState* state);
+
   // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
   void drawWindowResizer();
   // 0x00RRGGBB, the colour each frame is cleared to (the application clears with it).

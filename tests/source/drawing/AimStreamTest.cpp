@@ -7,6 +7,7 @@
 #include "DrawingSupport.h"
 #include "drawing/AimStream.h"
 #include "drawing/GameView.h"
+#include "support/Failures.h"
 
 namespace vxtest {
 
@@ -350,6 +351,41 @@ TEST_F(AimStreamDrawTest, ParticlesALevelsSpeedTookOffTheCurveAreNotDrawn) {
     stream->draw(GameView());
     EXPECT_EQ(size_t(onTheCurve), context().drawings().size());
   }
+}
+
+// The renderer's stream draws without a view through the renderer's view; a stream made
+// without a view source refuses to.
+TEST_F(AimStreamDrawTest, DrawingWithoutAViewTakesTheRenderersView) {
+  AimStream& stream = *renderer().getAimStream();
+  stream.setStreamSprite("aim");
+  lang::Array<math::float2> points = path(10);
+  stream.setStream(points, AimStream::STREAMTYPE_PARTICLES);
+  stream.setSpawningEnabled(true);
+  run("setTopLeft(-100, -200) setWorldScale(0.5) setPhysicsSimulationScale(20)");
+  // The centres of the sprites drawn since the last call.
+  auto centres = [this] {
+    std::vector<math::float2> points;
+    for (const Drawing2D& quad : context().drawings()) {
+      points.push_back(pointInQuad(quad, 0.5f, 0.5f));
+    }
+    context().clearRecords();
+    return points;
+  };
+  context().clearRecords();
+  stream.draw(renderer().view());
+  const std::vector<math::float2> withView = centres();
+  stream.draw();
+  const std::vector<math::float2> withoutView = centres();
+  ASSERT_EQ(3u, withoutView.size());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(near(withView[i], withoutView[i], 0)) << i;
+  }
+
+  lang::Ptr<AimStream> alone = new AimStream(&context(), &fixture.resources());
+  alone->setStreamSprite("aim");
+  const Thrown thrown = thrownBy([&] { alone->draw(); });
+  EXPECT_EQ("Exception", thrown.kind);
+  EXPECT_EQ("Cannot draw the aiming stream without a view to draw through", thrown.message);
 }
 
 TEST_F(AimStreamDrawTest, WorldPassDrawsTheStreamAndFollowsTheAimingAid) {

@@ -389,14 +389,47 @@ TEST_F(WorldPassTest, OnScreenTestTakesTheScreenEnlargedByATenth) {
       {60.1f, 50, 0, 5, true},
       {59.9f, 50, 5, 0, false},
   };
+  // The game object's names of the test and the transforms answer as the renderer does.
   for (const Case& c : cases) {
     EXPECT_EQ(c.inside, renderer().isObjectInsideScreen(c.x, c.y, c.w, c.h))
         << c.x << ", " << c.y << ", " << c.w << ", " << c.h;
+    EXPECT_EQ(c.inside, game().isObjectInsideScreen(c.x, c.y, c.w, c.h))
+        << c.x << ", " << c.y << ", " << c.w << ", " << c.h;
   }
   EXPECT_TRUE(near(renderer().worldToScreenTransform(110, 40), math::float2(20, -20), 0));
+  EXPECT_TRUE(near(game().worldToScreenTransform(110, 40), math::float2(20, -20), 0));
   run("setPhysicsSimulationScale(20)");
   EXPECT_TRUE(near(renderer().physicsToWorldTransform(1, -2), math::float2(20, -40), 0));
   EXPECT_TRUE(near(renderer().physicsToScreenTransform(6, 3), math::float2(40, 20), 0));
+  EXPECT_TRUE(near(game().physicsToWorldTransform(1, -2), math::float2(20, -40), 0));
+  EXPECT_TRUE(near(game().physicsToScreenTransform(6, 3), math::float2(40, 20), 0));
+}
+
+// The world pass, its parts and the render state's alpha under the game object's names.
+TEST_F(WorldPassTest, TheGameObjectForwardsTheWorldPassOperations) {
+  recordTrail();
+  GameLua::RenderObjectData* block = makeObject("block", "block", 1, 10, 10);
+  makeObject("quib", "quib", 2, 10, 10, 0, true);
+  const std::vector<std::string> expected = {"block", "trail", "trail", "puff", "quib"};
+  EXPECT_EQ(expected, drawWorld());
+  context().clearRecords();
+  game().drawGame();
+  EXPECT_EQ(expected, drawnSprites(context()));
+
+  context().clearRecords();
+  game().drawTrajectories();
+  EXPECT_EQ((std::vector<std::string>{"trail", "trail", "puff"}), drawnSprites(context()));
+  context().clearRecords();
+  game().drawCompoOrNormalSprite(*block, false);
+  EXPECT_EQ((std::vector<std::string>{"block"}), drawnSprites(context()));
+  // No predicted path yet, and a layer draws nothing.
+  context().clearRecords();
+  game().drawSimulationTrajectory();
+  game().drawLayer(1);
+  EXPECT_TRUE(drawnSprites(context()).empty());
+
+  game().setAlpha(0.5f);
+  EXPECT_EQ(0.5f, context().getRenderState2D().alpha);
 }
 
 }  // namespace vxtest

@@ -10,8 +10,10 @@
 #include "hgr/DefaultPipe.h"
 #include "hgr/Fog.h"
 #include "hgr/GlowPipe.h"
+#include "hgr/Light.h"
 #include "hgr/Mesh.h"
 #include "hgr/PipeSetup.h"
+#include "hgr/Scene.h"
 #include "support/Failures.h"
 #include "vx3d/hgr/ParameterShader.h"
 
@@ -81,6 +83,52 @@ TEST_F(PipeTest, SetupKeepsTheSortedVisualsShadersAndPrioritiesAndRestoresTheAng
   math::float4x4 expected(0.0f);
   expected.setPerspectiveProjection(0.75f, camera->front(), camera->back(), 640.0f / 480.0f);
   EXPECT_FLOAT_EQ(expected.m[0][0], context->projectionTransform().m[0][0]);
+}
+
+// The class-level form takes each light's world transform; the camera's cache gives the
+// same positions until a custom model transform moves the cached nodes.
+TEST_F(PipeTest, BothLightGatheringFormsCollectTheEnabledLights) {
+  lang::Ptr<hgr::Node> moved = new hgr::Node();
+  moved->setPosition(math::float3(0, 5, 0));
+  moved->linkTo(scene);
+  const math::float3 places[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  for (const math::float3& place : places) {
+    lang::Ptr<hgr::Light> light = new hgr::Light();
+    light->setPosition(place);
+    light->linkTo(moved);
+    light->setEnabled(place.x != 2);
+  }
+  lang::Array<hgr::Node*> nodes;
+  hgr::PipeSetup::getNodes(camera, nodes);
+  hgr::LightSorter fromTree;
+  hgr::PipeSetup::getLights(nodes, fromTree);
+  camera->cacheTransforms(context, nodes);
+  hgr::LightSorter fromCache;
+  hgr::PipeSetup::getLights(camera, nodes, fromCache);
+
+  ASSERT_EQ(2, fromTree.size());
+  ASSERT_EQ(2, fromCache.size());
+  for (int i = 0; i < 2; ++i) {
+    const hgr::LightSorter::LightData& data = fromTree.lightData(i);
+    EXPECT_EQ(data.light->worldTransform().translation(), data.worldPosition);
+    EXPECT_EQ(fromCache.lightData(i).light, data.light);
+    EXPECT_EQ(fromCache.lightData(i).worldPosition, data.worldPosition);
+  }
+  // Pre-order meets the last linked light first; the disabled one is left out.
+  EXPECT_EQ(math::float3(3, 5, 0), fromTree.lightData(0).worldPosition);
+  EXPECT_EQ(math::float3(1, 5, 0), fromTree.lightData(1).worldPosition);
+
+  math::float3x4 model(1.f);
+  model.setTranslation(math::float3(0, 0, 100));
+  context->setCustomModelTransform(model);
+  context->setCustomModelTransformEnabled(true);
+  camera->cacheTransforms(context, nodes);
+  hgr::PipeSetup::getLights(camera, nodes, fromCache);
+  hgr::PipeSetup::getLights(nodes, fromTree);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(fromTree.lightData(i).worldPosition + math::float3(0, 0, 100),
+              fromCache.lightData(i).worldPosition);
+  }
 }
 
 TEST_F(PipeTest, ASetupWithoutAContextAndAPipeWithoutASetupAreRefused) {
@@ -168,6 +216,45 @@ TEST_F(PipeTest, DefaultPipeSetsTheFogOnEveryShader) {
   }
   pipe.render(nullptr, context, nullptr, camera);
   EXPECT_EQ(math::float4(0, 0, 0, 0), b->getVector("FOG_COLOR"));
+}
+
+// The scene form hands the pipe the scene's own fog; a null scene or a scene without
+// linear fog sets zeros.
+TEST_F(PipeTest, TheSceneFormDrawsWithTheScenesFog) {
+  ParameterShader* shader = addMesh(0, 10);
+  setup->setup(camera);
+  hgr::DefaultPipe pipe(setup, "", 0, 0);
+  lang::Ptr<hgr::Scene> foggy = new hgr::Scene();
+  foggy->setFog(hgr::Fog::FOG_LINEAR, 10, 20, math::float3(0.5f, 0.25f, 1));
+  lang::Ptr<hgr::Scene> clear = new hgr::Scene();
+  struct Case {
+    const char* label;
+    const hgr::Scene* scene;
+    math::float4 range;
+    math::float4 colour;
+  };
+  const Case cases[] = {
+      {"linear fog", foggy, math::float4(10, 20, 0.1f, 0), math::float4(0.5f, 0.25f, 1, 1)},
+      {"no fog", clear, math::float4(0, 0, 0, 0), math::float4(0, 0, 0, 0)},
+      {"no scene", nullptr, math::float4(0, 0, 0, 0), math::float4(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    shader->setVector("FOG_RANGE", math::float4(9, 9, 9, 9));
+    context->clearRecords();
+    pipe.render(nullptr, context, c.scene, camera);
+    EXPECT_EQ(c.range, shader->getVector("FOG_RANGE"));
+    EXPECT_EQ(c.colour, shader->getVector("FOG_COLOR"));
+    EXPECT_EQ("p0", drawn());
+  }
+  // Through the base, and on the glow pipe, which has no use for the fog.
+  hgr::Pipe& base = pipe;
+  base.render(nullptr, context, foggy.ptr(), camera);
+  EXPECT_EQ(math::float4(10, 20, 0.1f, 0), shader->getVector("FOG_RANGE"));
+  lang::Ptr<hgr::GlowPipe> glow = new hgr::GlowPipe(setup);
+  context->clearRecords();
+  glow->render(nullptr, context, foggy.ptr(), camera);
+  EXPECT_EQ("p0 pp-blurh pp-blurv pp-trail pp-add", drawn());
 }
 
 TEST_F(PipeTest, GlowPipeMakesItsBuffersAndShadersAndClearsBothTrails) {

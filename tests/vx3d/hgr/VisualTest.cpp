@@ -28,6 +28,9 @@ TEST(VisualTest, ANewVisualIsAnEnabledUnboundedVisual) {
   EXPECT_TRUE(visual.isUnbounded());
   EXPECT_EQ(math::float3(-1e10f, -1e10f, -1e10f), visual.boundBoxMin());
   EXPECT_EQ(math::float3(1e10f, 1e10f, 1e10f), visual.boundBoxMax());
+  // The same bound under the name the particle systems start their world box from.
+  EXPECT_EQ(visual.boundBoxMax(),
+            math::float3(hgr::Visual::MAX_BOUND, hgr::Visual::MAX_BOUND, hgr::Visual::MAX_BOUND));
   EXPECT_EQ(0, visual.planeHint());
   EXPECT_EQ(nullptr, visual.clone());
 }

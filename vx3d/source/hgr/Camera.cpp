@@ -110,10 +110,16 @@ void Camera::getNodes(Node* root, lang::Array<Node*>& nodes) {
 }
 
 void Camera::getLights(const lang::Array<Node*>& nodes, LightSorter& lights) const {
+  getLights(nodes, lights, this);
+}
+
+void Camera::getLights(const lang::Array<Node*>& nodes, LightSorter& lights, const Camera* cache) {
   lights.removeLights();
   for (Node* node : nodes) {
     if ((node->flags() & LIGHT_MASK) == ENABLED_LIGHT) {
-      lights.addLight(static_cast<Light*>(node), getCachedWorldTransform(node).translation());
+      const math::float3x4 world =
+          cache ? cache->getCachedWorldTransform(node) : node->worldTransform();
+      lights.addLight(static_cast<Light*>(node), world.translation());
     }
   }
 }

@@ -118,6 +118,11 @@ class Camera : public Node {
   // The enabled lights among the nodes, at their world positions read from the cache: it
   // runs after cacheTransforms with the same nodes, so no light climbs its ancestors.
   void getLights(const lang::Array<Node*>& nodes, LightSorter& lights) const;
+  // Both forms of the gathering: from the given camera's cache, or, with a null camera,
+  // at each light's worldTransform, for callers that have gathered nodes but prepared no
+  // cache (each light then walks up its ancestors, and a custom model transform does not
+  // move it).
+  static void getLights(const lang::Array<Node*>& nodes, LightSorter& lights, const Camera* cache);
   // The distinct shaders of the visuals, sorted by address.
   static void getShaders(const lang::Array<Visual*>& visuals, lang::Array<gr::Shader*>& shaders);
   // The distinct priorities of the shaders, highest first.

@@ -25,6 +25,8 @@ class DefaultPipe : public Pipe {
   // The fog on every shader of the setup, the target, the technique, then the camera
   // draws the setup's visuals within the priority range.
   void render(gr::Texture* target, gr::Context* context, const Fog* fog, Camera* camera) override;
+  // The scene and null forms of the base.
+  using Pipe::render;
 
  private:
   char m_technique[MAX_TECHNIQUE_LENGTH + 1];

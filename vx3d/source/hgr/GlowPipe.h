@@ -29,6 +29,8 @@ class GlowPipe : public Pipe {
 
   // fog is not used.
   void render(gr::Texture* target, gr::Context* context, const Fog* fog, Camera* camera) override;
+  // The scene and null forms of the base.
+  using Pipe::render;
 
   gr::Texture* glowBuffer() const { return m_glow; }
   gr::Texture* horizontalBlurBuffer() const { return m_blurH; }

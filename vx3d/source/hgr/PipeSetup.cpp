@@ -79,6 +79,10 @@ void PipeSetup::getNodes(Node* root, lang::Array<Node*>& nodes) {
   Camera::getNodes(root, nodes);
 }
 
+void PipeSetup::getLights(const lang::Array<Node*>& nodes, LightSorter& lights) {
+  Camera::getLights(nodes, lights, nullptr);
+}
+
 void PipeSetup::getLights(const Camera* camera, const lang::Array<Node*>& nodes,
                           LightSorter& lights) {
   camera->getLights(nodes, lights);

@@ -50,7 +50,11 @@ class PipeSetup : public lang::Object {
 
   // The gathering steps the camera's frame preparation runs.
   static void getNodes(Node* root, lang::Array<Node*>& nodes);
-  // After the camera's cacheTransforms with the same nodes.
+  // The enabled lights among the nodes at their world transforms' translations.
+  static void getLights(const lang::Array<Node*>& nodes, LightSorter& lights);
+  // The same from the camera's cache, after its cacheTransforms with the same nodes: what
+  // setup uses, since it takes linear time on deep trees and keeps the lights in the
+  // cached meshes' space (custom model transform included).
   static void getLights(const Camera* camera, const lang::Array<Node*>& nodes, LightSorter& lights);
   static void getShaders(const lang::Array<Visual*>& visuals, lang::Array<gr::Shader*>& shaders);
   static void getPriorities(const lang::Array<gr::Shader*>& shaders, lang::Array<int>& priorities);

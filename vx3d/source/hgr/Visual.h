@@ -23,6 +23,8 @@ class Visual : public Node {
  public:
   // The radius (and the box corner) of an unbounded visual.
   static constexpr float UNBOUNDED = 1e10f;
+  // The same bound under the name the particle systems grow their world box from.
+  static constexpr float MAX_BOUND = UNBOUNDED;
 
   // Enabled, class id NODE_VISUAL, an unbounded box and radius.
   Visual();

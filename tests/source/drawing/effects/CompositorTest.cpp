@@ -1,6 +1,7 @@
 // The compositor on the recording context: registering, replacing and chaining effects,
 // what each chained effect reads and writes, the swap textures across a resize, the
-// full-screen quad, and the placement and rejection of screen-space quads.
+// full-screen quad (also made at the class level), and the placement and rejection of
+// screen-space quads.
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,42 @@ TEST_F(CompositorTest, OverlayIsAFullScreenStrip) {
   ASSERT_EQ(context->primitives().size(), 2u);
   EXPECT_EQ(context->primitives()[1].pass, 1);
   EXPECT_EQ(context->primitives()[0].type, gr::Primitive::PRIM_TRISTRIP);
+}
+
+// The class-level quad is the one the compositor makes for itself, for any size it is
+// given (the dx platform's half-texel offset shows the size), and the constructor that
+// names the game object makes the same compositor.
+TEST_F(CompositorTest, TheOverlayAndTheGameObjectFormsOfItsMaking) {
+  struct Case {
+    gr::Context::PlatformType platform;
+    int width, height;
+    math::float2 firstUV;
+  } const cases[] = {
+      {gr::Context::PLATFORM_GL2, 800, 600, math::float2(0, 1)},
+      {gr::Context::PLATFORM_DX, 256, 128, math::float2(0.5f / 256, 0.5f / 128)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.platform));
+    lang::Ptr<vxtest::RecordingContext> on =
+        new vxtest::RecordingContext(c.width, c.height, gr::Context::ORIENTATION_NONE, c.platform);
+    lang::Ptr<gr::Primitive> quad = Compositor::createOverlayPrimitive(on, c.width, c.height);
+    lang::Ptr<Compositor> made = new Compositor(on, static_cast<GameLua*>(nullptr));
+    EXPECT_EQ(made->context(), on.ptr());
+    for (gr::Primitive* primitive : {quad.ptr(), made->overlay()}) {
+      EXPECT_EQ(primitive->type(), gr::Primitive::PRIM_TRISTRIP);
+      ASSERT_EQ(primitive->vertices(), 4);
+      math::float4 positions[4];
+      math::float4 uv[4];
+      primitive->getVertexPositions(0, positions, 4);
+      primitive->getVertexTextureCoordinates(0, 0, uv, 4);
+      EXPECT_EQ(math::float3(positions[0].x, positions[0].y, positions[0].z),
+                math::float3(-1, 1, 0.001f));
+      EXPECT_EQ(math::float3(positions[3].x, positions[3].y, positions[3].z),
+                math::float3(1, -1, 0.001f));
+      EXPECT_FLOAT_EQ(uv[0].x, c.firstUV.x);
+      EXPECT_FLOAT_EQ(uv[0].y, c.firstUV.y);
+    }
+  }
 }
 
 TEST_F(CompositorTest, QuadsArePlacedByTheRenderStateAndRejectedOffScreen) {

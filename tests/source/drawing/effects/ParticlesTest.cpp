@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "DrawingSupport.h"
 #include "drawing/Particles.h"
@@ -374,6 +376,39 @@ TEST_F(ParticlesTest, InGameParticlesAreDrawnRelativeToTheCamera) {
   const math::float2 c1 = vxtest::toScreen(quad.positions[1]);
   // "puff" is 6 pixels wide: scale 1 x menu scale 3.
   EXPECT_NEAR(std::hypot(c1.x - c0.x, c1.y - c0.y), 18, 0.01);
+}
+
+// Particles made on the game object read its particle table and draw in game through its
+// renderer's view, as the renderer's own particles do when drawn without a view; particles
+// made without a view source draw menus only.
+TEST_F(ParticlesTest, DrawingWithoutAViewTakesTheGamesView) {
+  std::unique_ptr<Particles> own(
+      new Particles(&fixture.lua(), &game(), &fixture.resources(), "ownParticles"));
+  run("_G.ownParticles.addParticles('still', 1, 100, 50, 0, 0, 0)");
+  ASSERT_EQ(1, own->particles().size());
+  spawn("addParticles('still', 1, 100, 50, 0, 0, 0)");
+  run("setTopLeft(10, 20) setWorldScale(2)");
+  for (Particles* drawn : {own.get(), &particles()}) {
+    context().clearRecords();
+    drawn->draw(&context(), true);
+    ASSERT_EQ(vxtest::drawnSprites(context()), std::vector<std::string>{"puff"});
+    EXPECT_TRUE(vxtest::near(vxtest::pivotOnScreen(context().drawings()[0]),
+                             math::float2((100 - 10) * 2, (50 - 20) * 2)));
+    context().clearRecords();
+    drawn->draw(&context(), false);
+    ASSERT_EQ(vxtest::drawnSprites(context()), std::vector<std::string>{"puff"});
+    EXPECT_TRUE(
+        vxtest::near(vxtest::pivotOnScreen(context().drawings()[0]), math::float2(100, 50)));
+  }
+
+  Particles bare(&fixture.lua(), game(), &fixture.resources(), "bareParticles");
+  run("_G.bareParticles.addParticles('still', 1, 100, 50, 0, 0, 0)");
+  context().clearRecords();
+  bare.draw(&context(), false);
+  EXPECT_EQ(vxtest::drawnSprites(context()), std::vector<std::string>{"puff"});
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { bare.draw(&context(), true); });
+  EXPECT_EQ("Exception", thrown.kind);
+  EXPECT_EQ("Cannot draw in-game particles without a view to draw through", thrown.message);
 }
 
 TEST_F(ParticlesTest, ZeroScaleParticlesAreNotDrawn) {

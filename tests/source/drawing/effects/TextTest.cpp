@@ -355,6 +355,37 @@ TEST_F(TextTest, BoxAnchoredRightAndBottom) {
   }
 }
 
+// The text functions under the game object's names: clipText wraps and drawBox draws as
+// the script functions do (drawBox reading its arguments from the stack as a script call
+// leaves them); drawUIText and renderGravityVisuals keep the same raw form.
+TEST_F(TextTest, TheGameObjectForwardsTheTextOperations) {
+  fixture.resources().useFont("font");
+  game().clipText("no such group", "aa bb cc", 50);
+  EXPECT_EQ(clippedLines(), (std::vector<std::string>{"aa bb", "cc"}));
+
+  run(kBox);
+  run("drawBoxNative(_box, 100, 100, 40, 20, 'RIGHT', 'BOTTOM')");
+  const auto throughScripts = drawnRects();
+  context().clearRecords();
+  lua::LuaState& lua = fixture.lua();
+  ASSERT_EQ(0, lua.top());
+  lua::LuaState::pushTable(lua.interpreter(), game().getTable("_box"));
+  for (float value : {100.0f, 100.0f, 40.0f, 20.0f}) {
+    lua.pushNumber(value);
+  }
+  lua.pushString("RIGHT");
+  lua.pushString("BOTTOM");
+  EXPECT_EQ(0, game().drawBox(&lua));
+  lua.setTop(0);
+  EXPECT_EQ(throughScripts, drawnRects());
+
+  int (GameLua::*const raw[])(lua::LuaState*) = {&GameLua::drawUIText,
+                                                 &GameLua::renderGravityVisuals};
+  for (auto function : raw) {
+    EXPECT_NE(nullptr, function);
+  }
+}
+
 TEST_F(TextTest, BoxAnchorsFillAndCulling) {
   run(kBox);
   struct Case {

@@ -80,6 +80,25 @@ TEST_F(ThemeTest, LayersTakeTheirDefaultsAndOnlyNumbersCount) {
   EXPECT_EQ(2, hills.spritePivotY);
 }
 
+// Loading, moving and drawing the theme under the game object's names, on the
+// game object's names of the layer records.
+TEST_F(ThemeTest, TheGameObjectForwardsTheThemeOperations) {
+  game().setTheme("layered");
+  const lang::Array<GameLua::ThemeLayerData>& layers = renderer().backgroundLayers();
+  ASSERT_EQ(2, layers.size());
+  run("createThemeSprite('a', 'quib', 1, 2, 1, 1, 0, 1, 0, false, 4, 0)");
+  const GameLua::ThemeSpriteData& sprite = layers[1].sprites[0];
+  game().moveLayerSprites(0.5f);
+  EXPECT_EQ(1, layers[1].posX) << "velX 2 for half a second";
+  EXPECT_EQ(3, sprite.x) << "velX 4 for half a second";
+  for (void (GameLua::*pass)() :
+       {&GameLua::drawBackground, &GameLua::drawForeground, &GameLua::drawForegroundNative}) {
+    const int before = renderer().themeSpriteDraws();
+    (game().*pass)();
+    EXPECT_GT(renderer().themeSpriteDraws(), before);
+  }
+}
+
 TEST_F(ThemeTest, ABrokenThemeKeepsTheLayersReadBeforeTheError) {
   run("setTheme('layered')");
   EXPECT_EQ("LuaException", vxtest::thrownBy([&] { fixture.run("setTheme('broken')"); }).kind);

@@ -1,8 +1,8 @@
 // The render pipes on the real OpenGL 2.0 context (under Xvfb) with the demo data's scene
-// effects: a lit mesh through the default pipe, with and without fog, and two frames of
-// the glow pipe chaining its trail, checked by probe pixels and one small golden image
-// each (under golden/; VX_UPDATE_GOLDEN=1 writes a missing one, differences go to
-// hgr-golden/ in the working folder).
+// effects: a lit mesh through the default pipe, with and without fog, the pipes' full-screen
+// quad, and two frames of the glow pipe chaining its trail, checked by probe pixels and one
+// small golden image each (under golden/; VX_UPDATE_GOLDEN=1 writes a missing one,
+// differences go to hgr-golden/ in the working folder).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "hgr/GlowPipe.h"
 #include "hgr/Mesh.h"
 #include "hgr/PipeSetup.h"
+#include "io/PathName.h"
+#include "surface/SurfaceFormat.h"
 #include "vx3d/gr/gl/GLGolden.h"
 #include "vx3d/gr/gl/GLPixels.h"
 #include "vx3d/gr/gl/GLTest.h"
@@ -113,6 +115,26 @@ TEST_F(PipesGLTest, DefaultPipeDrawsALitMeshAndItsFog) {
   setup->setup(camera);
   pipe->render(nullptr, m_context, nullptr, camera);
   EXPECT_TRUE(near(vxtest::screenPixel(400, 300), 16, 16, 16, 0));
+}
+
+// The pipes' own names of the full-screen quad: made for a 256 x 256 target and drawn
+// with the additive post-process effect, it lays its texture over the whole window.
+TEST_F(PipesGLTest, ThePipeOverlayCoversTheWindowWithItsTexture) {
+  lang::Ptr<gr::Texture> texture =
+      context().createTexture(256, 256, 0, gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8), nullptr,
+                              gr::Context::USAGE_RENDERTARGET);
+  context().setRenderTarget(texture);
+  context().clear(0xFF402010, true, true, false);
+  context().setRenderTarget(nullptr);
+  context().clear(BACKGROUND, true, true, false);
+  lang::Ptr<gr::Shader> add =
+      context().createShader(io::PathName(context().shaderPath(), "pp-add").toString(), 0);
+  lang::Ptr<gr::Primitive> quad = hgr::Pipe::createOverlayPrimitive(m_context, 256, 256);
+  hgr::Pipe::renderOverlay(quad, add, texture);
+  EXPECT_TRUE(vxtest::pixelsMatch(
+      "pipe-overlay", 0, 0, vxtest::GL_WINDOW_WIDTH, vxtest::GL_WINDOW_HEIGHT,
+      // The texture's 0x402010 added to the background's 0x101010.
+      [](int, int) { return vxtest::rgb(0x503020); }, 1));
 }
 
 TEST_F(PipesGLTest, GlowPipeAddsTheBlurredGlowAndKeepsAFadingTrail) {
