@@ -231,7 +231,9 @@ void GameApp::update(float dt, gr::Context* context, int) {
   }
   context->present();
   context->statistics.reset();
-  m_gameLua->finishFrame(input);
+  // Read after the frame: its scripts may have captured or released the mouse.
+  framework::OSInterface* os = getOSInterface();
+  m_gameLua->finishFrame(input, os && os->isMouseCaptured());
 }
 
 void GameApp::runZoomTween(float dt) {
@@ -264,9 +266,7 @@ FrameInput GameApp::takeFrameInput(float dt) {
     m_keyPressed[key] = false;
     m_keyReleased[key] = false;
   }
-  framework::OSInterface* os = getOSInterface();
   input.cursor = m_cursor;
-  input.cursor.captured = os && os->isMouseCaptured();
   m_cursor = FrameInput::Cursor();
   input.gestures = m_gestureOutput;
   m_gestureOutput = FrameInput::Gestures();

@@ -34,9 +34,6 @@ struct FrameInput {
     // A wheel event came, whether or not the scripts were given it (gesture controls keep
     // it from them): "wheelTriggered" reads false after this frame.
     bool wheelEvent = false;
-    // The mouse is captured: its input comes as movements within a frame, so its position
-    // reads 0 after the frame.
-    bool captured = false;
   };
 
   // What the trackpad gestures tell the scripts this frame: each value set goes to its key

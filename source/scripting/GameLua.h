@@ -84,10 +84,10 @@ class GameLua : public lua::LuaObject,
     update(input);
   }
   void draw();
-  // After the frame's draw: ends what lasts one update and draw by the frame input (the
-  // position of a captured mouse reads 0 again, "wheelTriggered" false after a wheel
-  // event).
-  void finishFrame(const FrameInput& input);
+  // After the frame's draw: ends what lasts one update and draw, "wheelTriggered" false
+  // after a wheel event of the frame input, and the position of a mouse captured now,
+  // after the frame's scripts (its input comes as movements within a frame), 0 again.
+  void finishFrame(const FrameInput& input, bool mouseCaptured);
   // Writes the keys' states into the key tables (update does it first).
   void publishKeys(const lang::Array<FrameInput::Key>& keys);
   // What the scripts asked of the application since the last take; the kept requests are

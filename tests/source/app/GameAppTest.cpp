@@ -318,6 +318,29 @@ TEST(GameAppFrame, ACapturedMouseReadsAsZeroAfterTheFrame) {
   EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
 }
 
+// Whether the mouse is captured is read after the frame, so a capture or a release by the
+// frame's own scripts counts for that frame.
+TEST(GameAppFrame, AMouseCapturedOrReleasedByTheFrameCountsAfterIt) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.mouseMove(640, 360);
+  harness.run("function update() seen = cursor.x .. ' ' .. cursor.y captureMouse(true) end");
+  harness.frame();
+  EXPECT_EQ("640 360", harness.text("seen"));
+  ASSERT_TRUE(harness.os().captured);
+  EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
+  harness.run("function update() seen = cursor.x .. ' ' .. cursor.y end");
+  harness.frame();
+  EXPECT_EQ("0 0", harness.text("seen")) << "no movement since the capture";
+
+  // Released during the frame: the frame's last movement stays.
+  app.mouseMove(3, 4);
+  harness.run("function update() captureMouse(false) end");
+  harness.frame();
+  ASSERT_FALSE(harness.os().captured);
+  EXPECT_EQ("3 4", harness.text("cursor.x .. ' ' .. cursor.y"));
+}
+
 TEST(GameAppFrame, ActivationReachesTheScripts) {
   AppHarness harness;
   GameApp& app = harness.start();
