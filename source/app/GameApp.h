@@ -39,10 +39,10 @@ class GameApp : public framework::App {
   static const int KEY_LAST = FrameInput::kKeyCount - 1;
 
   GameApp(gr::Context* context, framework::OSInterface* os);
-  // Saves the settings and high scores first (GameLua::saveAtExit); when a save failed,
-  // throws its exception once everything is released, unless the stack is already
-  // unwinding (the failure goes to standard error then).
-  ~GameApp() noexcept(false) override;
+  // Releases the resources, the game object, the Lua state and the bundle. The game
+  // object saves the settings and high scores unless the exit step did; a failure can
+  // only go to standard error then.
+  ~GameApp() override;
 
   // The game application behind an application pointer, or null when it is another one.
   static GameApp* of(framework::App* app);
@@ -55,6 +55,9 @@ class GameApp : public framework::App {
   void mouseWheel(int delta) override;
   void activate(bool active) override;
   bool activateAudio(bool active) override;
+  // Saves the settings and high scores (GameLua::saveAtExit); a failed save throws, for
+  // the shell to report.
+  void willTerminate() override;
 
   GameLua* getGameLua() const { return m_gameLua; }
   game::LuaResources* getLuaResources() const { return m_resources; }

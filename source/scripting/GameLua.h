@@ -68,11 +68,12 @@ class GameLua : public lua::LuaObject,
   ~GameLua() override;
 
   // The saves at exit: settings, then high scores, each tried on its own, so that a failed
-  // settings save does not cost the high scores. Entries left out of a save are reported
-  // on standard error; a save that failed (the old file stays) throws lang::Exception,
-  // once both were tried, with one line "Saving <file> failed: <reason>" per failure.
-  // The game application calls it before it lets the game object go, so that its shell
-  // can report the failure; the destructor then saves nothing.
+  // settings save does not cost the high scores. A field that holds no table is not
+  // saved (its old file stays). Entries left out of a save are reported on standard
+  // error; a save that failed (the old file stays) throws lang::Exception, once both were
+  // tried, with one line "Saving <file> failed: <reason>" per failure. The game
+  // application calls it in its exit step, so that its shell can report the failure; the
+  // destructor then saves nothing.
   void saveAtExit();
 
   // Frame operations the game application calls.

@@ -16,7 +16,6 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
-#include "lang/GlobalStorage.h"
 #include "lang/System.h"
 #include "pf/AlertBox.h"
 #include "surface/GraphicsException.h"
@@ -47,6 +46,23 @@ int64_t wallClock() {
 
 lang::String messageOf(const lang::Throwable& e) {
   return e.getMessage().format();
+}
+
+// Runs call; when it throws, returns false with the message of what it threw, or the
+// fallback for an exception that carries none.
+template <class Call>
+bool succeeds(Call&& call, lang::String& failure, const lang::String& fallback) {
+  try {
+    call();
+    return true;
+  } catch (const lang::Throwable& e) {
+    failure = messageOf(e);
+  } catch (const std::exception& e) {
+    failure = lang::String(e.what());
+  } catch (...) {
+    failure = fallback;
+  }
+  return false;
 }
 
 // Whether path lies inside root (both resolved).
@@ -312,20 +328,13 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::deleteApplication() {
-  // The game saves as it goes: a failure there is a failure at exit like a failed pause.
-  try {
-    App::deleteApp();
-  } catch (const lang::Throwable& e) {
-    reportExitFailure(messageOf(e));
-  } catch (const std::exception& e) {
-    reportExitFailure(lang::String(e.what()));
-  } catch (...) {
-    reportExitFailure("Unknown exception while deleting the application");
+  // A game saves its files in its exit step: a failure there is a failure at exit, as a
+  // failed pause is. The application goes either way.
+  lang::String failure;
+  if (!succeeds([] { App::get()->willTerminate(); }, failure, "Unknown exception at exit")) {
+    reportExitFailure(failure);
   }
-  // A destructor that threw left the rest of deleteApp undone.
-  lang::GlobalStorage::sm_instance.application = nullptr;
-  io::AppDataInputStream::setRootPath(lang::String());
-  io::AppDataOutputStream::setRootPath(lang::String());
+  App::deleteApp();
   m_app = nullptr;
 }
 
@@ -419,18 +428,16 @@ void AppDelegate::stopUpdate() {
 }
 
 void AppDelegate::changeFrames(bool start) {
-  try {
+  lang::String failure;
+  const auto change = [&] {
     if (start) {
       m_view->startAnimation();
     } else {
       m_view->stopAnimation();
     }
-  } catch (const lang::Throwable& e) {
-    reportActivationFailure(messageOf(e));
-  } catch (const std::exception& e) {
-    reportActivationFailure(lang::String(e.what()));
-  } catch (...) {
-    reportActivationFailure(lang::String());
+  };
+  if (!succeeds(change, failure, lang::String())) {
+    reportActivationFailure(failure);
   }
 }
 
