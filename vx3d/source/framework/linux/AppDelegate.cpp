@@ -40,6 +40,12 @@ Uint32 controlEventType() {
   return type;
 }
 
+// An environment setting that is empty counts as unset, as it does for SDL and X.
+bool isSet(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value && *value;
+}
+
 int64_t wallClock() {
   return lang::System::currentTimeMicros();
 }
@@ -260,6 +266,14 @@ void AppDelegate::chooseFolders() {
 bool AppDelegate::applicationDidFinishLaunching() {
   lang::Debug::printf("applicationDidFinishLaunching\n");
   try {
+    // Without a display SDL settles on its offscreen driver, and the game would run
+    // unseen, with no window to close. A video driver the user names is taken as it is.
+    if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+      lang::throwError(lang::Exception(
+          lang::Format("No display to open the window on: neither DISPLAY nor "
+                       "WAYLAND_DISPLAY is set (SDL_VIDEODRIVER names a video driver to use "
+                       "instead)")));
+    }
     // The main screen is SDL's display 0; without one its frame is all zero.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       lang::throwError(lang::Exception(
