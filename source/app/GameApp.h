@@ -5,9 +5,10 @@
 // the bundle index and the game object, loads the start-up scripts and compiles the main
 // game script; each frame it runs the mouse-wheel zoom tween and the trackpad gestures,
 // hands the game object the frame's input (time step, wheel zoom change, touches, keys,
-// the mouse and the gestures) and drives one update, clear, draw and present of it; it
-// writes none of the scripts' tables itself. The shell creates it through
-// framework::init.
+// the mouse, the gestures and whether audio is active) and drives one update, clear, draw
+// and present of it. Once started, it writes only one entry of the scripts' tables,
+// "settings".volume: the volume keys change the master volume and store it there, for the
+// settings saved at exit. The shell creates it through framework::init.
 //
 // The zoom state is the application's own: after each call into the game object it applies
 // what the scripts asked for meanwhile (the game object's AppRequests).

@@ -3,9 +3,10 @@
 // What the application hands the game each frame: the time step, the change of the
 // mouse-wheel zoom since the previous frame, the active touches, the keys' states, the
 // mouse, what the trackpad gestures tell the scripts and whether its audio is active. The
-// game reads nothing else from the application during a frame and the application writes
-// none of the scripts' tables; tools and tests without an application give only the time
-// step.
+// game reads nothing else from the application during a frame, and the scripts' tables
+// are the game's to write, but for one entry: the application's volume keys store the new
+// master volume as "settings".volume. Tools and tests without an application give only the
+// time step.
 
 #include <optional>
 
