@@ -3,8 +3,6 @@
 
 #include "app/GameApp.h"
 
-#include <exception>
-
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
@@ -173,27 +171,16 @@ void GameApp::uninstallBundle() {
   }
 }
 
-GameApp::~GameApp() noexcept(false) {
-  // The saves go first, while everything stands; a failed one reaches the shell, which
-  // reports it and ends with a failed status, once everything is released. While another
-  // exception unwinds the stack a second one would end the process: the game object's
-  // destructor then saves, and can only report a failure on standard error.
-  std::exception_ptr failedSave;
-  if (m_gameLua && std::uncaught_exceptions() == 0) {
-    try {
-      m_gameLua->saveAtExit();
-    } catch (...) {
-      failedSave = std::current_exception();
-    }
-  }
+GameApp::~GameApp() {
   uninstallBundle();
   m_resources = nullptr;
   m_gameLua = nullptr;
   m_luaState = nullptr;
   m_bundle = nullptr;
-  if (failedSave) {
-    std::rethrow_exception(failedSave);
-  }
+}
+
+void GameApp::willTerminate() {
+  m_gameLua->saveAtExit();
 }
 
 GameApp* GameApp::of(framework::App* app) {
@@ -231,7 +218,9 @@ void GameApp::update(float dt, gr::Context* context, int) {
   }
   context->present();
   context->statistics.reset();
-  m_gameLua->finishFrame(input);
+  // Read after the frame: its scripts may have captured or released the mouse.
+  framework::OSInterface* os = getOSInterface();
+  m_gameLua->finishFrame(input, os && os->isMouseCaptured());
 }
 
 void GameApp::runZoomTween(float dt) {
@@ -264,9 +253,7 @@ FrameInput GameApp::takeFrameInput(float dt) {
     m_keyPressed[key] = false;
     m_keyReleased[key] = false;
   }
-  framework::OSInterface* os = getOSInterface();
   input.cursor = m_cursor;
-  input.cursor.captured = os && os->isMouseCaptured();
   m_cursor = FrameInput::Cursor();
   input.gestures = m_gestureOutput;
   m_gestureOutput = FrameInput::Gestures();

@@ -5,9 +5,10 @@
 // the bundle index and the game object, loads the start-up scripts and compiles the main
 // game script; each frame it runs the mouse-wheel zoom tween and the trackpad gestures,
 // hands the game object the frame's input (time step, wheel zoom change, touches, keys,
-// the mouse and the gestures) and drives one update, clear, draw and present of it; it
-// writes none of the scripts' tables itself. The shell creates it through
-// framework::init.
+// the mouse, the gestures and whether audio is active) and drives one update, clear, draw
+// and present of it. Once started, it writes only one entry of the scripts' tables,
+// "settings".volume: the volume keys change the master volume and store it there, for the
+// settings saved at exit. The shell creates it through framework::init.
 //
 // The zoom state is the application's own: after each call into the game object it applies
 // what the scripts asked for meanwhile (the game object's AppRequests).
@@ -39,10 +40,10 @@ class GameApp : public framework::App {
   static const int KEY_LAST = FrameInput::kKeyCount - 1;
 
   GameApp(gr::Context* context, framework::OSInterface* os);
-  // Saves the settings and high scores first (GameLua::saveAtExit); when a save failed,
-  // throws its exception once everything is released, unless the stack is already
-  // unwinding (the failure goes to standard error then).
-  ~GameApp() noexcept(false) override;
+  // Releases the resources, the game object, the Lua state and the bundle. The game
+  // object saves the settings and high scores unless the exit step did; a failure can
+  // only go to standard error then.
+  ~GameApp() override;
 
   // The game application behind an application pointer, or null when it is another one.
   static GameApp* of(framework::App* app);
@@ -55,6 +56,9 @@ class GameApp : public framework::App {
   void mouseWheel(int delta) override;
   void activate(bool active) override;
   bool activateAudio(bool active) override;
+  // Saves the settings and high scores (GameLua::saveAtExit); a failed save throws, for
+  // the shell to report.
+  void willTerminate() override;
 
   GameLua* getGameLua() const { return m_gameLua; }
   game::LuaResources* getLuaResources() const { return m_resources; }

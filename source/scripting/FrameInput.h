@@ -3,9 +3,10 @@
 // What the application hands the game each frame: the time step, the change of the
 // mouse-wheel zoom since the previous frame, the active touches, the keys' states, the
 // mouse, what the trackpad gestures tell the scripts and whether its audio is active. The
-// game reads nothing else from the application during a frame and the application writes
-// none of the scripts' tables; tools and tests without an application give only the time
-// step.
+// game reads nothing else from the application during a frame, and the scripts' tables
+// are the game's to write, but for one entry: the application's volume keys store the new
+// master volume as "settings".volume. Tools and tests without an application give only the
+// time step.
 
 #include <optional>
 
@@ -34,9 +35,6 @@ struct FrameInput {
     // A wheel event came, whether or not the scripts were given it (gesture controls keep
     // it from them): "wheelTriggered" reads false after this frame.
     bool wheelEvent = false;
-    // The mouse is captured: its input comes as movements within a frame, so its position
-    // reads 0 after the frame.
-    bool captured = false;
   };
 
   // What the trackpad gestures tell the scripts this frame: each value set goes to its key

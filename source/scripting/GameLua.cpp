@@ -71,12 +71,16 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 }
 
 GameLua::~GameLua() {
-  // Nothing may leave a destructor.
+  // Nothing may leave a destructor, not even a failure to report a failure.
   if (!m_savedAtExit) {
     try {
       saveAtExit();
     } catch (const lang::Throwable& e) {
       std::fprintf(stderr, "%s\n", e.getMessage().format().c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Saving at exit failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "Saving at exit failed\n");
     }
   }
   releaseWorld();
@@ -89,6 +93,11 @@ void GameLua::saveAtExit() {
   for (const auto& save : saves) {
     lang::String failure;
     try {
+      // A script that put something else there has nothing to save, and its old file
+      // stays as it is; the scripts' own saver refuses such a field.
+      if (!isTable(save[1])) {
+        continue;
+      }
       const lua::LuaTable leftOut = m_files.savePersistentLuaFile(save[0], save[1]);
       if (leftOut.state()) {
         std::fprintf(stderr, "Saving %s left out the entries under %s: they cannot be saved\n",

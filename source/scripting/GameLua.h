@@ -69,11 +69,12 @@ class GameLua : public lua::LuaObject,
   ~GameLua() override;
 
   // The saves at exit: settings, then high scores, each tried on its own, so that a failed
-  // settings save does not cost the high scores. Entries left out of a save are reported
-  // on standard error; a save that failed (the old file stays) throws lang::Exception,
-  // once both were tried, with one line "Saving <file> failed: <reason>" per failure.
-  // The game application calls it before it lets the game object go, so that its shell
-  // can report the failure; the destructor then saves nothing.
+  // settings save does not cost the high scores. A field that holds no table is not
+  // saved (its old file stays). Entries left out of a save are reported on standard
+  // error; a save that failed (the old file stays) throws lang::Exception, once both were
+  // tried, with one line "Saving <file> failed: <reason>" per failure. The game
+  // application calls it in its exit step, so that its shell can report the failure; the
+  // destructor then saves nothing.
   void saveAtExit();
 
   // Frame operations the game application calls.
@@ -85,10 +86,10 @@ class GameLua : public lua::LuaObject,
     update(input);
   }
   void draw();
-  // After the frame's draw: ends what lasts one update and draw by the frame input (the
-  // position of a captured mouse reads 0 again, "wheelTriggered" false after a wheel
-  // event).
-  void finishFrame(const FrameInput& input);
+  // After the frame's draw: ends what lasts one update and draw, "wheelTriggered" false
+  // after a wheel event of the frame input, and the position of a mouse captured now,
+  // after the frame's scripts (its input comes as movements within a frame), 0 again.
+  void finishFrame(const FrameInput& input, bool mouseCaptured);
   // Writes the keys' states into the key tables (update does it first).
   void publishKeys(const lang::Array<FrameInput::Key>& keys);
   // What the scripts asked of the application since the last take; the kept requests are

@@ -134,8 +134,8 @@ void GameLua::publishGestures(const FrameInput::Gestures& gestures) {
   number("multitouchZoom", "zoomCoolingTime", gestures.zoomCoolingTime);
 }
 
-void GameLua::finishFrame(const FrameInput& input) {
-  if (input.cursor.captured) {
+void GameLua::finishFrame(const FrameInput& input, bool mouseCaptured) {
+  if (mouseCaptured) {
     m_cursor.setNumber("x", 0);
     m_cursor.setNumber("y", 0);
   }

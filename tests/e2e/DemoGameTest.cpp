@@ -18,6 +18,7 @@
 #include "game/Resources.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "lang/Throwable.h"
 #include "support/RepositoryRoot.h"
 #include "support/TempFolder.h"
 #include "support/game/FakeOS.h"
@@ -47,11 +48,17 @@ class DemoRun {
   }
   ~DemoRun() { stop(); }
 
-  // Deletes the application, which saves the settings and high scores.
+  // Ends the application as the shell does: its exit step, which saves the settings and
+  // high scores (a failed save fails the test), then its deletion.
   void stop() {
     if (m_app) {
       m_app->activateAudio(false);
       m_app->activate(false);
+      try {
+        m_app->willTerminate();
+      } catch (const lang::Throwable& e) {
+        ADD_FAILURE() << "the saves at exit failed: " << e.getMessage().format().c_str();
+      }
       delete m_app;
       m_app = nullptr;
       io::AppDataInputStream::setRootPath("");

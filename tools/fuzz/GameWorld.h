@@ -159,9 +159,10 @@ class GameRun {
     if (m_app) {
       m_app->activateAudio(false);
       m_app->activate(false);
-      // The saves at exit fail when the scripts left no table to save: the engine saying
-      // no, as the shell reports it.
-      expectEngineErrorsOnly([&] { delete m_app.release(); });
+      // The exit step saves, as the shell runs it; a save the engine refuses is its answer,
+      // as the shell reports it.
+      expectEngineErrorsOnly([&] { m_app->willTerminate(); });
+      m_app.reset();
     }
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");

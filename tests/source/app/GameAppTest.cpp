@@ -65,10 +65,11 @@ class AppHarness {
     putScript("gamelogic.lua", kRecordingScript);
   }
   ~AppHarness() {
-    try {
-      delete m_app;
-    } catch (const lang::Throwable& e) {
-      ADD_FAILURE() << "the saves at exit failed: " << e.getMessage().format().c_str();
+    if (m_app) {
+      const std::string failure = quit();
+      if (!failure.empty()) {
+        ADD_FAILURE() << "the saves at exit failed: " << failure;
+      }
     }
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");
@@ -90,9 +91,20 @@ class AppHarness {
     return *m_app;
   }
 
-  // Deletes the application as the shell does at exit; what its destructor throws passes
-  // on.
-  void quit() {
+  // Ends the application as the shell does at exit: its exit step, then its deletion.
+  // Returns the message of what the exit step threw, or "".
+  std::string quit() {
+    std::string failure;
+    try {
+      m_app->willTerminate();
+    } catch (const lang::Throwable& e) {
+      failure = e.getMessage().format().c_str();
+    }
+    drop();
+    return failure;
+  }
+  // Deletes the application without its exit step, as a path that skips it would.
+  void drop() {
     m_app = nullptr;
     framework::App::deleteApp();
   }
@@ -316,6 +328,29 @@ TEST(GameAppFrame, ACapturedMouseReadsAsZeroAfterTheFrame) {
   harness.frame();
   EXPECT_EQ("3 4", harness.text("seen"));
   EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
+}
+
+// Whether the mouse is captured is read after the frame, so a capture or a release by the
+// frame's own scripts counts for that frame.
+TEST(GameAppFrame, AMouseCapturedOrReleasedByTheFrameCountsAfterIt) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  app.mouseMove(640, 360);
+  harness.run("function update() seen = cursor.x .. ' ' .. cursor.y captureMouse(true) end");
+  harness.frame();
+  EXPECT_EQ("640 360", harness.text("seen"));
+  ASSERT_TRUE(harness.os().captured);
+  EXPECT_EQ("0 0", harness.text("cursor.x .. ' ' .. cursor.y"));
+  harness.run("function update() seen = cursor.x .. ' ' .. cursor.y end");
+  harness.frame();
+  EXPECT_EQ("0 0", harness.text("seen")) << "no movement since the capture";
+
+  // Released during the frame: the frame's last movement stays.
+  app.mouseMove(3, 4);
+  harness.run("function update() captureMouse(false) end");
+  harness.frame();
+  ASSERT_FALSE(harness.os().captured);
+  EXPECT_EQ("3 4", harness.text("cursor.x .. ' ' .. cursor.y"));
 }
 
 TEST(GameAppFrame, ActivationReachesTheScripts) {
@@ -607,8 +642,6 @@ TEST(GameAppAudio, SettingsRootAudioEnabledDecidesWhetherOutputStarts) {
     EXPECT_TRUE(app.activateAudio(false)) << c.settings;
     EXPECT_FALSE(app.audioActive()) << c.settings;
     EXPECT_FALSE(output->isStarted()) << c.settings;
-    // Settings that are no table cannot be saved at exit.
-    harness.run("settings = settings or {}");
   }
 }
 
@@ -656,7 +689,7 @@ void limitFileSize(rlim_t bytes) {
 }
 
 // In a child process: the disk fills before the application's saves at exit. The settings
-// save fails and reaches the shell as the destructor's exception, the high scores are
+// save fails and reaches the shell as the exit step's exception, the high scores are
 // saved all the same, and the old settings stay, with no temporary file left.
 void quitOnAFullDisk() {
   AppHarness harness;
@@ -668,12 +701,8 @@ void quitOnAFullDisk() {
       "settings.volume = 0.25 settings.notes = _G.string.rep('x', 8192)"
       " highscores.level1 = 10");
   limitFileSize(4096);
-  std::string reported = "<nothing thrown>";
-  try {
-    harness.quit();
-  } catch (const lang::Throwable& e) {
-    reported = e.getMessage().format().c_str();
-  }
+  const std::string failure = harness.quit();
+  const std::string reported = failure.empty() ? "<nothing thrown>" : failure;
   limitFileSize(RLIM_INFINITY);
   std::fprintf(stderr, "%s\n", reported.c_str());
   const std::string user = harness.folder() / "user";
@@ -697,21 +726,23 @@ TEST(GameAppDeathTest, ASaveThatFailsAtExitReachesTheShell) {
               "^Saving settings.lua failed: Failed to write [0-9]+ bytes to .*/settings.lua\n$");
 }
 
-// Deleting the application while another exception unwinds the stack: a failed save
-// thrown then would end the process, so it goes to standard error and the first
-// exception goes on. The high scores are saved all the same.
-TEST(GameAppExit, ASaveThatFailsWhileTheStackUnwindsIsReportedNotThrown) {
+// Deleting the application without its exit step, as while another exception unwinds the
+// stack: it still saves, a failed save goes to standard error, nothing leaves the
+// destructor and the first exception goes on. The high scores are saved all the same.
+TEST(GameAppExit, WithoutItsExitStepTheApplicationSavesAndReportsOnStandardError) {
   AppHarness harness;
   harness.start();
-  harness.run("settings = 5 highscores.level1 = 10");  // settings that are no table fail
-  struct QuitWhenUnwound {
+  harness.run("settings.volume = 0.25 highscores.level1 = 10");
+  // A folder where the settings file belongs: its save cannot write it.
+  vxtest::makeDirectory(harness.folder() / "user/settings.lua");
+  struct DropWhenUnwound {
     AppHarness& harness;
-    ~QuitWhenUnwound() noexcept(false) { harness.quit(); }
+    ~DropWhenUnwound() { harness.drop(); }
   };
   ::testing::internal::CaptureStderr();
   EXPECT_THROW(
       {
-        QuitWhenUnwound quit{harness};
+        DropWhenUnwound drop{harness};
         throw std::runtime_error("the first failure");
       },
       std::runtime_error);

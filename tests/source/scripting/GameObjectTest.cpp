@@ -56,6 +56,36 @@ TEST(GameObject, DestructionFreesAWorldWithObjects) {
   EXPECT_TRUE(vxtest::exists(fixture.userPath("highscores.lua")));
 }
 
+// At exit a field that holds no table is nothing to save: its old file stays, the other
+// file is saved and no failure is reported. The scripts' own saver still refuses it.
+TEST(GameObject, AtExitAFieldThatHoldsNoTableIsNothingToSave) {
+  struct Case {
+    const char* change;
+    const char* noTable;
+    const char* settings;
+    const char* highscores;
+  };
+  const Case cases[] = {
+      {"settings = 5 highscores.level1 = 20", "settings", "volume = 0.5\n", "level1 = 20\n"},
+      {"settings.volume = 0.25 highscores = nil", "highscores", "volume = 0.25\n", "level1 = 10\n"},
+      {"settings = 'loud' highscores = _G.print", "settings", "volume = 0.5\n", "level1 = 10\n"},
+  };
+  for (const Case& c : cases) {
+    GameFixture fixture(GameFixture::Construct::LATER);
+    fixture.putUserFile("settings.lua", "volume = 0.5\n");
+    fixture.putUserFile("highscores.lua", "level1 = 10\n");
+    fixture.construct();
+    fixture.run(c.change);
+    EXPECT_NE("", fixture.runError(std::string("savePersistentLuaFile('other.lua', '") + c.noTable +
+                                   "')"))
+        << c.change;
+    EXPECT_NO_THROW(fixture.game().saveAtExit()) << c.change;
+    EXPECT_EQ(c.settings, GameFixture::readUserFile(fixture.userPath("settings.lua"))) << c.change;
+    EXPECT_EQ(c.highscores, GameFixture::readUserFile(fixture.userPath("highscores.lua")))
+        << c.change;
+  }
+}
+
 class KeySetting {
  public:
   KeySetting(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }

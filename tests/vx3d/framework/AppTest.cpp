@@ -6,16 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "framework/linux/LinuxOSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
-#include "lang/Exception.h"
-#include "lang/Format.h"
 #include "lang/GlobalStorage.h"
-#include "lang/throwError.h"
 #include "support/Failures.h"
 
 namespace {
@@ -93,26 +91,9 @@ TEST_F(AppTest, DeleteAppDeletesTheApplicationAndClearsBothPerUserRoots) {
   EXPECT_EQ(0, io::AppDataInputStream::m_rootPath.length());
 }
 
-class ThrowingApp : public App {
- public:
-  explicit ThrowingApp(framework::OSInterface* os) : App(os) {}
-  ~ThrowingApp() noexcept(false) override {
-    lang::throwError(lang::Exception(lang::Format("Failed to save settings")));
-  }
-  void update(float, gr::Context*, int) override {}
-};
-
-TEST_F(AppTest, DeleteAppClearsEverythingWhenTheDestructorThrows) {
-  io::AppDataInputStream::setRootPath("/home/user/.local/share/game");
-  io::AppDataOutputStream::setRootPath("/home/user/.local/share/game");
-  new ThrowingApp(&os);
-  vxtest::expectFailures({
-      {"throwing destructor", [] { App::deleteApp(); }, "Exception", "Failed to save settings"},
-  });
-  EXPECT_FALSE(App::initialized());
-  EXPECT_EQ(0, io::AppDataInputStream::m_rootPath.length());
-  EXPECT_EQ(0, io::AppDataOutputStream::m_rootPath.length());
-}
+// Every owner of an application may delete it without a handler of its own: what may
+// fail at exit belongs in the exit step, which the shell calls and reports.
+static_assert(std::is_nothrow_destructible<App>::value, "an application's destructor never throws");
 
 TEST_F(AppTest, TouchBookkeeping) {
   struct Step {

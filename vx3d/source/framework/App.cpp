@@ -148,7 +148,7 @@ App::App(OSInterface* os) : m_os(os), m_quit(false), m_exitCode(0) {
   lang::GlobalStorage::sm_instance.application = this;
 }
 
-App::~App() noexcept(false) {
+App::~App() {
   if (lang::GlobalStorage::sm_instance.application == this) {
     lang::GlobalStorage::sm_instance.application = nullptr;
   }
@@ -202,6 +202,8 @@ bool App::activateAudio(bool) {
   return true;
 }
 
+void App::willTerminate() {}
+
 void App::setDataPath(const lang::String& path) {
   if (!io::isNameInsideRoot(path)) {
     lang::throwError(io::IOException(
@@ -236,14 +238,9 @@ bool App::initialized() {
 }
 
 void App::deleteApp() {
-  struct ClearRoots {
-    ~ClearRoots() {
-      lang::GlobalStorage::sm_instance.application = nullptr;
-      io::AppDataInputStream::setRootPath(lang::String());
-      io::AppDataOutputStream::setRootPath(lang::String());
-    }
-  } clearRoots;
   delete get();
+  io::AppDataInputStream::setRootPath(lang::String());
+  io::AppDataOutputStream::setRootPath(lang::String());
 }
 
 void App::setKeyDown(KeyType key, bool down) {

@@ -151,9 +151,7 @@ class App {
 
   // Registers the new object as the application. The OS interface is not owned.
   explicit App(OSInterface* os);
-  // A game's destructor may throw (its saves fail): the exception reaches deleteApp's
-  // caller instead of ending the process.
-  virtual ~App() noexcept(false);
+  virtual ~App();
 
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -174,6 +172,10 @@ class App {
   // Releases every key (without keyUp calls) and forgets the touches, either way.
   virtual void activate(bool active);
   virtual bool activateAudio(bool active);
+  // The last step at exit, once frames have stopped and before the shell deletes the
+  // application: the work whose failure the user must hear of (a game saves its files).
+  // What it throws, the shell reports as a failure at exit. Does nothing by default.
+  virtual void willTerminate();
 
   // The data path becomes this sub-folder of the default data path. Refused (io::IOException)
   // when absolute or when it climbs out of that folder.
@@ -188,8 +190,7 @@ class App {
 
   static App* get();
   static bool initialized();
-  // Deletes the application and clears both per-user roots. When the destructor throws,
-  // the entry and the roots are cleared all the same and the exception passes on.
+  // Deletes the application and clears both per-user roots.
   static void deleteApp();
 
   // Keys outside 0..KEY_COUNT-1 are ignored (read as up).

@@ -307,15 +307,15 @@ TEST(Delegate, WithoutPublisherOrProductTheFolderIsMadeEmpty) {
   }
 }
 
-// An application whose destructor throws, as a game's might while it saves.
+// An application whose exit step fails, as a game's does when its saves fail.
 class ThrowingApp : public RecordingApp {
  public:
-  ~ThrowingApp() noexcept(false) override {
+  void willTerminate() override {
     lang::throwError(lang::Exception(lang::Format("Saving failed: {0}", "disk full")));
   }
 };
 
-TEST(Delegate, TheTeardownGoesOnWhenTheApplicationsDestructorThrows) {
+TEST(Delegate, TheTeardownGoesOnWhenTheApplicationsExitStepFails) {
   AppDelegate delegate(settings());
   lang::Ptr<SwitchableContext> context = new SwitchableContext(64, 64);
   delegate.attach(context, new ThrowingApp);

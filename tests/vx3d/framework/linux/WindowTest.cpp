@@ -89,8 +89,8 @@ framework::App* makeFailingApp(framework::OSInterface* os, gr::Context*) {
 }
 
 // Where a LifecycleFailingApp fails: its activation as the game's gameResumed script
-// would when frames start, or as gamePaused would when they stop; its saves as it is
-// deleted, as the game's do on a full disk.
+// would when frames start, or as gamePaused would when they stop; its saves in its exit
+// step, as the game's do on a full disk.
 enum LifecycleFailure { FAIL_RESUME = 1, FAIL_PAUSE = 2, FAIL_SAVE = 4 };
 
 // An application that quits after three frames and fails at the given points.
@@ -100,7 +100,7 @@ class LifecycleFailingApp : public RecordingApp {
       : RecordingApp(os), m_failures(failures) {
     quitAfter = 3;
   }
-  ~LifecycleFailingApp() noexcept(false) override {
+  void willTerminate() override {
     if (m_failures & FAIL_SAVE) {
       lang::throwError(
           lang::Exception(lang::Format("Saving {0} failed: disk full", "settings.lua")));
@@ -480,9 +480,9 @@ TEST_F(WindowTest, AnActivationThatThrowsEndsTheProgramAfterTheErrorAlert) {
   }
 }
 
-// Saves that fail as the application is deleted at exit end the program with status 1,
-// reported as a failed pause is: in the one alert of the run, or on standard error when
-// that alert went to an earlier failure.
+// Saves that fail in the application's exit step end the program with status 1, reported
+// as a failed pause is: in the one alert of the run, or on standard error when that alert
+// went to an earlier failure. The application is deleted all the same.
 TEST_F(WindowTest, ASaveThatFailsAtExitEndsTheProgramWithStatusOne) {
   struct Case {
     const char* label;

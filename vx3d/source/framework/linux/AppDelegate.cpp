@@ -16,7 +16,6 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
-#include "lang/GlobalStorage.h"
 #include "lang/System.h"
 #include "pf/AlertBox.h"
 #include "surface/GraphicsException.h"
@@ -41,12 +40,35 @@ Uint32 controlEventType() {
   return type;
 }
 
+// An environment setting that is empty counts as unset, as it does for SDL and X.
+bool isSet(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value && *value;
+}
+
 int64_t wallClock() {
   return lang::System::currentTimeMicros();
 }
 
 lang::String messageOf(const lang::Throwable& e) {
   return e.getMessage().format();
+}
+
+// Runs call; when it throws, returns false with the message of what it threw, or the
+// fallback for an exception that carries none.
+template <class Call>
+bool succeeds(Call&& call, lang::String& failure, const lang::String& fallback) {
+  try {
+    call();
+    return true;
+  } catch (const lang::Throwable& e) {
+    failure = messageOf(e);
+  } catch (const std::exception& e) {
+    failure = lang::String(e.what());
+  } catch (...) {
+    failure = fallback;
+  }
+  return false;
 }
 
 // Whether path lies inside root (both resolved).
@@ -244,6 +266,14 @@ void AppDelegate::chooseFolders() {
 bool AppDelegate::applicationDidFinishLaunching() {
   lang::Debug::printf("applicationDidFinishLaunching\n");
   try {
+    // Without a display SDL settles on its offscreen driver, and the game would run
+    // unseen, with no window to close. A video driver the user names is taken as it is.
+    if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+      lang::throwError(lang::Exception(
+          lang::Format("No display to open the window on: neither DISPLAY nor "
+                       "WAYLAND_DISPLAY is set (SDL_VIDEODRIVER names a video driver to use "
+                       "instead)")));
+    }
     // The main screen is SDL's display 0; without one its frame is all zero.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       lang::throwError(lang::Exception(
@@ -312,20 +342,13 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::deleteApplication() {
-  // The game saves as it goes: a failure there is a failure at exit like a failed pause.
-  try {
-    App::deleteApp();
-  } catch (const lang::Throwable& e) {
-    reportExitFailure(messageOf(e));
-  } catch (const std::exception& e) {
-    reportExitFailure(lang::String(e.what()));
-  } catch (...) {
-    reportExitFailure("Unknown exception while deleting the application");
+  // A game saves its files in its exit step: a failure there is a failure at exit, as a
+  // failed pause is. The application goes either way.
+  lang::String failure;
+  if (!succeeds([] { App::get()->willTerminate(); }, failure, "Unknown exception at exit")) {
+    reportExitFailure(failure);
   }
-  // A destructor that threw left the rest of deleteApp undone.
-  lang::GlobalStorage::sm_instance.application = nullptr;
-  io::AppDataInputStream::setRootPath(lang::String());
-  io::AppDataOutputStream::setRootPath(lang::String());
+  App::deleteApp();
   m_app = nullptr;
 }
 
@@ -419,18 +442,16 @@ void AppDelegate::stopUpdate() {
 }
 
 void AppDelegate::changeFrames(bool start) {
-  try {
+  lang::String failure;
+  const auto change = [&] {
     if (start) {
       m_view->startAnimation();
     } else {
       m_view->stopAnimation();
     }
-  } catch (const lang::Throwable& e) {
-    reportActivationFailure(messageOf(e));
-  } catch (const std::exception& e) {
-    reportActivationFailure(lang::String(e.what()));
-  } catch (...) {
-    reportActivationFailure(lang::String());
+  };
+  if (!succeeds(change, failure, lang::String())) {
+    reportActivationFailure(failure);
   }
 }
 

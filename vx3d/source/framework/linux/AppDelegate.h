@@ -83,8 +83,8 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   void setRenderer(gr::Context::PlatformType type, Renderer renderer);
 
   // Start-up, the event loop until quit, shutdown; returns the exit status (0, or 1 after
-  // a failed start-up, a failed frame, a failed activation or an application whose
-  // destructor threw, as a game's does when its saves fail).
+  // a failed start-up, a failed frame, a failed activation or a failed exit step of the
+  // application, as a game's is when its saves fail).
   int run();
 
   // Start-up. False when it failed: the error was reported, nothing was left running
@@ -151,6 +151,8 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   void openWindow(int screenWidth, int screenHeight);
   void chooseFolders();
   void teardown();
+  // The application's exit step (App::willTerminate), a failure of it reported, then the
+  // application's deletion.
   void deleteApplication();
   void reportFrameFailure(const lang::String& message);
   // Starts or stops frames. Both call the application's activate, where the game runs its
@@ -159,9 +161,9 @@ class AppDelegate : public LinuxOSInterface::Host, public OpenGLView::Controller
   // has begun it is reported at once and the teardown goes on.
   void changeFrames(bool start);
   void reportActivationFailure(const lang::String& message);
-  // A failure once shutdown has begun (a failed pause, the application's destructor
-  // failing to save): the alert "Error!" with its message, or standard error when an
-  // alert was shown already, and the exit status 1.
+  // A failure once shutdown has begun (a failed pause, a failed exit step of the
+  // application, whose saves failed): the alert "Error!" with its message, or standard
+  // error when an alert was shown already, and the exit status 1.
   void reportExitFailure(const lang::String& message);
   void showError(const char* title, const lang::String& message);
   bool updatesAllowed() const;
