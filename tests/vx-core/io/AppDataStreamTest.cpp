@@ -225,6 +225,14 @@ TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
       {"parent segment at the end", [] { AppDataOutputStream out("a/.."); },
        "Invalid per-user file name \"a/..\""},
       {"empty name", [] { AppDataOutputStream out(""); }, "Invalid per-user file name \"\""},
+      // The file system would see "settings.lua" alone.
+      {"NUL byte",
+       [] {
+         lang::String name;
+         name.assign("settings.lua\0x", 14);
+         AppDataOutputStream out(name);
+       },
+       "Invalid per-user file name \"settings.lua\""},
       {"folder name", [] { AppDataInputStream in("saves/"); },
        "Invalid per-user file name \"saves/\""},
       {"the root itself", [] { AppDataInputStream in("."); }, "Invalid per-user file name \".\""},
