@@ -90,7 +90,8 @@ class GameFiles {
   lua::LuaTable savePersistentLuaFile(const lang::String& fileName, const lang::String& tableName);
   void storePersistentData();
   // Start-up: removes the temporary files that saves interrupted before they completed
-  // (the process was killed) left in the per-user folder; nothing else there is touched.
+  // (the process was killed) left in the per-user folder, the data folder or any folder
+  // below them; nothing else there is touched.
   void removeUnfinishedSaves();
   // A new table with the entries of table that can be written as save text on their own;
   // the keys of the others are appended to the list leftOut.

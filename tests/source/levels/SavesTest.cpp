@@ -343,6 +343,26 @@ TEST(Saves, StartUpRemovesTheTemporaryFilesOfInterruptedSaves) {
   EXPECT_EQ(3, fixture.game().getNumber("volume"));
 }
 
+// Names that looked like temporary files to the earlier clean-up are ordinary saves: the
+// next start keeps them, in the per-user folder and under the data folder alike.
+TEST(Saves, ASaveWhoseNameLooksTemporarySurvivesTheNextStart) {
+  GameFixture fixture;
+  const char* const names[] = {"slot.tmp-level1", "settings.lua.tmp-Ab3dE9", "x.tmp-zzzzzz"};
+  fixture.run("progress = { level = 1 }");
+  for (const std::string name : names) {
+    fixture.run("savePersistentLuaFile('" + name + "', 'progress') saveLuaFile('" + name +
+                "', 'progress', false)");
+  }
+  fixture.destroy();
+  fixture.construct();
+  // The fixture names its data folder only after construction: the sweep again, with it.
+  fixture.game().files().removeUnfinishedSaves();
+  for (const std::string name : names) {
+    EXPECT_EQ("level = 1\n", GameFixture::readUserFile(fixture.userPath(name))) << name;
+    EXPECT_EQ("level = 1\n", vxtest::readFile(fixture.dataPath(name))) << name;
+  }
+}
+
 // What the game saves under the data folder gets the rights of an ordinary new file (or
 // keeps those of the file it replaces); the per-user saves are the player's alone.
 TEST(Saves, DataFolderSavesGetTheUsualRightsAndPerUserSavesStayPrivate) {
