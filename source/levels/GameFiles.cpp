@@ -3,7 +3,6 @@
 
 #include "levels/GameFiles.h"
 
-#include <cstring>
 #include <utility>
 
 #include "io/RootedPath.h"
@@ -15,9 +14,8 @@
 namespace {
 
 void checkConfined(const lang::String& name, const char* function) {
-  // A NUL byte would end the name early at the file system, naming another file.
-  const bool hasNul = std::strlen(name.c_str()) != size_t(name.length());
-  if (hasNul || !io::isNameInsideRoot(name)) {
+  if (!io::isNameInsideRoot(name)) {
+    // The name as far as its first NUL byte, should it hold one.
     throw lua::LuaException(lang::Format("{0}: the file name '{1}' is outside its folder",
                                          lang::String(function), lang::String(name.c_str())));
   }

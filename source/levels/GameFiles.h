@@ -38,8 +38,9 @@ class GameFiles {
   // --- Paths and keys
   // The data folder when there is no application (tools, tests).
   void setDataRoot(const lang::String& folder);
-  // The full path of a data file named by a script or a data file. A name that is empty,
-  // absolute, holds a NUL byte or climbs out of the data folder raises the script error
+  // The full path of a data file named by a script or a data file; the empty name names
+  // the data folder itself. A name that is absolute, holds a NUL byte or a ':' or climbs
+  // out of the data folder raises the script error
   // "<function>: the file name '<name>' is outside its folder".
   lang::String dataFilePath(const lang::String& name, const char* function) const;
   // The same check for a name in the per-user folder; returns the name for the per-user
@@ -89,7 +90,8 @@ class GameFiles {
   lua::LuaTable savePersistentLuaFile(const lang::String& fileName, const lang::String& tableName);
   void storePersistentData();
   // Start-up: removes the temporary files that saves interrupted before they completed
-  // (the process was killed) left in the per-user folder; nothing else there is touched.
+  // (the process was killed) left in the per-user folder, the data folder or any folder
+  // below them; nothing else there is touched.
   void removeUnfinishedSaves();
   // A new table with the entries of table that can be written as save text on their own;
   // the keys of the others are appended to the list leftOut.

@@ -206,6 +206,8 @@ void GameFiles::storePersistentData() {}
 
 void GameFiles::removeUnfinishedSaves() {
   io::AtomicFileOutputStream::removeLeftovers(io::AppDataOutputStream::m_rootPath);
+  // saveLevel and the plain saveLuaFile write below the data folder.
+  io::AtomicFileOutputStream::removeLeftovers(dataFilePath(lang::String(), "start-up"));
 }
 
 lang::String GameFiles::describeKeys(const lua::LuaTable& keys) {

@@ -71,4 +71,15 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
+int permissionBits(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+
+ScopedUmask::ScopedUmask(unsigned mask) : previous_(umask(mode_t(mask))) {}
+
+ScopedUmask::~ScopedUmask() {
+  umask(mode_t(previous_));
+}
+
 }  // namespace vxtest

@@ -36,5 +36,20 @@ void writeFile(const std::string& path, const std::string& bytes);
 // The file's bytes, or "<missing>" when it cannot be opened.
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
+// The file's permission bits (0777 and below); -1 when it is missing.
+int permissionBits(const std::string& path);
+
+// Sets the process's file mode mask for its lifetime and puts the earlier one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  unsigned previous_;
+};
 
 }  // namespace vxtest

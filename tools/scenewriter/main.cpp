@@ -58,8 +58,6 @@
 // what the engine's loader refuses before anything is written, and the output replaces
 // an earlier file only once it is completely written.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -123,11 +121,5 @@ int main(int argc, char** argv) {
                  e.getMessage().format().c_str());
     return 1;
   }
-  // The stream makes its file owner-only, as saves need; a scene is an ordinary file that
-  // gets the rights the user's mask gives new files.
-  const mode_t mask = umask(0);
-  umask(mask);
-  std::error_code ignored;
-  std::filesystem::permissions(argv[2], std::filesystem::perms(0666 & ~mask), ignored);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <csignal>
@@ -175,6 +176,37 @@ TEST(GameAppStart, RunsItsStepsInOrderAndDeliversTheQueuedMessages) {
                           "createShader(2d-sprite-alpha,0)", "createShader(2d-vertexcolor-alpha,0)",
                           "createShader(2d-vertexcolor,0)"));
   EXPECT_EQ(1, app.getLuaResources()->getMasterVolume());
+}
+
+// The per-user saves, and saveLevel and the plain saveLuaFile under the data folder, may
+// go to any folder below their own: start-up removes the leftovers of killed saves in all
+// of them, and nothing else.
+TEST(GameAppStart, RemovesTheLeftoversOfKilledSavesWhereverTheGameSaves) {
+  AppHarness harness;
+  const vxtest::TempFolder& folder = harness.folder();
+  vxtest::makeDirectory(folder / "user/saves");
+  vxtest::makeDirectory(folder / "data/levels");
+  const char* const leftovers[] = {
+      "user/settings.lua:tmp-Ab3dE9",      "user/saves/slot1.lua:tmp-Ab3dE9",
+      "data/edited.lua:tmp-Ab3dE9",        "data/levels/level1.lua:tmp-Ab3dE9",
+      "data/scripts/table.lua:tmp-Ab3dE9",
+  };
+  const char* const kept[] = {"user/slot.tmp-level1", "data/levels/level1.tmp-Ab3dE9"};
+  for (const char* name : leftovers) {
+    vxtest::writeFile(folder / name, "half a save");
+    chmod((folder / name).c_str(), 0600);
+  }
+  for (const char* name : kept) {
+    vxtest::writeFile(folder / name, "a save");
+    chmod((folder / name).c_str(), 0600);
+  }
+  harness.start();
+  for (const char* name : leftovers) {
+    EXPECT_FALSE(vxtest::exists(folder / name)) << name;
+  }
+  for (const char* name : kept) {
+    EXPECT_EQ("a save", vxtest::readFile(folder / name)) << name;
+  }
 }
 
 TEST(GameAppStart, AMissingBundleIndexIsNoError) {

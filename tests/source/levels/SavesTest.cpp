@@ -289,6 +289,11 @@ TEST(Saves, FileNamesStayInsideTheirFolders) {
        "savePersistentLuaFile: the file name '../settings.lua' is outside its folder"},
       {"savePersistentLuaFile('/etc/settings.lua', 't')",
        "savePersistentLuaFile: the file name '/etc/settings.lua' is outside its folder"},
+      // The naming of the savers' temporary files, which no save may share.
+      {"savePersistentLuaFile('slot.lua:tmp-Ab3dE9', 't')",
+       "savePersistentLuaFile: the file name 'slot.lua:tmp-Ab3dE9' is outside its folder"},
+      {"saveLuaFile('slot.lua:tmp-Ab3dE9', 't', false)",
+       "saveLuaFile: the file name 'slot.lua:tmp-Ab3dE9' is outside its folder"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.call);
@@ -336,6 +341,60 @@ TEST(Saves, StartUpRemovesTheTemporaryFilesOfInterruptedSaves) {
   EXPECT_EQ((std::set<std::string>{"notes.lua", "settings.lua", "settings.lua.bak"}), names);
   fixture.run("volume = settings.volume");
   EXPECT_EQ(3, fixture.game().getNumber("volume"));
+}
+
+// Names that looked like temporary files to the earlier clean-up are ordinary saves: the
+// next start keeps them, in the per-user folder and under the data folder alike.
+TEST(Saves, ASaveWhoseNameLooksTemporarySurvivesTheNextStart) {
+  GameFixture fixture;
+  const char* const names[] = {"slot.tmp-level1", "settings.lua.tmp-Ab3dE9", "x.tmp-zzzzzz"};
+  fixture.run("progress = { level = 1 }");
+  for (const std::string name : names) {
+    fixture.run("savePersistentLuaFile('" + name + "', 'progress') saveLuaFile('" + name +
+                "', 'progress', false)");
+  }
+  fixture.destroy();
+  fixture.construct();
+  // The fixture names its data folder only after construction: the sweep again, with it.
+  fixture.game().files().removeUnfinishedSaves();
+  for (const std::string name : names) {
+    EXPECT_EQ("level = 1\n", GameFixture::readUserFile(fixture.userPath(name))) << name;
+    EXPECT_EQ("level = 1\n", vxtest::readFile(fixture.dataPath(name))) << name;
+  }
+}
+
+// What the game saves under the data folder gets the rights of an ordinary new file (or
+// keeps those of the file it replaces); the per-user saves are the player's alone.
+TEST(Saves, DataFolderSavesGetTheUsualRightsAndPerUserSavesStayPrivate) {
+  GameFixture fixture;
+  fixture.run("t = { x = 1 }");
+  const struct {
+    unsigned mask;
+    const char* suffix;
+    int usual;
+  } cases[] = {{022, "022", 0644}, {077, "077", 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    vxtest::ScopedUmask mask(c.mask);
+    const std::string suffix = c.suffix;
+    fixture.run("saveLevel('level" + suffix + "') saveLuaFile('plain" + suffix +
+                ".lua', 't', false) saveLuaFile('saved" + suffix +
+                ".lua', 't', true) savePersistentLuaFile('direct" + suffix + ".lua', 't')");
+    EXPECT_EQ(c.usual, vxtest::permissionBits(fixture.dataPath("level" + suffix + ".lua")));
+    EXPECT_EQ(c.usual, vxtest::permissionBits(fixture.dataPath("plain" + suffix + ".lua")));
+    EXPECT_EQ(0600, vxtest::permissionBits(fixture.userPath("saved" + suffix + ".lua")));
+    EXPECT_EQ(0600, vxtest::permissionBits(fixture.userPath("direct" + suffix + ".lua")));
+  }
+  // A replaced data file keeps its rights; a per-user save does not.
+  chmod(fixture.dataPath("plain077.lua").c_str(), 0640);
+  chmod(fixture.dataPath("level022.lua").c_str(), 0604);
+  chmod(fixture.userPath("direct022.lua").c_str(), 0644);
+  fixture.run(
+      "saveLuaFile('plain077.lua', 't', false) saveLevel('level022')"
+      " savePersistentLuaFile('direct022.lua', 't')");
+  EXPECT_EQ(0640, vxtest::permissionBits(fixture.dataPath("plain077.lua")));
+  EXPECT_EQ(0604, vxtest::permissionBits(fixture.dataPath("level022.lua")));
+  EXPECT_EQ(0600, vxtest::permissionBits(fixture.userPath("direct022.lua")));
 }
 
 TEST(Saves, StorePersistentDataTouchesNothing) {

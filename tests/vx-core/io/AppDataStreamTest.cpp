@@ -1,8 +1,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -139,44 +142,58 @@ TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
   EXPECT_EQ(std::vector<std::string>{"taken"}, entries(folder.path()));
 }
 
-// Only the stream's own temporary files go: "<target>.tmp-" and exactly six letters or
-// digits, a regular owner-only file, in the folder itself.
+// Only the stream's own temporary files go: "<target>:tmp-" and exactly six letters or
+// digits, a regular file of this user's that nobody else may use, in the folder or any
+// folder below it. The names of the earlier naming (".tmp-") are ordinary save names now.
 TEST_F(AppDataStreamTest, RemovingLeftoversTakesOnlyTheStreamsOwnTemporaryFiles) {
+  vxtest::makeDirectory(folder / "saves");
+  vxtest::makeDirectory(folder / "saves/old");
   struct Case {
     const char* name;
+    unsigned mode;
     bool removed;
   } cases[] = {
-      {"settings.lua.tmp-Ab3dE9", true},
-      {"highscores.lua.tmp-000000", true},
-      {"x.tmp-zzzzzz", true},
-      {"settings.lua", false},
-      {"settings.lua.bak", false},
-      {"settings.lua.tmp-Ab3dE", false},
-      {"settings.lua.tmp-Ab3dE9x", false},
-      {"settings.lua.tmp-Ab-dE9", false},
-      {"settings.lua_tmp-Ab3dE9", false},
-      {"settings.lua.Ab3dE9", false},
-      {".tmp-Ab3dE9", false},
+      {"settings.lua:tmp-Ab3dE9", 0600, true},
+      {"highscores.lua:tmp-000000", 0600, true},
+      {"x:tmp-zzzzzz", 0600, true},
+      {"saves/slot.lua:tmp-Ab3dE9", 0600, true},
+      {"saves/old/slot.lua:tmp-Ab3dE9", 0600, true},
+      {"settings.lua", 0600, false},
+      {"settings.lua.bak", 0600, false},
+      {"settings.lua:tmp-Ab3dE", 0600, false},
+      {"settings.lua:tmp-Ab3dE9x", 0600, false},
+      {"settings.lua:tmp-Ab-dE9", 0600, false},
+      {"settings.lua;tmp-Ab3dE9", 0600, false},
+      {"settings.lua.Ab3dE9", 0600, false},
+      {":tmp-Ab3dE9", 0600, false},
+      {"settings.lua.tmp-Ab3dE9", 0600, false},
+      {"slot.tmp-level1", 0600, false},
+      {"notes.backup", 0644, false},
+      // Others may read or write it: no temporary file of ours.
+      {"a:tmp-Ab3dE9", 0640, false},
+      {"b:tmp-Ab3dE9", 0604, false},
+      {"c:tmp-Ab3dE9", 0644, false},
+      {"d:tmp-Ab3dE9", 0620, false},
+      {"e:tmp-Ab3dE9", 0602, false},
   };
   for (const Case& c : cases) {
     vxtest::writeFile(folder / c.name, "x");
-    chmod((folder / c.name).c_str(), 0600);
+    chmod((folder / c.name).c_str(), c.mode);
   }
-  // Readable by others, a folder, a link, a file in a sub-folder: none is a leftover.
-  vxtest::writeFile(folder / "notes.backup", "x");
-  chmod((folder / "notes.backup").c_str(), 0644);
-  vxtest::makeDirectory(folder / "dir.tmp-Ab3dE9");
-  vxtest::makeDirectory(folder / "saves");
-  vxtest::writeFile(folder / "saves/slot.lua.tmp-Ab3dE9", "x");
-  chmod((folder / "saves/slot.lua.tmp-Ab3dE9").c_str(), 0600);
-  ASSERT_EQ(0, symlink((folder / "settings.lua").c_str(), (folder / "link.tmp-Ab3dE9").c_str()));
+  // A folder and links of the temporary naming, and a leftover reached only through a
+  // linked folder: none of them goes.
+  vxtest::makeDirectory(folder / "dir:tmp-Ab3dE9");
+  ASSERT_EQ(0, symlink((folder / "settings.lua").c_str(), (folder / "link:tmp-Ab3dE9").c_str()));
+  vxtest::TempFolder elsewhere;
+  vxtest::writeFile(elsewhere / "x:tmp-Ab3dE9", "x");
+  chmod((elsewhere / "x:tmp-Ab3dE9").c_str(), 0600);
+  ASSERT_EQ(0, symlink(elsewhere.path().c_str(), (folder / "linked").c_str()));
 
-  EXPECT_EQ(3, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
+  EXPECT_EQ(5, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
   for (const Case& c : cases) {
     EXPECT_EQ(!c.removed, vxtest::exists(folder / c.name)) << c.name;
   }
-  for (const char* kept :
-       {"notes.backup", "dir.tmp-Ab3dE9", "saves/slot.lua.tmp-Ab3dE9", "link.tmp-Ab3dE9"}) {
+  for (const char* kept : {"dir:tmp-Ab3dE9", "link:tmp-Ab3dE9", "linked/x:tmp-Ab3dE9"}) {
     EXPECT_TRUE(vxtest::exists(folder / kept)) << kept;
   }
   EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(""));
@@ -186,7 +203,13 @@ TEST_F(AppDataStreamTest, RemovingLeftoversTakesOnlyTheStreamsOwnTemporaryFiles)
 // A finished save is owner-only like a temporary file: whatever its name, the clean-up at
 // start-up must leave it, however much the name looks like a temporary one.
 TEST_F(AppDataStreamTest, RemovingLeftoversKeepsFinishedSavesOfAnyName) {
-  const char* names[] = {"slot.level1", "game.backup", "x.zzzzzz", "settings.lua.Ab3dE9"};
+  const char* names[] = {"slot.level1",
+                         "game.backup",
+                         "x.zzzzzz",
+                         "settings.lua.Ab3dE9",
+                         "slot.tmp-level1",
+                         "x.tmp-zzzzzz",
+                         "settings.lua.tmp-Ab3dE9"};
   for (const char* name : names) {
     AppDataOutputStream out(name);
     out.write("kept", 4);
@@ -196,13 +219,104 @@ TEST_F(AppDataStreamTest, RemovingLeftoversKeepsFinishedSavesOfAnyName) {
   for (const char* name : names) {
     EXPECT_EQ("kept", readPerUser(name)) << name;
   }
-  // The temporary file of a write under way is what the clean-up takes (the write then
-  // has nothing left to rename and says so).
+}
+
+// The temporary file of a write under way is locked by its writer: a sweep (of a second
+// running copy of the game) leaves it, and the write completes.
+TEST_F(AppDataStreamTest, RemovingLeftoversLeavesTheFileOfAWriteUnderWay) {
   AppDataOutputStream pending("settings.lua");
   pending.write("half", 4);
+  EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
+  EXPECT_EQ(1u, entries(folder.path()).size());
+  pending.write(" and the rest", 13);
+  pending.close();
+  EXPECT_EQ("half and the rest", readPerUser("settings.lua"));
+  EXPECT_EQ(std::vector<std::string>{"settings.lua"}, entries(folder.path()));
+}
+
+// A writer in another process keeps its temporary file while it lives; once it is killed,
+// the file is a leftover.
+TEST_F(AppDataStreamTest, RemovingLeftoversTakesTheFileOnceItsWriterIsKilled) {
+  int opened[2];
+  int hold[2];
+  ASSERT_EQ(0, pipe(opened));
+  ASSERT_EQ(0, pipe(hold));
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    AppDataOutputStream out("settings.lua");
+    out.write("half", 4);
+    char byte = 1;
+    if (write(opened[1], &byte, 1) != 1 || read(hold[0], &byte, 1) < 0) {
+      _exit(1);
+    }
+    _exit(0);  // never reached: the test kills the writer
+  }
+  close(opened[1]);
+  close(hold[0]);
+  char byte = 0;
+  ASSERT_EQ(1, read(opened[0], &byte, 1));
+  EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
+  EXPECT_EQ(1u, entries(folder.path()).size());
+
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  close(opened[0]);
+  close(hold[1]);
   EXPECT_EQ(1, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
-  EXPECT_EQ("IOException", vxtest::thrownBy([&] { pending.close(); }).kind);
-  EXPECT_EQ(4u, entries(folder.path()).size());
+  EXPECT_TRUE(entries(folder.path()).empty());
+}
+
+// A file gets the rights an ordinary write would give it, unless it is owner-only: a new
+// one what the mask leaves of 0666, a replaced one its own. While it is written it is
+// owner-only whatever it becomes, as a leftover of it must be.
+TEST_F(AppDataStreamTest, FilesGetTheRightsOfAnOrdinaryWriteUnlessOwnerOnly) {
+  using Rights = io::AtomicFileOutputStream::Rights;
+  struct Case {
+    unsigned mask;
+    Rights rights;
+    int before;  // the replaced file's rights; -1: a new file
+    int after;
+  } cases[] = {
+      {022, Rights::USUAL, -1, 0644},        {077, Rights::USUAL, -1, 0600},
+      {027, Rights::USUAL, -1, 0640},        {022, Rights::OWNER_ONLY, -1, 0600},
+      {000, Rights::OWNER_ONLY, -1, 0600},   {022, Rights::USUAL, 0640, 0640},
+      {077, Rights::USUAL, 0644, 0644},      {022, Rights::USUAL, 0600, 0600},
+      {022, Rights::OWNER_ONLY, 0644, 0600},
+  };
+  const std::string path = folder / "level.lua";
+  for (const Case& c : cases) {
+    testing::Message trace;
+    trace << std::oct << "mask 0" << c.mask;
+    if (c.before >= 0) {
+      trace << ", replacing a file of 0" << c.before;
+    }
+    SCOPED_TRACE(trace);
+    std::remove(path.c_str());
+    if (c.before >= 0) {
+      vxtest::writeFile(path, "old");
+      chmod(path.c_str(), mode_t(c.before));
+    }
+    vxtest::ScopedUmask mask(c.mask);
+    io::AtomicFileOutputStream out(path.c_str(), c.rights);
+    out.write("new", 3);
+    for (const std::string& name : entries(folder.path())) {
+      if (name != "level.lua") {
+        EXPECT_EQ(0600, vxtest::permissionBits(folder / name)) << name;
+      }
+    }
+    out.close();
+    EXPECT_EQ(c.after, vxtest::permissionBits(path));
+    EXPECT_EQ("new", vxtest::readFile(path));
+  }
+  // The per-user streams write owner-only.
+  {
+    vxtest::ScopedUmask mask(0);
+    AppDataOutputStream out("settings.lua");
+    out.write("x", 1);
+  }
+  EXPECT_EQ(0600, vxtest::permissionBits(folder / "settings.lua"));
 }
 
 TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
@@ -225,6 +339,14 @@ TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
       {"parent segment at the end", [] { AppDataOutputStream out("a/.."); },
        "Invalid per-user file name \"a/..\""},
       {"empty name", [] { AppDataOutputStream out(""); }, "Invalid per-user file name \"\""},
+      // The file system would see "settings.lua" alone.
+      {"NUL byte",
+       [] {
+         lang::String name;
+         name.assign("settings.lua\0x", 14);
+         AppDataOutputStream out(name);
+       },
+       "Invalid per-user file name \"settings.lua\""},
       {"folder name", [] { AppDataInputStream in("saves/"); },
        "Invalid per-user file name \"saves/\""},
       {"the root itself", [] { AppDataInputStream in("."); }, "Invalid per-user file name \".\""},

@@ -12,19 +12,40 @@ namespace {
 
 TEST(RootedPath, AcceptsNamesThatStayInsideAndRefusesTheRest) {
   struct Case {
-    const char* name;
+    std::string name;
     bool inside;
   };
   const Case cases[] = {
-      {"", true},       {"a", true},          {"a/b.png", true},
-      {"./a", true},    {"a/../b", true},     {"a/b/../../c", true},
-      {"a/..", true},   {"a\\b", true},       {"..", false},
-      {"../a", false},  {"a/../../b", false}, {"a/b/../../../c", false},
-      {"/a", false},    {"\\a", false},       {"c:a", false},
-      {"a/c:b", false}, {"..\\a", false},     {"a\\..\\..\\b", false},
+      {"", true},
+      {"a", true},
+      {"a/b.png", true},
+      {"./a", true},
+      {"a/../b", true},
+      {"a/b/../../c", true},
+      {"a/..", true},
+      {"a\\b", true},
+      {"..", false},
+      {"../a", false},
+      {"a/../../b", false},
+      {"a/b/../../../c", false},
+      {"/a", false},
+      {"\\a", false},
+      {"c:a", false},
+      {"a/c:b", false},
+      {"..\\a", false},
+      {"a\\..\\..\\b", false},
+      {"./..", false},
+      {"a/./../..", false},
+      {"./../a", false},
+      // The file system ends the name at the NUL, where it climbs out ("data/textures/..").
+      {std::string("..\0x", 4), false},
+      {std::string("a/../..\0/b", 10), false},
+      {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.inside, io::isNameInsideRoot(c.name)) << c.name;
+    lang::String name;
+    name.assign(c.name.data(), int(c.name.size()));
+    EXPECT_EQ(c.inside, io::isNameInsideRoot(name)) << c.name;
   }
 }
 

@@ -369,6 +369,10 @@ TEST_F(AppTest, PathRefusesNamesThatLeaveTheDataFolder) {
         "Invalid file name \"" + std::string(name.second) + "\": it must stay inside \"/res/data\"",
         thrown.message);
   }
+  // Cut at its NUL byte, "../..\0x" would climb out of the default data path.
+  lang::String withNul;
+  withNul.assign("../..\0x", 7);
+  EXPECT_EQ("IOException", vxtest::thrownBy([&] { app.path(withNul); }).kind);
   // One level up from the data path stays inside the default data path.
   EXPECT_EQ(std::string("/res/data/x"), app.path("../x").c_str());
   vxtest::expectFailures({

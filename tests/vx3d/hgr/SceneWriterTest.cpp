@@ -586,4 +586,28 @@ TEST(SceneWriterTest, FailedWriteLeavesTheEarlierFileIntact) {
   EXPECT_EQ(std::filesystem::status(output).permissions(), std::filesystem::perms(0666 & ~mask));
 }
 
+// A scene is an ordinary file: a new one gets the rights the mask gives, a replaced one
+// keeps its own.
+TEST(SceneWriterTest, OutputGetsTheRightsOfAnOrdinaryWrite) {
+  vxtest::TempFolder folder;
+  folder.write("quad.obj", std::string(QUAD_OBJ));
+  const std::string description =
+      folder.write("scene.txt", std::string("material stone plain\nobj quad.obj 0\nmesh m - 0\n"));
+  const std::string command = std::string(VX_SCENEWRITER) + " " + description + " ";
+  const struct {
+    unsigned mask;
+    const char* output;
+    int rights;
+  } cases[] = {{022, "open.hgr", 0644}, {077, "private.hgr", 0600}};
+  for (const auto& c : cases) {
+    vxtest::ScopedUmask mask(c.mask);
+    ASSERT_EQ(0, std::system((command + (folder / c.output)).c_str()));
+    EXPECT_EQ(c.rights, vxtest::permissionBits(folder / c.output)) << c.output;
+  }
+  chmod((folder / "open.hgr").c_str(), 0640);
+  vxtest::ScopedUmask mask(077);
+  ASSERT_EQ(0, std::system((command + (folder / "open.hgr")).c_str()));
+  EXPECT_EQ(0640, vxtest::permissionBits(folder / "open.hgr"));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // Creates or replaces a file below the per-user folder (settings and high scores),
-// atomically (see io::AtomicFileOutputStream).
+// atomically and owner-only (see io::AtomicFileOutputStream).
 
 #include "io/AtomicFileOutputStream.h"
 

@@ -2,7 +2,8 @@
 
 // Creates or replaces a file atomically. The bytes go to a temporary file beside the
 // target, which replaces the target only once everything has reached the disk, so a failed
-// or interrupted write leaves the previous file intact.
+// or interrupted write leaves the previous file intact. Used for the per-user saves, the
+// files the game saves into its data folder and the scene writer's output.
 
 #include <cstdio>
 
@@ -12,8 +13,17 @@ namespace io {
 
 class AtomicFileOutputStream : public OutputStream {
  public:
+  // The rights the finished file has.
+  enum class Rights {
+    // Those of an ordinary write: a new file gets what the process's file mode mask
+    // leaves of 0666, a replaced file keeps its own.
+    USUAL,
+    // Owner-only (0600), whatever the mask and the replaced file had: the player's saves.
+    OWNER_ONLY,
+  };
+
   // Throws io::IOException when the file cannot be created.
-  explicit AtomicFileOutputStream(const lang::String& path);
+  explicit AtomicFileOutputStream(const lang::String& path, Rights rights = Rights::USUAL);
   // Completes the write as close() does, unless an exception is passing through the
   // scope that made the stream: an interrupted write is dropped and the previous file
   // stays. A failure here can only be reported on standard error.
@@ -31,11 +41,12 @@ class AtomicFileOutputStream : public OutputStream {
   // io::IOException (and leaves the previous file intact) when that fails.
   void close();
 
-  // Removes from folder (not its sub-folders) the temporary files of writes that never
-  // completed: a process killed while it wrote leaves one for good. Only files of the
-  // stream's own naming ("<target>.tmp-XXXXXX", six letters or digits), regular, owned by
-  // this user and readable by nobody else are removed; anything else stays. Returns how
-  // many were removed; a folder that cannot be read removes none.
+  // Removes from folder and every folder below it (not through symbolic links) the
+  // temporary files of writes that never completed: a process killed while it wrote
+  // leaves one for good. Only files of the stream's own naming ("<target>:tmp-XXXXXX",
+  // six letters or digits; no name a script saves under holds a ':'), regular, owned by
+  // this user, open to nobody else and not locked by a live writer are removed; anything
+  // else stays. Returns how many were removed; a folder that cannot be read removes none.
   static int removeLeftovers(const lang::String& folder);
 
  private:
@@ -44,6 +55,9 @@ class AtomicFileOutputStream : public OutputStream {
   FILE* m_file;
   lang::String m_path;
   lang::String m_temporaryPath;
+  Rights m_rights;
+  // The rights of a new file under the process's mask (USUAL only).
+  unsigned m_newFileMode;
   int m_uncaughtAtOpen;
 };
 

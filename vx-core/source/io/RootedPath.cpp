@@ -26,8 +26,9 @@ bool isNameInsideRoot(const lang::String& name) {
   while (start <= length) {
     int end = start;
     while (end < length && !isSeparator(text[end])) {
-      // io::PathName reads everything up to a ':' as a drive, which would replace the root.
-      if (text[end] == ':') {
+      // io::PathName reads everything up to a ':' as a drive, which would replace the root;
+      // a NUL byte ends the name early at the file system, naming another file.
+      if (text[end] == ':' || text[end] == '\0') {
         return false;
       }
       ++end;

@@ -8,9 +8,11 @@
 
 namespace io {
 
-// True when the name is relative, holds no ':' (a drive to io::PathName) and never climbs
-// above its start: "a/../b" is accepted, "../b", "a/../../b", "/etc/x" and "c:x" are not. The empty
-// name is accepted (it names the root itself).
+// True when the name is relative, holds no ':' (a drive to io::PathName) and no NUL byte
+// and never climbs above its start: "a/../b" is accepted, "../b", "a/../../b", "/etc/x",
+// "c:x" and "a\0/../.." are not. The empty name is accepted (it names the root itself).
+// io::AtomicFileOutputStream's temporary names hold a ':' for this reason: no file a
+// script names can look like one.
 bool isNameInsideRoot(const lang::String& name);
 
 // The normalised path of name below root. Throws io::IOException

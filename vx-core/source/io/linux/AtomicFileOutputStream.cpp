@@ -2,15 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
 #include "io/IOException.h"
+#include "io/PathName.h"
 #include "io/std/FileStreamSupport.h"
 #include "lang/Format.h"
 
@@ -18,19 +21,26 @@ namespace io {
 
 namespace {
 
-// What the stream puts between its target's name and mkstemp's six letters. A finished
-// save is owner-only too and may have any name ("slot.level1"), so the marker is what
-// tells a temporary file from it.
-const char kTemporaryMarker[] = ".tmp-";
+// What the stream puts between its target's name and its six letters. Every name a script
+// saves under is refused when it holds a ':' (io::isNameInsideRoot), so no finished save
+// can look like a temporary file, whatever its rights.
+const char kTemporaryMarker[] = ":tmp-";
 const size_t kMarkerLength = sizeof kTemporaryMarker - 1;
-// The letters mkstemp puts in place of the pattern's six X's.
+const char kUniqueAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 const size_t kUniqueLetters = 6;
+// Names tried before the stream gives up; a name is taken already only by chance.
+const int kCreateAttempts = 100;
+const mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+const mode_t kPermissionBits = 0777;
+// No path the engine joins is longer than a PathName holds, and every folder on it takes
+// at least two of its bytes: no save lies deeper below a swept folder.
+const int kDeepestSaveFolder = PathName::BUFFER_SIZE / 2;
 
 bool isUniqueLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// "<target>.tmp-XXXXXX" with a target name of at least one character.
+// "<target>:tmp-XXXXXX" with a target name of at least one character.
 bool hasTemporaryName(const char* name) {
   const size_t length = std::strlen(name);
   if (length < 1 + kMarkerLength + kUniqueLetters ||
@@ -46,26 +56,168 @@ bool hasTemporaryName(const char* name) {
   return true;
 }
 
+// The six letters of a temporary name, from the kernel's random source; false (with errno
+// set) when it fails.
+bool drawUniqueLetters(char* letters) {
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != ssize_t(sizeof bits)) {
+    return false;
+  }
+  const size_t alphabet = sizeof kUniqueAlphabet - 1;
+  for (size_t i = 0; i < kUniqueLetters; ++i) {
+    letters[i] = kUniqueAlphabet[bits % alphabet];
+    bits /= alphabet;
+  }
+  letters[kUniqueLetters] = 0;
+  return true;
+}
+
+// Creates the temporary file of path under a new name with the given mode, and locks it:
+// the lock, held until the file has the target's name, is what keeps the sweep of a
+// second running program away from it. Returns the descriptor and the created file's
+// status, or -1 with errno set.
+int createLocked(const lang::String& path, mode_t mode, lang::String* temporaryPath,
+                 struct stat* created) {
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    char letters[kUniqueLetters + 1];
+    if (!drawUniqueLetters(letters)) {
+      return -1;
+    }
+    *temporaryPath = path + kTemporaryMarker + letters;
+    const int descriptor =
+        open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (descriptor < 0 && errno == EEXIST) {
+      continue;
+    }
+    if (descriptor < 0) {
+      return -1;
+    }
+    // Where the file system keeps no locks, the sweep cannot take one either and leaves
+    // the file: a failed lock costs the clean-up, not the save.
+    (void)flock(descriptor, LOCK_EX);
+    if (fstat(descriptor, created) != 0) {
+      const int error = errno;
+      ::unlink(temporaryPath->c_str());
+      ::close(descriptor);
+      errno = error;
+      return -1;
+    }
+    // A sweep that came between the creation and the lock removed the file: another name.
+    if (created->st_nlink > 0) {
+      return descriptor;
+    }
+    ::close(descriptor);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The rights the finished file takes just before it gets the target's name.
+mode_t finalMode(const lang::String& path, AtomicFileOutputStream::Rights rights,
+                 mode_t newFileMode) {
+  if (rights == AtomicFileOutputStream::Rights::OWNER_ONLY) {
+    return kOwnerOnly;
+  }
+  // Writing over a file keeps its rights.
+  struct stat target;
+  if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+    return target.st_mode & kPermissionBits;
+  }
+  return newFileMode;
+}
+
+// The rules of a leftover: a temporary file is created owner-only (or made so at once), so
+// a file others may use is no temporary file of this user's.
+bool isOwnPrivateFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+         (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool isSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary file name of folder when it keeps the rules of a leftover and no
+// writer holds its lock.
+bool removeIfAbandoned(int folder, const char* name) {
+  struct stat named;
+  // Only a regular file is opened: opening a device or a pipe could block or act.
+  if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnPrivateFile(named)) {
+    return false;
+  }
+  const int descriptor =
+      openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  // Once locked, the name is looked at again: a writer that finished in the meantime
+  // gave its file the target's name, and the name may be another file's by now.
+  struct stat opened;
+  struct stat locked;
+  const bool removed = fstat(descriptor, &opened) == 0 && isOwnPrivateFile(opened) &&
+                       flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                       fstatat(folder, name, &locked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       isSameFile(locked, opened) && unlinkat(folder, name, 0) == 0;
+  ::close(descriptor);
+  return removed;
+}
+
+bool isDotEntry(const char* name) {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Sweeps the open folder and the folders below it, down to depth; takes over the
+// descriptor.
+int sweepFolder(int descriptor, int depth) {
+  DIR* dir = fdopendir(descriptor);
+  if (!dir) {
+    ::close(descriptor);
+    return 0;
+  }
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (hasTemporaryName(name)) {
+      removed += removeIfAbandoned(dirfd(dir), name) ? 1 : 0;
+    } else if (depth > 0 && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) &&
+               !isDotEntry(name)) {
+      // A save may go to any folder below. Links are not followed, so the sweep stays
+      // inside and never walks a loop.
+      const int below =
+          openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (below >= 0) {
+        removed += sweepFolder(below, depth - 1);
+      }
+    }
+  }
+  closedir(dir);
+  return removed;
+}
+
 }  // namespace
 
-AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path)
+AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path, Rights rights)
     : m_file(nullptr),
       m_path(path),
-      m_temporaryPath(m_path + kTemporaryMarker + "XXXXXX"),
+      m_rights(rights),
+      m_newFileMode(kOwnerOnly),
       m_uncaughtAtOpen(std::uncaught_exceptions()) {
-  // mkstemp fills in the X's, creates the file with owner-only rights and never reuses
-  // an existing file.
-  lang::Array<char> pattern(m_temporaryPath.length() + 1, 0);
-  m_temporaryPath.get(pattern.data(), pattern.size());
-  const int descriptor = mkstemp(pattern.data());
+  // A usual file is created as an ordinary new file would be, which shows the rights the
+  // process's mask gives; it is made owner-only at once, so that a write killed on the
+  // way leaves a file for nobody else that the sweep recognises.
+  struct stat created;
+  const int descriptor = createLocked(m_path, rights == Rights::OWNER_ONLY ? kOwnerOnly : 0666,
+                                      &m_temporaryPath, &created);
   int error = errno;
   if (descriptor >= 0) {
-    m_temporaryPath = pattern.data();
-    m_file = fdopen(descriptor, "wb");
+    m_newFileMode = created.st_mode & kPermissionBits;
+    if (fchmod(descriptor, kOwnerOnly) == 0) {
+      m_file = fdopen(descriptor, "wb");
+    }
     if (!m_file) {
       error = errno;
+      ::unlink(m_temporaryPath.c_str());
       ::close(descriptor);
-      ::unlink(pattern.data());
     }
   }
   if (!m_file) {
@@ -107,7 +259,7 @@ void AtomicFileOutputStream::close() {
   if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
     error = errno;
   }
-  if (std::fclose(file) != 0 && error == 0) {
+  if (error == 0 && fchmod(fileno(file), finalMode(m_path, m_rights, m_newFileMode)) != 0) {
     error = errno;
   }
   if (error == 0 && std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
@@ -115,37 +267,27 @@ void AtomicFileOutputStream::close() {
   }
   if (error != 0) {
     ::unlink(m_temporaryPath.c_str());
+  }
+  // Closing releases the lock, now that the file has its final name or none. The bytes
+  // reached the disk already, so closing has nothing left to fail on.
+  std::fclose(file);
+  if (error != 0) {
     lang::throwError(
         IOException(lang::Format("Failed to close {0} with errno {1}", m_path, double(error))));
   }
 }
 
 int AtomicFileOutputStream::removeLeftovers(const lang::String& folder) {
-  DIR* dir = folder.length() > 0 ? opendir(folder.c_str()) : nullptr;
-  if (!dir) {
-    return 0;
-  }
-  int removed = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (!hasTemporaryName(entry->d_name)) {
-      continue;
-    }
-    // mkstemp makes the file owner-only: a file others may read is no temporary of ours.
-    struct stat status;
-    if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0 &&
-        unlinkat(dirfd(dir), entry->d_name, 0) == 0) {
-      ++removed;
-    }
-  }
-  closedir(dir);
-  return removed;
+  const int descriptor =
+      folder.length() > 0 ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  return descriptor < 0 ? 0 : sweepFolder(descriptor, kDeepestSaveFolder);
 }
 
 void AtomicFileOutputStream::discard() {
+  // Unlinked while still locked: once the lock goes, the name may become another write's.
+  ::unlink(m_temporaryPath.c_str());
   std::fclose(m_file);
   m_file = nullptr;
-  ::unlink(m_temporaryPath.c_str());
 }
 
 }  // namespace io

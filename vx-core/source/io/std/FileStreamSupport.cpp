@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "io/IOException.h"
 #include "io/PathName.h"
@@ -21,9 +20,11 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-// Checks each segment of a relative name; separators of either kind count.
-bool isSafeRelativeName(const char* name) {
-  const size_t length = std::strlen(name);
+// Checks each segment of a relative name; separators of either kind count. A NUL byte
+// would end the name early at the file system, naming another file.
+bool isSafeRelativeName(const lang::String& text) {
+  const char* name = text.c_str();
+  const size_t length = size_t(text.length());
   if (length == 0 || isSeparator(name[0]) || isSeparator(name[length - 1])) {
     return false;
   }
@@ -31,6 +32,9 @@ bool isSafeRelativeName(const char* name) {
   while (start <= length) {
     size_t end = start;
     while (end < length && !isSeparator(name[end])) {
+      if (name[end] == '\0') {
+        return false;
+      }
       ++end;
     }
     const size_t segment = end - start;
@@ -125,8 +129,10 @@ lang::String perUserPath(const lang::String& root, const lang::String& name) {
     lang::throwError(
         IOException(lang::Format("Per-user folder not set, cannot open \"{0}\"", name)));
   }
-  if (!isSafeRelativeName(name.c_str())) {
-    lang::throwError(IOException(lang::Format("Invalid per-user file name \"{0}\"", name)));
+  if (!isSafeRelativeName(name)) {
+    // The name as far as its first NUL byte, should it hold one.
+    lang::throwError(IOException(
+        lang::Format("Invalid per-user file name \"{0}\"", lang::String(name.c_str()))));
   }
   lang::String folder = PathName(root).toString();
   if (!folder.endsWith("/")) {

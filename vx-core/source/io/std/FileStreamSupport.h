@@ -36,8 +36,8 @@ int readFile(FILE* file, void* buffer, int count, const lang::String& name);
 void writeFile(FILE* file, const void* data, int count, const lang::String& name);
 
 // The path of a per-user file: name below root. A name that is empty, absolute, holds a
-// ".." segment or does not end in a file name is refused, and so is every name while the
-// root is empty, so that nothing is ever read or written outside the per-user folder.
+// ".." segment or a NUL byte or does not end in a file name is refused, and so is every name while
+// the root is empty, so that nothing is ever read or written outside the per-user folder.
 lang::String perUserPath(const lang::String& root, const lang::String& name);
 
 }  // namespace io
