@@ -14,11 +14,13 @@
 #include "hgr/Camera.h"
 #include "hgr/DefaultResourceManager.h"
 #include "hgr/ParticleSystemDescription.h"
+#include "hgr/TimeStep.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "io/RootedPath.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
+#include "lang/Format.h"
 #include "lang/throwError.h"
 #include "math/float4.h"
 #include "math/std/float4x4.h"
@@ -288,16 +290,7 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::update(float dt, const math::float3x4& world) {
-  // Time does not run backwards here: a negative step would make ages negative and
-  // frames fall outside their table, and one that is not a number would leave every
-  // age and accumulator NaN for good. Either is the caller's fault, so it is named
-  // rather than hidden as a pause.
-  if (!(dt >= 0.f && dt <= FLT_MAX)) {
-    lang::throwError(lang::Exception(lang::Format(
-        "Invalid time step {0} for particle system \"{1}\": it must be a finite number of "
-        "seconds, 0 or more",
-        dt, descriptionName())));
-  }
+  checkTimeStep(dt, "particle system", descriptionName());
   const Description& d = *m_description;
   m_age += dt;
   if (m_delay > m_age) {

@@ -19,6 +19,7 @@
 #include "hgr/ResourceManager.h"
 #include "hgr/SceneInputStream.h"
 #include "hgr/SceneOutputStream.h"
+#include "hgr/TimeStep.h"
 #include "hgr/Visual.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/DataCorruptedException.h"
@@ -572,6 +573,9 @@ Camera* Scene::camera() {
 }
 
 void Scene::applyAnimations(float time, float dt) {
+  // Checked before any node moves: the particle systems would refuse the step only after
+  // the animations were applied, leaving the scene half-stepped.
+  checkTimeStep(dt, "scene", name());
   if (m_animations) {
     math::float3x4 transform;
     for (Node* node = this; node; node = node->next(this)) {
