@@ -180,6 +180,78 @@ TEST_F(ParticleSystemTest, LoadFailuresPassToTheCaller) {
   }
 }
 
+// Copies share the description of the system they were made from: a reload that fails
+// (the file, a setting, the check, the texture) leaves it as it was, so every copy still
+// resets and clones on the old settings; a reload that works gives all of them the new.
+TEST_F(ParticleSystemTest, AFailedReloadLeavesTheSharedDescriptionAsItWas) {
+  // Launches one emission a second, up to three.
+  lang::Ptr<ParticleSystem> system =
+      load(steadyText().set("systemmaxemissions", "3").set("textureframes", "4"));
+  const std::string name = system->name().c_str();
+  ParticleSystem::Description* d = system->description();
+  const gr::Texture* texture = d->texture;
+  const gr::Shader* shader = d->shader;
+  const lang::Ptr<ParticleSystem> copies[] = {static_cast<ParticleSystem*>(system->clone()),
+                                              static_cast<ParticleSystem*>(system->clone())};
+  // Each bad file sets other maxima and frames before the setting that fails it, so a
+  // description left half-read shows.
+  const vxtest::ParticleText changed = steadyText()
+                                           .set("systemmaxemissions", "5")
+                                           .set("emissionmaxparticles", "2")
+                                           .set("textureframes", "9");
+  vxtest::makeDirectory(folder / "other");
+  folder.write("other/spark.tga", vxtest::tgaFile(2, 2, 0xFFFFFFFFu));
+  struct Case {
+    const char* label;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a file that is not there", folder / "fx/none.prs"},
+      {"the last setting missing",
+       file(vxtest::ParticleText(changed).remove("shadername"), "fx/unnamed.prs")},
+      {"a setting the check refuses",
+       file(vxtest::ParticleText(changed).set("textureframerate", "100.5"), "fx/fast.prs")},
+      {"a texture that is not there",
+       file(vxtest::ParticleText(changed).set("texturename", "none.tga"), "fx/bare.prs")},
+  };
+  const auto systems = [&] { return std::vector<ParticleSystem*>{system, copies[0], copies[1]}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const vxtest::Thrown thrown = vxtest::thrownBy(
+        [&] { system->load(context.ptr(), c.file.c_str(), manager.ptr(), "", ""); });
+    EXPECT_EQ("IOException", thrown.kind);
+    EXPECT_EQ(name, system->name().c_str());
+    EXPECT_EQ(3, d->systemMaxEmissions);
+    EXPECT_EQ(8, d->emissionMaxParticles);
+    EXPECT_EQ(4, d->textureFrames);
+    EXPECT_EQ(0.f, d->textureFrameRate);
+    EXPECT_STREQ("spark.tga", d->textureName.c_str());
+    EXPECT_EQ(texture, d->texture.ptr());
+    EXPECT_EQ(shader, d->shader.ptr());
+    for (ParticleSystem* s : systems()) {
+      EXPECT_EQ(d, s->description());
+      EXPECT_EQ("none", vxtest::thrownBy([&] { s->reset(); }).kind);
+      lang::Ptr<ParticleSystem> copy;
+      EXPECT_EQ("none",
+                vxtest::thrownBy([&] { copy = static_cast<ParticleSystem*>(s->clone()); }).kind);
+      ASSERT_TRUE(copy);
+      run(*copy, 5, 1.f);
+      EXPECT_EQ(3, copy->emissions().size());
+    }
+    EXPECT_EQ(8, d->frameTable.size());
+  }
+
+  const std::string good = file(changed, "other/good.prs");
+  system->load(context.ptr(), good.c_str(), manager.ptr(), "", "");
+  EXPECT_STREQ(good.c_str(), system->name().c_str());
+  EXPECT_EQ(18, d->frameTable.size());
+  for (ParticleSystem* s : systems()) {
+    s->reset();
+    run(*s, 6, 1.f);
+    EXPECT_EQ(5, s->emissions().size());
+  }
+}
+
 TEST_F(ParticleSystemTest, ASystemBuiltFromADescriptionIsChecked) {
   lang::Ptr<ParticleSystem::Description> d = new ParticleSystem::Description;
   const vxtest::Thrown thrown = vxtest::thrownBy([&] { ParticleSystem system(d); });
@@ -188,6 +260,9 @@ TEST_F(ParticleSystemTest, ASystemBuiltFromADescriptionIsChecked) {
       "Invalid value in \"particle system description\": SystemMaxEmissions=0 (out-of-range, "
       "max is 10922)",
       thrown.message);
+  const vxtest::Thrown none = vxtest::thrownBy([] { ParticleSystem system(nullptr); });
+  EXPECT_EQ("Exception", none.kind);
+  EXPECT_EQ("Cannot make a particle system without a description", none.message);
 
   // A valid one made in code runs; its frame count of 1 leaves nothing to divide by 0.
   const lang::Ptr<ParticleSystem> loaded = load(steadyText());

@@ -728,6 +728,11 @@ TEST(SceneTest, MergeMovesChildrenInReverseAndSharesAnimations) {
   EXPECT_EQ(a->transformAnimations(), set.ptr());
   a->merge(a);
   EXPECT_EQ(childNames(a), (std::vector<std::string>{"b1", "b2", "a1"}));
+  a->setName("a");
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { a->merge(nullptr); });
+  EXPECT_EQ(thrown.kind, "Exception");
+  EXPECT_EQ(thrown.message, "Cannot merge a null scene into scene \"a\"");
+  EXPECT_EQ(childNames(a), (std::vector<std::string>{"b1", "b2", "a1"}));
 }
 
 TEST(SceneTest, RemoveLightsAndCamerasKeepsThoseWithChildren) {

@@ -28,6 +28,7 @@
 #include "io/PropertyParser.h"
 #include "io/RootedPath.h"
 #include "lang/Debug.h"
+#include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
@@ -595,6 +596,10 @@ void Scene::applyAnimations(float time, float dt) {
 }
 
 void Scene::merge(Scene* other) {
+  if (!other) {
+    lang::throwError(
+        lang::Exception(lang::Format("Cannot merge a null scene into scene \"{0}\"", name())));
+  }
   if (other == this) {
     return;
   }
