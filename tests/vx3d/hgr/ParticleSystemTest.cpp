@@ -473,6 +473,62 @@ TEST_F(ParticleSystemTest, SixteenFramesLoopAtTenFramesASecond) {
   EXPECT_EQ(0, onlyParticle(*still).frame);
 }
 
+// A copy resets the shared description from 16 frames to 4: the system keeps choosing
+// among its own 16 for every kind of animation, at birth and later, until its own reset
+// takes the 4.
+TEST_F(ParticleSystemTest, AFrameCountChangedInTheSharedDescriptionWaitsForTheSystemsReset) {
+  struct Case {
+    const char* animation;
+    const char* frameRate;
+  };
+  const Case cases[] = {
+      {"LOOP", "10"},
+      {"LIFE", "100"},
+      {"RANDOM", "100"},
+      // Chosen at birth only.
+      {"RANDOM", "0"},
+  };
+  const auto frames = [](const ParticleSystem& system) {
+    std::vector<int> result;
+    for (const ParticleSystem::Emission& emission : system.emissions()) {
+      for (const Particle& p : emission.particles) {
+        result.push_back(p.frame);
+      }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.animation) + " at " + c.frameRate);
+    // One emission from the first step, twenty particles a second, each living two
+    // seconds.
+    lang::Ptr<ParticleSystem> system = load(steadyText()
+                                                .set("systemrate", "CONSTANT 10")
+                                                .set("emissionrate", "CONSTANT 20")
+                                                .set("emissionmaxparticles", "64")
+                                                .set("particlelifetime", "CONSTANT 2")
+                                                .set("textureframes", "16")
+                                                .set("textureanimation", c.animation)
+                                                .set("textureframerate", c.frameRate));
+    lang::Ptr<ParticleSystem> copy = static_cast<ParticleSystem*>(system->clone());
+    system->description()->textureFrames = 4;
+    copy->reset();
+    run(*system, 20, 0.1f);
+    std::vector<int> shown = frames(*system);
+    ASSERT_GT(shown.size(), 30u);
+    EXPECT_GE(shown.front(), 0);
+    EXPECT_GE(shown.back(), 4);
+    EXPECT_LT(shown.back(), 16);
+
+    system->reset();
+    run(*system, 20, 0.1f);
+    shown = frames(*system);
+    ASSERT_GT(shown.size(), 30u);
+    EXPECT_GE(shown.front(), 0);
+    EXPECT_LT(shown.back(), 4);
+  }
+}
+
 TEST_F(ParticleSystemTest, LifeAnimationShowsTheFrameOfTheAgeAndStaysForEndlessParticles) {
   // One particle of the given lifetime, with 4 frames animated over its life.
   auto lifeAnimated = [&](const char* lifetime) {
@@ -702,8 +758,9 @@ class ParticleQuadTest : public ParticleSystemTest {
   }
 
   // Raises the maxima of the shared description of a system of one emission of one
-  // particle after its first draw: the system keeps to its own until reset, then its
-  // lists and the primitive it draws with hold the new ones. Maxima the description's
+  // particle after its first draw, both and then the particles of an emission alone: the
+  // system keeps to its own until reset, then its lists and the primitive it draws with
+  // hold the new ones. Maxima the description's
   // check refuses are refused by reset, which then changes nothing.
   void expectMaximaTakenAtReset(size_t verticesPerParticle) {
     const std::string path = folder / "fx/effect.prs";
@@ -727,6 +784,13 @@ class ParticleQuadTest : public ParticleSystemTest {
     EXPECT_EQ(32, system->particles());
     EXPECT_EQ(32 * verticesPerParticle, drawnVertices());
 
+    // The particles of an emission alone raised: ten a second fill each of the four.
+    d->emissionMaxParticles = 10;
+    system->reset();
+    draw(*system, 1.f);
+    EXPECT_EQ(40, system->particles());
+    EXPECT_EQ(40 * verticesPerParticle, drawnVertices());
+
     // Four emissions of 2,731 particles: one more than a system may hold.
     d->emissionMaxParticles = 2731;
     const vxtest::Thrown thrown = vxtest::thrownBy([&] { system->reset(); });
@@ -735,8 +799,8 @@ class ParticleQuadTest : public ParticleSystemTest {
                   "\": SystemMaxEmissions x MaxParticles=10924 (out-of-range, max is 10922)",
               thrown.message);
     draw(*system, 1.f);
-    EXPECT_EQ(32, system->particles());
-    EXPECT_EQ(32 * verticesPerParticle, drawnVertices());
+    EXPECT_EQ(40, system->particles());
+    EXPECT_EQ(40 * verticesPerParticle, drawnVertices());
     // The last combination a system may hold.
     d->systemMaxEmissions = 2;
     d->emissionMaxParticles = 5461;
