@@ -248,16 +248,21 @@ TEST(LightSorterTest, ALightAtAPositionThatIsNotANumberSortsLast) {
   EXPECT_EQ(lost.ptr(), order[2]);
 }
 
-TEST(LightSorterTest, ANullLightIsRefused) {
+TEST(LightSorterTest, ANullLightOrRootIsRefusedAndChangesNothing) {
   hgr::LightSorter sorter;
+  lang::Ptr<hgr::Light> kept = lightAt(1, 0, 0);
+  sorter.addLight(kept);
   const vxtest::FailureCase cases[] = {
       {"from the tree", [&] { sorter.addLight(nullptr); }, "Exception",
        "Cannot add a null light to a light sorter"},
       {"at a position", [&] { sorter.addLight(nullptr, math::float3(0, 0, 0)); }, "Exception",
        "Cannot add a null light to a light sorter"},
+      {"a null root to collect from", [&] { sorter.collectLights(nullptr); }, "Exception",
+       "Cannot collect lights from a null node into a light sorter"},
   };
   vxtest::expectFailures(cases);
-  EXPECT_EQ(0, sorter.size());
+  ASSERT_EQ(1, sorter.size());
+  EXPECT_EQ(kept.ptr(), sorter.lightData(0).light.ptr());
 }
 
 TEST(LightSorterTest, CollectsFromASubtreeAtWorldPositionsAlongAVeryDeepChain) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -545,6 +546,61 @@ TEST(NodeTest, TheTransformWalkGivesEveryNodeItsWorldTransformInPreOrder) {
   });
   EXPECT_EQ(200001, visited);
   EXPECT_EQ(math::float3(200000, 0, 0), end);
+}
+
+// Turned parents, where the order of each product shows, and a sibling after a subtree
+// three levels deep, which the walk reaches by going back up more than one level:
+// r ( a ( b ( d ) ) c ).
+TEST(NodeTest, TheTransformWalkTurnsChildrenByTheirParentsAndClimbsBackFromDeepSubtrees) {
+  const auto turned = [](const math::float3& axis, const math::float3& position) {
+    math::float3x4 tm(1.f);
+    tm.setRotation(axis, 1.5707964f);
+    tm.setTranslation(position);
+    return tm;
+  };
+  lang::Ptr<hgr::Node> r = named("r");
+  // A quarter turn about Z: X becomes Y, Y becomes -X.
+  r->setTransform(turned(math::float3(0, 0, 1), math::float3(10, 0, 0)));
+  lang::Ptr<hgr::Node> c = named("c");
+  c->setPosition(math::float3(0, 3, 0));
+  c->linkTo(r);
+  lang::Ptr<hgr::Node> a = named("a");
+  // A quarter turn about X: Y becomes Z, Z becomes -Y.
+  a->setTransform(turned(math::float3(1, 0, 0), math::float3(1, 0, 0)));
+  a->linkTo(r);
+  lang::Ptr<hgr::Node> b = named("b");
+  b->setPosition(math::float3(0, 1, 0));
+  b->linkTo(a);
+  lang::Ptr<hgr::Node> d = named("d");
+  d->setPosition(math::float3(0, 0, 2));
+  d->linkTo(b);
+
+  struct Expected {
+    const char* name;
+    math::float3 position;
+    // Where the node's own Z axis points in the world.
+    math::float3 zAxis;
+  };
+  // From a down, turned about X and then about Z, Z points along world X.
+  const Expected expected[] = {
+      {"r", {10, 0, 0}, {0, 0, 1}}, {"a", {10, 1, 0}, {1, 0, 0}}, {"b", {10, 1, 1}, {1, 0, 0}},
+      {"d", {12, 1, 1}, {1, 0, 0}}, {"c", {7, 0, 0}, {0, 0, 1}},
+  };
+  const Expected* next = expected;
+  r->walkTransforms(math::float3x4(1.f), [&](hgr::Node* node, const math::float3x4& world) {
+    ASSERT_LT(next, std::end(expected));
+    SCOPED_TRACE(next->name);
+    EXPECT_STREQ(next->name, node->name().c_str());
+    expectNear(next->position, world.translation(), 1e-5f);
+    expectNear(next->zAxis, world.getColumn(2), 1e-5f);
+    // The walk agrees with the climb to the root.
+    const math::float3x4 climbed = node->worldTransform();
+    for (int column = 0; column < 4; ++column) {
+      expectNear(climbed.getColumn(column), world.getColumn(column), 1e-5f);
+    }
+    ++next;
+  });
+  EXPECT_EQ(std::end(expected), next);
 }
 
 }  // namespace

@@ -180,6 +180,78 @@ TEST_F(ParticleSystemTest, LoadFailuresPassToTheCaller) {
   }
 }
 
+// Copies share the description of the system they were made from: a reload that fails
+// (the file, a setting, the check, the texture) leaves it as it was, so every copy still
+// resets and clones on the old settings; a reload that works gives all of them the new.
+TEST_F(ParticleSystemTest, AFailedReloadLeavesTheSharedDescriptionAsItWas) {
+  // Launches one emission a second, up to three.
+  lang::Ptr<ParticleSystem> system =
+      load(steadyText().set("systemmaxemissions", "3").set("textureframes", "4"));
+  const std::string name = system->name().c_str();
+  ParticleSystem::Description* d = system->description();
+  const gr::Texture* texture = d->texture;
+  const gr::Shader* shader = d->shader;
+  const lang::Ptr<ParticleSystem> copies[] = {static_cast<ParticleSystem*>(system->clone()),
+                                              static_cast<ParticleSystem*>(system->clone())};
+  // Each bad file sets other maxima and frames before the setting that fails it, so a
+  // description left half-read shows.
+  const vxtest::ParticleText changed = steadyText()
+                                           .set("systemmaxemissions", "5")
+                                           .set("emissionmaxparticles", "2")
+                                           .set("textureframes", "9");
+  vxtest::makeDirectory(folder / "other");
+  folder.write("other/spark.tga", vxtest::tgaFile(2, 2, 0xFFFFFFFFu));
+  struct Case {
+    const char* label;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a file that is not there", folder / "fx/none.prs"},
+      {"the last setting missing",
+       file(vxtest::ParticleText(changed).remove("shadername"), "fx/unnamed.prs")},
+      {"a setting the check refuses",
+       file(vxtest::ParticleText(changed).set("textureframerate", "100.5"), "fx/fast.prs")},
+      {"a texture that is not there",
+       file(vxtest::ParticleText(changed).set("texturename", "none.tga"), "fx/bare.prs")},
+  };
+  const auto systems = [&] { return std::vector<ParticleSystem*>{system, copies[0], copies[1]}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const vxtest::Thrown thrown = vxtest::thrownBy(
+        [&] { system->load(context.ptr(), c.file.c_str(), manager.ptr(), "", ""); });
+    EXPECT_EQ("IOException", thrown.kind);
+    EXPECT_EQ(name, system->name().c_str());
+    EXPECT_EQ(3, d->systemMaxEmissions);
+    EXPECT_EQ(8, d->emissionMaxParticles);
+    EXPECT_EQ(4, d->textureFrames);
+    EXPECT_EQ(0.f, d->textureFrameRate);
+    EXPECT_STREQ("spark.tga", d->textureName.c_str());
+    EXPECT_EQ(texture, d->texture.ptr());
+    EXPECT_EQ(shader, d->shader.ptr());
+    for (ParticleSystem* s : systems()) {
+      EXPECT_EQ(d, s->description());
+      EXPECT_EQ("none", vxtest::thrownBy([&] { s->reset(); }).kind);
+      lang::Ptr<ParticleSystem> copy;
+      EXPECT_EQ("none",
+                vxtest::thrownBy([&] { copy = static_cast<ParticleSystem*>(s->clone()); }).kind);
+      ASSERT_TRUE(copy);
+      run(*copy, 5, 1.f);
+      EXPECT_EQ(3, copy->emissions().size());
+    }
+    EXPECT_EQ(8, d->frameTable.size());
+  }
+
+  const std::string good = file(changed, "other/good.prs");
+  system->load(context.ptr(), good.c_str(), manager.ptr(), "", "");
+  EXPECT_STREQ(good.c_str(), system->name().c_str());
+  EXPECT_EQ(18, d->frameTable.size());
+  for (ParticleSystem* s : systems()) {
+    s->reset();
+    run(*s, 6, 1.f);
+    EXPECT_EQ(5, s->emissions().size());
+  }
+}
+
 TEST_F(ParticleSystemTest, ASystemBuiltFromADescriptionIsChecked) {
   lang::Ptr<ParticleSystem::Description> d = new ParticleSystem::Description;
   const vxtest::Thrown thrown = vxtest::thrownBy([&] { ParticleSystem system(d); });
@@ -188,6 +260,9 @@ TEST_F(ParticleSystemTest, ASystemBuiltFromADescriptionIsChecked) {
       "Invalid value in \"particle system description\": SystemMaxEmissions=0 (out-of-range, "
       "max is 10922)",
       thrown.message);
+  const vxtest::Thrown none = vxtest::thrownBy([] { ParticleSystem system(nullptr); });
+  EXPECT_EQ("Exception", none.kind);
+  EXPECT_EQ("Cannot make a particle system without a description", none.message);
 
   // A valid one made in code runs; its frame count of 1 leaves nothing to divide by 0.
   const lang::Ptr<ParticleSystem> loaded = load(steadyText());
@@ -396,6 +471,62 @@ TEST_F(ParticleSystemTest, SixteenFramesLoopAtTenFramesASecond) {
       load(vxtest::ParticleText(tenASecond).set("textureframerate", "0"));
   run(*still, 30, 0.1f);
   EXPECT_EQ(0, onlyParticle(*still).frame);
+}
+
+// A copy resets the shared description from 16 frames to 4: the system keeps choosing
+// among its own 16 for every kind of animation, at birth and later, until its own reset
+// takes the 4.
+TEST_F(ParticleSystemTest, AFrameCountChangedInTheSharedDescriptionWaitsForTheSystemsReset) {
+  struct Case {
+    const char* animation;
+    const char* frameRate;
+  };
+  const Case cases[] = {
+      {"LOOP", "10"},
+      {"LIFE", "100"},
+      {"RANDOM", "100"},
+      // Chosen at birth only.
+      {"RANDOM", "0"},
+  };
+  const auto frames = [](const ParticleSystem& system) {
+    std::vector<int> result;
+    for (const ParticleSystem::Emission& emission : system.emissions()) {
+      for (const Particle& p : emission.particles) {
+        result.push_back(p.frame);
+      }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.animation) + " at " + c.frameRate);
+    // One emission from the first step, twenty particles a second, each living two
+    // seconds.
+    lang::Ptr<ParticleSystem> system = load(steadyText()
+                                                .set("systemrate", "CONSTANT 10")
+                                                .set("emissionrate", "CONSTANT 20")
+                                                .set("emissionmaxparticles", "64")
+                                                .set("particlelifetime", "CONSTANT 2")
+                                                .set("textureframes", "16")
+                                                .set("textureanimation", c.animation)
+                                                .set("textureframerate", c.frameRate));
+    lang::Ptr<ParticleSystem> copy = static_cast<ParticleSystem*>(system->clone());
+    system->description()->textureFrames = 4;
+    copy->reset();
+    run(*system, 20, 0.1f);
+    std::vector<int> shown = frames(*system);
+    ASSERT_GT(shown.size(), 30u);
+    EXPECT_GE(shown.front(), 0);
+    EXPECT_GE(shown.back(), 4);
+    EXPECT_LT(shown.back(), 16);
+
+    system->reset();
+    run(*system, 20, 0.1f);
+    shown = frames(*system);
+    ASSERT_GT(shown.size(), 30u);
+    EXPECT_GE(shown.front(), 0);
+    EXPECT_LT(shown.back(), 4);
+  }
 }
 
 TEST_F(ParticleSystemTest, LifeAnimationShowsTheFrameOfTheAgeAndStaysForEndlessParticles) {
@@ -627,8 +758,9 @@ class ParticleQuadTest : public ParticleSystemTest {
   }
 
   // Raises the maxima of the shared description of a system of one emission of one
-  // particle after its first draw: the system keeps to its own until reset, then its
-  // lists and the primitive it draws with hold the new ones. Maxima the description's
+  // particle after its first draw, both and then the particles of an emission alone: the
+  // system keeps to its own until reset, then its lists and the primitive it draws with
+  // hold the new ones. Maxima the description's
   // check refuses are refused by reset, which then changes nothing.
   void expectMaximaTakenAtReset(size_t verticesPerParticle) {
     const std::string path = folder / "fx/effect.prs";
@@ -652,6 +784,13 @@ class ParticleQuadTest : public ParticleSystemTest {
     EXPECT_EQ(32, system->particles());
     EXPECT_EQ(32 * verticesPerParticle, drawnVertices());
 
+    // The particles of an emission alone raised: ten a second fill each of the four.
+    d->emissionMaxParticles = 10;
+    system->reset();
+    draw(*system, 1.f);
+    EXPECT_EQ(40, system->particles());
+    EXPECT_EQ(40 * verticesPerParticle, drawnVertices());
+
     // Four emissions of 2,731 particles: one more than a system may hold.
     d->emissionMaxParticles = 2731;
     const vxtest::Thrown thrown = vxtest::thrownBy([&] { system->reset(); });
@@ -660,8 +799,8 @@ class ParticleQuadTest : public ParticleSystemTest {
                   "\": SystemMaxEmissions x MaxParticles=10924 (out-of-range, max is 10922)",
               thrown.message);
     draw(*system, 1.f);
-    EXPECT_EQ(32, system->particles());
-    EXPECT_EQ(32 * verticesPerParticle, drawnVertices());
+    EXPECT_EQ(40, system->particles());
+    EXPECT_EQ(40 * verticesPerParticle, drawnVertices());
     // The last combination a system may hold.
     d->systemMaxEmissions = 2;
     d->emissionMaxParticles = 5461;

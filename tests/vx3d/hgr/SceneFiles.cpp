@@ -1,5 +1,10 @@
 #include "SceneFiles.h"
 
+#include "gr/Primitive.h"
+#include "gr/Shader.h"
+#include "hgr/SceneOutputStream.h"
+#include "io/ByteArrayOutputStream.h"
+#include "lang/Array.h"
 #include "support/TgaFile.h"
 
 namespace vxtest {
@@ -58,6 +63,65 @@ scenewriter::Node* findNode(scenewriter::Scene& scene, const std::string& name) 
     }
   }
   return nullptr;
+}
+
+scenewriter::Bytes outputStreamFile(gr::Context::PlatformType platform, hgr::Mesh* mesh,
+                                    hgr::Camera* camera) {
+  lang::Array<gr::Shader*> shaders;
+  lang::Array<gr::Primitive*> primitives;
+  for (int i = 0; i < mesh->primitives(); ++i) {
+    gr::Primitive* primitive = mesh->getPrimitive(i);
+    primitives.add(primitive);
+    if (shaders.indexOf(primitive->shader()) < 0) {
+      shaders.add(primitive->shader());
+    }
+  }
+  lang::Array<hgr::Node*> nodes;
+  nodes.add(mesh);
+  nodes.add(camera);
+
+  lang::Array<unsigned char> bytes;
+  {
+    io::ByteArrayOutputStream target(&bytes);
+    hgr::SceneOutputStream out(&target, 0, platform, 0);
+    // Fog: none, from 0 to 1000, white.
+    out.writeByte(0);
+    out.writeFloat(0.f);
+    out.writeFloat(1000.f);
+    out.writeFloat3(math::float3(1, 1, 1));
+    int id = 0x12345600;
+    out.writeInt(id++);
+    out.writeInt(0);  // textures
+    out.writeInt(shaders.size());
+    for (gr::Shader* shader : shaders) {
+      out.writeUTF(shader->name());
+      out.writeUTF(shader->name());
+      out.writeInt(0);  // flags
+      // No texture, vector or float parameters.
+      out.writeByte(0);
+      out.writeByte(0);
+      out.writeByte(0);
+    }
+    out.writeInt(id++);
+    out.writeInt(primitives.size());
+    for (gr::Primitive* primitive : primitives) {
+      out.writePrimitive(primitive, shaders);
+    }
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writeMesh(mesh, primitives, nodes);
+    out.writeInt(id++);
+    out.writeInt(1);
+    out.writeCamera(camera, nodes);
+    // Lights, dummies, line sets, plain nodes and animations: none.
+    for (int section = 4; section < 9; ++section) {
+      out.writeInt(id++);
+      out.writeInt(0);
+    }
+    out.writeInt(id++);
+    out.writeUserPropertySet(nullptr);
+  }
+  return scenewriter::Bytes(bytes.data(), bytes.data() + bytes.size());
 }
 
 SceneFiles::SceneFiles(gr::Context::PlatformType platform)

@@ -546,50 +546,8 @@ TEST(SceneStreamTest, FileWrittenWithTheOutputStreamLoads) {
   camera->setFront(0.5f);
   camera->linkTo(mesh);
 
-  lang::Array<gr::Shader*> shaders;
-  shaders.add(shader);
-  lang::Array<gr::Primitive*> primitives;
-  primitives.add(triangle);
-  lang::Array<hgr::Node*> nodes;
-  nodes.add(mesh);
-  nodes.add(camera);
-
-  lang::Array<unsigned char> bytes;
-  {
-    io::ByteArrayOutputStream target(&bytes);
-    hgr::SceneOutputStream out(&target, 0, gr::Context::PLATFORM_GL2, 0);
-    out.writeByte(0);
-    out.writeFloat(0.f);
-    out.writeFloat(1000.f);
-    out.writeFloat3(math::float3(1, 1, 1));
-    int id = 0x12345600;
-    out.writeInt(id++);
-    out.writeInt(0);  // textures
-    out.writeInt(1);  // materials
-    out.writeUTF("plain");
-    out.writeUTF("plain");
-    out.writeInt(0);
-    out.writeByte(0);
-    out.writeByte(0);
-    out.writeByte(0);
-    out.writeInt(id++);
-    out.writeInt(1);
-    out.writePrimitive(triangle, shaders);
-    out.writeInt(id++);
-    out.writeInt(1);
-    out.writeMesh(mesh, primitives, nodes);
-    out.writeInt(id++);
-    out.writeInt(1);
-    out.writeCamera(camera, nodes);
-    for (int section = 4; section < 9; ++section) {
-      out.writeInt(id++);
-      out.writeInt(0);
-    }
-    out.writeInt(id++);
-    out.writeUserPropertySet(nullptr);
-  }
   const std::string path =
-      files.write(scenewriter::Bytes(bytes.data(), bytes.data() + bytes.size()));
+      files.write(vxtest::outputStreamFile(gr::Context::PLATFORM_GL2, mesh, camera));
   lang::Ptr<hgr::Scene> scene = files.loadFile(path);
   hgr::Mesh* loaded = static_cast<hgr::Mesh*>(scene->getNodeByName("mesh"));
   math::float4 corners[3];

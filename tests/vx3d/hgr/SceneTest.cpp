@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -548,6 +549,91 @@ TEST(SceneTest, ParticlePropertyAttachesASystemThatAnimationsUpdate) {
   EXPECT_GT(sparks->particles(), 0);
 }
 
+// The local transform of every node in pre-order, twelve floats each.
+std::vector<float> transforms(const hgr::Node* root) {
+  std::vector<float> values;
+  for (const hgr::Node* node = root; node; node = node->next(root)) {
+    const float* m = &node->transform().m[0][0];
+    values.insert(values.end(), m, m + 12);
+  }
+  return values;
+}
+
+// What a step changes in a particle system: its clocks, and every emission's and
+// particle's age, accumulator or position.
+std::vector<float> simulation(const hgr::ParticleSystem& system) {
+  std::vector<float> values = {system.age(), system.accumulator(), system.timeSinceRender()};
+  for (const hgr::ParticleSystem::Emission& emission : system.emissions()) {
+    values.insert(values.end(), {emission.age, emission.accumulator});
+    for (const hgr::ParticleSystem::Particle& p : emission.particles) {
+      values.insert(values.end(), {p.age, p.position.x, p.position.y, p.position.z});
+    }
+  }
+  return values;
+}
+
+// A step the particle systems would refuse is refused by the scene before any node
+// moves, so the animated nodes and the systems are left exactly as they were; 0 is the
+// last step taken.
+TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
+  vxtest::SceneFiles files;
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", vxtest::ParticleText()
+                                       .set("particlestartvelocity", "POINT 1 0 0")
+                                       .set("shadername", "plain")
+                                       .text());
+  scenewriter::Scene s = sampleScene();
+  scenewriter::Animation a;
+  a.node = "pivot";
+  a.positionRate = 1;
+  a.positions = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
+  s.animations.push_back(a);
+  s.properties.push_back({"pivot", "particle = sparks"});
+  const std::string path = files.write(s);
+
+  struct Case {
+    const char* label;
+    float dt;
+    // What the refusal names the step as; empty when the step is taken.
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"the smallest negative step", -std::numeric_limits<float>::denorm_min(), "-1.4013e-45"},
+      {"a second back", -1.f, "-1"},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), "nan"},
+      {"endless", std::numeric_limits<float>::infinity(), "inf"},
+      {"endlessly back", -std::numeric_limits<float>::infinity(), "-inf"},
+      {"zero", 0.f, ""},
+      {"half a second", 0.5f, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lang::Ptr<hgr::Scene> scene = files.loadFile(path);
+    hgr::Node* pivot = scene->getNodeByName("pivot");
+    ASSERT_TRUE(pivot->firstChild());
+    ASSERT_EQ(pivot->firstChild()->classId(), hgr::Node::NODE_PARTICLESYSTEM);
+    const hgr::ParticleSystem& sparks = *static_cast<hgr::ParticleSystem*>(pivot->firstChild());
+    scene->applyAnimations(0.5f, 1.f);
+    scene->applyAnimations(1.f, 1.f);
+    ASSERT_GT(sparks.particles(), 0);
+    const std::vector<float> nodes = transforms(scene);
+    const std::vector<float> before = simulation(sparks);
+
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { scene->applyAnimations(2.f, c.dt); });
+    if (*c.refused == 0) {
+      EXPECT_EQ(thrown.kind, "none");
+      EXPECT_NEAR(pivot->transform().translation().x, 20.f, 1e-3f);
+      EXPECT_EQ(sparks.age(), before[0] + c.dt);
+      continue;
+    }
+    EXPECT_EQ(thrown.kind, "Exception");
+    EXPECT_EQ(thrown.message, std::string("Invalid time step ") + c.refused + " for scene \"" +
+                                  path + "\": it must be a finite number of seconds, 0 or more");
+    EXPECT_EQ(transforms(scene), nodes);
+    EXPECT_EQ(simulation(sparks), before);
+  }
+}
+
 // Texture, shader and particle names of a file stay inside the folders they are named
 // in. The scene lies in "inner" and each refused name reaches a file that exists outside
 // it, so only the check can refuse it.
@@ -641,6 +727,11 @@ TEST(SceneTest, MergeMovesChildrenInReverseAndSharesAnimations) {
   EXPECT_EQ(b->firstChild(), nullptr);
   EXPECT_EQ(a->transformAnimations(), set.ptr());
   a->merge(a);
+  EXPECT_EQ(childNames(a), (std::vector<std::string>{"b1", "b2", "a1"}));
+  a->setName("a");
+  const vxtest::Thrown thrown = vxtest::thrownBy([&] { a->merge(nullptr); });
+  EXPECT_EQ(thrown.kind, "Exception");
+  EXPECT_EQ(thrown.message, "Cannot merge a null scene into scene \"a\"");
   EXPECT_EQ(childNames(a), (std::vector<std::string>{"b1", "b2", "a1"}));
 }
 

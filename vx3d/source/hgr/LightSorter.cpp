@@ -61,6 +61,11 @@ void LightSorter::removeLights() {
 }
 
 void LightSorter::collectLights(Node* root) {
+  // Refused before the data is emptied, so that a refused call changes nothing.
+  if (!root) {
+    lang::throwError(lang::Exception(
+        lang::Format("Cannot collect lights from a null node into a light sorter")));
+  }
   m_lightData.clear();
   const math::float3x4 base =
       root->parent() ? root->parent()->worldTransform() : math::float3x4(1.f);

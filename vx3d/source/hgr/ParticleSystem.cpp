@@ -14,11 +14,13 @@
 #include "hgr/Camera.h"
 #include "hgr/DefaultResourceManager.h"
 #include "hgr/ParticleSystemDescription.h"
+#include "hgr/TimeStep.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "io/RootedPath.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
+#include "lang/Format.h"
 #include "lang/throwError.h"
 #include "math/float4.h"
 #include "math/std/float4x4.h"
@@ -178,6 +180,10 @@ ParticleSystem::ParticleSystem(Description* description)
       m_delay(0),
       m_parentVelocity(0, 0, 0),
       m_userNormalBasis(1.f) {
+  if (!description) {
+    lang::throwError(
+        lang::Exception(lang::Format("Cannot make a particle system without a description")));
+  }
   setClassId(NODE_PARTICLESYSTEM);
   // Checks the description first: it guards what the simulation divides by and how
   // much it may allocate.
@@ -190,23 +196,27 @@ ParticleSystem::~ParticleSystem() = default;
 void ParticleSystem::load(gr::Context* context, const lang::String& filename,
                           ResourceManager* manager, const lang::String& textureFolder,
                           const lang::String& shaderFolder) {
-  setName(filename);
   // Folders are used whole: io::PathName refuses one it cannot hold.
   const lang::String textures = folderOf(textureFolder, filename);
   const lang::String shaders = folderOf(shaderFolder, filename);
-  Description& d = *m_description;
+  // Copies of this system share its description: a file that cannot be read or checked,
+  // or whose texture or shader cannot be had, must leave it as it was for them. The new
+  // one is made apart and taken over only once it is whole.
+  Description loaded;
   {
     io::FileInputStream in(filename);
-    d.read(in);
+    loaded.read(in);
   }
-  d.check(filename);
+  loaded.check(filename);
   if (manager == nullptr) {
     manager = DefaultResourceManager::get(context);
   }
   // The names come from the file: they must stay inside their folders.
-  d.texture = manager->getTexture(io::pathUnderRoot(textures, d.textureName));
-  d.shader = manager->getShader(io::pathUnderRoot(shaders, d.shaderName), 0);
-  d.shader->setTexture("BASEMAP", d.texture);
+  loaded.texture = manager->getTexture(io::pathUnderRoot(textures, loaded.textureName));
+  loaded.shader = manager->getShader(io::pathUnderRoot(shaders, loaded.shaderName), 0);
+  loaded.shader->setTexture("BASEMAP", loaded.texture);
+  setName(filename);
+  *m_description = loaded;
   refreshCachedValues();
   restart();
 }
@@ -288,16 +298,7 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::update(float dt, const math::float3x4& world) {
-  // Time does not run backwards here: a negative step would make ages negative and
-  // frames fall outside their table, and one that is not a number would leave every
-  // age and accumulator NaN for good. Either is the caller's fault, so it is named
-  // rather than hidden as a pause.
-  if (!(dt >= 0.f && dt <= FLT_MAX)) {
-    lang::throwError(lang::Exception(lang::Format(
-        "Invalid time step {0} for particle system \"{1}\": it must be a finite number of "
-        "seconds, 0 or more",
-        dt, descriptionName())));
-  }
+  checkTimeStep(dt, "particle system", descriptionName());
   const Description& d = *m_description;
   m_age += dt;
   if (m_delay > m_age) {

@@ -101,16 +101,19 @@ class ParticleSystem : public Visual {
   // user normal, and without a render primitive.
   ParticleSystem(const ParticleSystem& other);
   // A system on a description made in code, which must carry its texture and shader.
-  // The description is checked (io::IOException when it fails).
+  // The description is checked (io::IOException when it fails); a null one throws
+  // lang::Exception.
   explicit ParticleSystem(Description* description);
   ~ParticleSystem() override;
 
   ParticleSystem& operator=(const ParticleSystem&) = delete;
 
-  // The node's name becomes the file name. The description is read and checked, then
-  // its texture and shader are taken from the manager (the current one when null)
-  // under the folders (the file's own folder when empty). Throws io::IOException for a
-  // bad file and what the manager throws for a texture or shader.
+  // The description is read and checked, then its texture and shader are taken from the
+  // manager (the current one when null) under the folders (the file's own folder when
+  // empty); then the node's name becomes the file name and the description, shared with
+  // the copies, takes the new settings. Throws io::IOException for a bad file and what
+  // the manager throws for a texture or shader; the system and its description are then
+  // left as they were.
   void load(gr::Context* context, const lang::String& filename, ResourceManager* manager,
             const lang::String& textureFolder, const lang::String& shaderFolder);
 

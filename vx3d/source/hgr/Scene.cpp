@@ -19,6 +19,7 @@
 #include "hgr/ResourceManager.h"
 #include "hgr/SceneInputStream.h"
 #include "hgr/SceneOutputStream.h"
+#include "hgr/TimeStep.h"
 #include "hgr/Visual.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/DataCorruptedException.h"
@@ -27,6 +28,7 @@
 #include "io/PropertyParser.h"
 #include "io/RootedPath.h"
 #include "lang/Debug.h"
+#include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
@@ -572,6 +574,9 @@ Camera* Scene::camera() {
 }
 
 void Scene::applyAnimations(float time, float dt) {
+  // Checked before any node moves: the particle systems would refuse the step only after
+  // the animations were applied, leaving the scene half-stepped.
+  checkTimeStep(dt, "scene", name());
   if (m_animations) {
     math::float3x4 transform;
     for (Node* node = this; node; node = node->next(this)) {
@@ -591,6 +596,10 @@ void Scene::applyAnimations(float time, float dt) {
 }
 
 void Scene::merge(Scene* other) {
+  if (!other) {
+    lang::throwError(
+        lang::Exception(lang::Format("Cannot merge a null scene into scene \"{0}\"", name())));
+  }
   if (other == this) {
     return;
   }

@@ -70,11 +70,13 @@ class Scene : public Node {
   // The first camera in pre-order; without one, a new camera linked under the scene.
   Camera* camera();
   // Sets every animated node's transform to its animation at the time, then updates every
-  // particle system by the time step.
+  // particle system by the time step. A step that is negative or not finite throws
+  // lang::Exception before anything changes, whether or not the scene holds particle
+  // systems.
   void applyAnimations(float time, float dt);
   // Moves the other scene's children under this one (ahead of this scene's own, in
   // reverse order) and takes over or merges its animations. Merging a scene with itself
-  // does nothing.
+  // does nothing; a null scene throws lang::Exception.
   void merge(Scene* other);
   // Unlinks every camera and light that has no children.
   void removeLightsAndCameras();

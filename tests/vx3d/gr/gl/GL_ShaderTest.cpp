@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "gr/ContextObject.h"
+#include "gr/Primitive.h"
+#include "gr/ShaderPasses.h"
+#include "gr/VertexFormat.h"
 #include "gr/gl/GL_Pass.h"
 #include "gr/gl/GL_Shader.h"
 #include "gr/gl/GL_State.h"
@@ -224,6 +228,67 @@ TEST_F(GL_ShaderTest, ParametersFoundOnceStillReachEveryPassAsTheyChange) {
   EXPECT_EQ(0.75f, values[0]);
   clone->endPass();
   clone->end();
+}
+
+// Two passes of one technique whose programs declare different uniforms, so that TINT has
+// another location in each: every pass finds each parameter's uniform in its own program.
+// The left pass draws TINT over the left half, the right one TINT * SHADE + OFFSET over
+// the right half.
+TEST_F(GL_ShaderTest, PassesWhoseProgramsDeclareOtherUniformsEachGetTheirOwnLocations) {
+  m_folder.write("left.vsh",
+                 "attribute vec4 DT_POSITION;\n"
+                 "void main() { gl_Position = vec4(DT_POSITION.x * 0.5 - 0.5, DT_POSITION.y, 0.0, "
+                 "1.0); }\n");
+  m_folder.write("left.fsh",
+                 "uniform vec4 TINT;\n"
+                 "void main() { gl_FragColor = TINT; }\n");
+  m_folder.write("right.vsh",
+                 "attribute vec4 DT_POSITION;\n"
+                 "void main() { gl_Position = vec4(DT_POSITION.x * 0.5 + 0.5, DT_POSITION.y, 0.0, "
+                 "1.0); }\n");
+  m_folder.write("right.fsh",
+                 "uniform float SHADE;\n"
+                 "uniform vec4 OFFSET;\n"
+                 "uniform vec4 TINT;\n"
+                 "void main() { gl_FragColor = TINT * SHADE + OFFSET; }\n");
+  const std::string state =
+      "EnableCulling = FALSE; EnableDepthTest = FALSE; EnableDepthMask = FALSE; "
+      "EnableBlending = FALSE;";
+  GL_Shader* shader = create(
+      effect("halves", "technique Default { pass Left { " + state +
+                           " VertexShader = left.vsh; PixelShader = left.fsh; } "
+                           "pass Right { " +
+                           state + " VertexShader = right.vsh; PixelShader = right.fsh; } }"));
+  shader->setVector("TINT", math::float4(0.8f, 0.4f, 0.2f, 1.f));
+  shader->setFloat("SHADE", 0.5f);
+  shader->setVector("OFFSET", math::float4(0.f, 0.4f, 0.7f, 0.f));
+
+  gr::VertexFormat format;
+  format.addPosition(gr::VertexFormat::V3_32);
+  lang::Ptr<gr::Primitive> square =
+      context().createPrimitive(gr::Primitive::PRIM_TRI, format, 6, 0, gr::Context::USAGE_STATIC);
+  {
+    gr::ContextObject::Lock lock(square, gr::ContextObject::LOCK_WRITE);
+    const math::float4 corners[6] = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {1, 1, 0, 1},
+                                     {-1, -1, 0, 1}, {1, 1, 0, 1},  {-1, 1, 0, 1}};
+    square->setVertexPositions(0, corners, 6);
+  }
+  square->setShader(shader);
+  glDisable(GL_SCISSOR_TEST);
+  context().clear(0xFF000000u, true, true, false);
+  std::vector<GLint> tints;
+  gr::drawPasses(shader, [&] {
+    const GLuint program = shader->currentPass()->program()->getProgramObject();
+    tints.push_back(glGetUniformLocation(program, "TINT"));
+    square->render();
+  });
+  ASSERT_EQ(2u, tints.size());
+  ASSERT_NE(tints[0], tints[1]);
+  const vxtest::Rgb left = {204, 102, 51};
+  const vxtest::Rgb right = {102, 153, 204};
+  EXPECT_TRUE(vxtest::pixelsMatch(
+      "pass-uniforms", 0, 0, vxtest::GL_WINDOW_WIDTH, vxtest::GL_WINDOW_HEIGHT,
+      [&](int x, int) { return x < vxtest::GL_WINDOW_WIDTH / 2 ? left : right; }, 2));
 }
 
 TEST_F(GL_ShaderTest, TexturesBindToUnitsInTheOrderTheirNamesWereFirstSet) {
