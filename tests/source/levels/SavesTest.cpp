@@ -411,13 +411,15 @@ TEST(Saves, StorePersistentDataTouchesNothing) {
 // destructor.
 TEST(Saves, AFailedSaveDoesNotStopTheOther) {
   GameFixture fixture;
-  fixture.run("settings.volume = 2 highscores.level1 = 10");
+  fixture.run("settings.volume = 2 highscores.level1 = 20");
+  // A folder where the settings file belongs: its save at exit cannot replace it.
+  vxtest::makeDirectory(fixture.userPath("settings.lua"));
+  vxtest::writeFile(fixture.userPath("settings.lua/kept"), "kept");
+  ::testing::internal::CaptureStderr();
   fixture.destroy();
-  const std::string settings = vxtest::readFile(fixture.userPath("settings.lua"));
-  fixture.construct();
-  fixture.run("settings = 5 highscores.level1 = 20");
-  fixture.destroy();
-  EXPECT_EQ(settings, vxtest::readFile(fixture.userPath("settings.lua")));
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, reported.find("Saving settings.lua failed")) << reported;
+  EXPECT_EQ("kept", vxtest::readFile(fixture.userPath("settings.lua/kept")));
   EXPECT_EQ("level1 = 20\n", GameFixture::readUserFile(fixture.userPath("highscores.lua")));
 }
 

@@ -248,7 +248,7 @@ TEST(LightSorterTest, ALightAtAPositionThatIsNotANumberSortsLast) {
   EXPECT_EQ(lost.ptr(), order[2]);
 }
 
-TEST(LightSorterTest, ANullLightOrRootIsRefusedAndChangesNothing) {
+TEST(LightSorterTest, ANullLightIsRefusedAndChangesNothing) {
   hgr::LightSorter sorter;
   lang::Ptr<hgr::Light> kept = lightAt(1, 0, 0);
   sorter.addLight(kept);
@@ -257,12 +257,18 @@ TEST(LightSorterTest, ANullLightOrRootIsRefusedAndChangesNothing) {
        "Cannot add a null light to a light sorter"},
       {"at a position", [&] { sorter.addLight(nullptr, math::float3(0, 0, 0)); }, "Exception",
        "Cannot add a null light to a light sorter"},
-      {"a null root to collect from", [&] { sorter.collectLights(nullptr); }, "Exception",
-       "Cannot collect lights from a null node into a light sorter"},
   };
   vxtest::expectFailures(cases);
   ASSERT_EQ(1, sorter.size());
   EXPECT_EQ(kept.ptr(), sorter.lightData(0).light.ptr());
+}
+
+TEST(LightSorterTest, CollectingFromNoTreeLeavesNoLights) {
+  hgr::LightSorter sorter;
+  sorter.addLight(lightAt(1, 0, 0));
+  sorter.collectLights(nullptr);
+  EXPECT_EQ(0, sorter.size());
+  EXPECT_EQ(0, sorter.getLightsByDistance(math::float3(0, 0, 0), 8).size());
 }
 
 TEST(LightSorterTest, CollectsFromASubtreeAtWorldPositionsAlongAVeryDeepChain) {

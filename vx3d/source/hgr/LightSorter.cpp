@@ -61,12 +61,11 @@ void LightSorter::removeLights() {
 }
 
 void LightSorter::collectLights(Node* root) {
-  // Refused before the data is emptied, so that a refused call changes nothing.
-  if (!root) {
-    lang::throwError(lang::Exception(
-        lang::Format("Cannot collect lights from a null node into a light sorter")));
-  }
   m_lightData.clear();
+  // No tree holds no lights: the sorter answers every query with none.
+  if (!root) {
+    return;
+  }
   const math::float3x4 base =
       root->parent() ? root->parent()->worldTransform() : math::float3x4(1.f);
   root->walkTransforms(base, [this](Node* node, const math::float3x4& world) {

@@ -44,8 +44,7 @@ class LightSorter {
   // Empties the lights, their data and the sort values.
   void removeLights();
   // Empties the light data, then adds every enabled light of root's subtree in pre-order,
-  // with world positions from one walk of the subtree. A null root throws
-  // lang::Exception and changes nothing.
+  // with world positions from one walk of the subtree. A null root leaves it empty.
   void collectLights(Node* root);
   // The min(maximum, light count) lights nearest to the point, nearest first; lights at
   // equal distances come in any order. Valid until the next query.
