@@ -89,6 +89,8 @@ class GameApp : public framework::App {
   // One step of the trackpad gesture machine on the active touches; what the scripts are
   // to see goes with the next frame input.
   void UpdateMultitouch(float dt);
+  // Sets the gesture machine's state from outside (TrackpadGestures::changeState).
+  void ChangeMultitouchState(int state) { m_gestures.changeState(state); }
   const TrackpadGestures& gestures() const { return m_gestures; }
 
   static float tweenEaseCubicOut(float t, float b, float c, float d);

@@ -102,6 +102,7 @@ class GameFiles {
 
   // --- Messages for the scripts
   const lang::Array<lang::String>& messages() const { return m_messages; }
+  void queueErrorMessage(const lang::String& text) { m_messages.add(text); }
   // Start-up empties the queue once its messages went to "onLoadLuaFileFail".
   void clearMessages() { m_messages.clear(); }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "drawing/GameRenderer.h"
 #include "drawing/ThemeRecords.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
@@ -61,6 +62,9 @@ class GameLua : public lua::LuaObject,
   using RenderObjectData = ::RenderObjectData;
   using jointData = GameJointData;
   using TrajectoryData = GameTrajectoryData;
+  // The theme's records, kept by the drawing.
+  using ThemeLayerData = GameThemeLayerData;
+  using ThemeSpriteData = GameThemeSpriteData;
 
   GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state,
           gr::Context* context);
@@ -183,8 +187,6 @@ class GameLua : public lua::LuaObject,
 
   // The renderer's drawing operations under the game object's names, for code that draws
   // through the game object (GameLua_drawing.cpp): each forwards to renderer().
-  using ThemeLayerData = GameThemeLayerData;
-  using ThemeSpriteData = GameThemeSpriteData;
   void drawGame();
   void drawLayer(float depth);
   void drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale);
@@ -222,6 +224,276 @@ class GameLua : public lua::LuaObject,
   // The record of the named object; for an unknown name the script error
   // "<function>: no object named '<name>'".
   RenderObjectData* getObjectRecord(const lang::String& name, const char* function) const;
+
+  // ---------------------------------------------------------------------------------
+  // The parts' script functions and their helpers under the game object's own names.
+  // The scripts reach the parts directly (registerApi); code that holds the game object
+  // reaches the same methods through these.
+  // ---------------------------------------------------------------------------------
+  // --- The physics world (PhysicsWorld.h)
+  void setMaterial(const lang::String& name, const lang::String& materialName) {
+    m_physics->setMaterial(name, materialName);
+  }
+  void setObjectParameter(const lang::String& name, float id, float value) {
+    m_physics->setObjectParameter(name, id, value);
+  }
+  void setRecordVelocity(const lang::String& name, bool on) {
+    m_physics->setRecordVelocity(name, on);
+  }
+  void setRevertGravity(const lang::String& name, bool on) {
+    m_physics->setRevertGravity(name, on);
+  }
+  void createBoxLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                    float width, float height, float density, float friction, float restitution,
+                    bool collisionEnabled, bool isQuib, float zOrder) {
+    m_physics->createBoxLua(name, sprite, x, y, width, height, density, friction, restitution,
+                            collisionEnabled, isQuib, zOrder);
+  }
+  void createCircleLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                       float radius, float density, float friction, float restitution,
+                       bool collisionEnabled, bool isQuib, float zOrder) {
+    m_physics->createCircleLua(name, sprite, x, y, radius, density, friction, restitution,
+                               collisionEnabled, isQuib, zOrder);
+  }
+  void createPolygonLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                        float width, float height, float density, float friction, float restitution,
+                        bool collisionEnabled, bool isQuib, float zOrder) {
+    m_physics->createPolygonLua(name, sprite, x, y, width, height, density, friction, restitution,
+                                collisionEnabled, isQuib, zOrder);
+  }
+  void createLineShapeLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                          float width, float height, float density, float friction,
+                          float restitution, bool collisionEnabled, bool isQuib, float zOrder) {
+    m_physics->createLineShapeLua(name, sprite, x, y, width, height, density, friction, restitution,
+                                  collisionEnabled, isQuib, zOrder);
+  }
+  void clearVertices() { m_physics->clearVertices(); }
+  void addVertex(float x, float y) { m_physics->addVertex(x, y); }
+  void applyImpulse(const lang::String& name, float ix, float iy, float px, float py) {
+    m_physics->applyImpulse(name, ix, iy, px, py);
+  }
+  void applyForce(const lang::String& name, float fx, float fy, float px, float py) {
+    m_physics->applyForce(name, fx, fy, px, py);
+  }
+  void setPosition(const lang::String& name, float x, float y) {
+    m_physics->setPosition(name, x, y);
+  }
+  void setRotation(const lang::String& name, float angle) { m_physics->setRotation(name, angle); }
+  void setVelocity(const lang::String& name, float vx, float vy) {
+    m_physics->setVelocity(name, vx, vy);
+  }
+  void setAngularVelocity(const lang::String& name, float w) {
+    m_physics->setAngularVelocity(name, w);
+  }
+  float getAngularVelocity(const lang::String& name) { return m_physics->getAngularVelocity(name); }
+  float getVelocity(const lang::String& name) { return m_physics->getVelocity(name); }
+  int getLinearVelocity(lua::LuaState* state) { return m_physics->getLinearVelocity(state); }
+  void setLinearDampingForBody(const lang::String& name, float damping) {
+    m_physics->setLinearDampingForBody(name, damping);
+  }
+  void setAsSensor(const lang::String& name, bool on) { m_physics->setAsSensor(name, on); }
+  void multiplyVelocity(const lang::String& name, float factor) {
+    m_physics->multiplyVelocity(name, factor);
+  }
+  void setPhysicsSimulationScale(float scale) { m_physics->setPhysicsSimulationScale(scale); }
+  void setPhysicsEnabled(bool on) { m_physics->setPhysicsEnabled(on); }
+  bool isPhysicsEnabled() { return m_physics->isPhysicsEnabled(); }
+  void removeObject(const lang::String& name) { m_physics->removeObject(name); }
+  void setSleeping(const lang::String& name, bool asleep) { m_physics->setSleeping(name, asleep); }
+  void setActive(const lang::String& name, bool active) { m_physics->setActive(name, active); }
+  void setCollisionEnabled(const lang::String& name, bool enabled) {
+    m_physics->setCollisionEnabled(name, enabled);
+  }
+  float getAngle(const lang::String& name) { return m_physics->getAngle(name); }
+  int getIntersectingObjects(lua::LuaState* state) {
+    return m_physics->getIntersectingObjects(state);
+  }
+  int getRayCastedObjects(lua::LuaState* state) { return m_physics->getRayCastedObjects(state); }
+  int getWorldPoint(lua::LuaState* state) { return m_physics->getWorldPoint(state); }
+  int getLocalPoint(lua::LuaState* state) { return m_physics->getLocalPoint(state); }
+  void setGravityForceMultiplier(float multiplier) {
+    m_physics->setGravityForceMultiplier(multiplier);
+  }
+  float getGravityForceMultiplier() { return m_physics->getGravityForceMultiplier(); }
+  void setSensorMinimumAndMaximumForces(const lang::String& name, float minimum, float maximum) {
+    m_physics->setSensorMinimumAndMaximumForces(name, minimum, maximum);
+  }
+  void setSensorGravityMask(const lang::String& name, int mask) {
+    m_physics->setSensorGravityMask(name, mask);
+  }
+  void setObjectGravityCategory(const lang::String& name, int category) {
+    m_physics->setObjectGravityCategory(name, category);
+  }
+  void LinkSensor(const lang::String& name) { m_physics->LinkSensor(name); }
+  int createJointLua(lua::LuaState* state) { return m_physics->createJointLua(state); }
+  int createJoints(lua::LuaState* state) { return m_physics->createJoints(state); }
+  void destroyJointLua(const lang::String& name) { m_physics->destroyJointLua(name); }
+  int setJointParameters(lua::LuaState* state) { return m_physics->setJointParameters(state); }
+  void removeJointsFromObject(const lang::String& name) { m_physics->removeJointsFromObject(name); }
+  void setRevoluteJointSpeed(const lang::String& name, float speed) {
+    m_physics->setRevoluteJointSpeed(name, speed);
+  }
+  void removeBreakableJointsFromObject(const lang::String& name, float impact) {
+    m_physics->removeBreakableJointsFromObject(name, impact);
+  }
+  void checkJointLimits(const lang::String& name) { m_physics->checkJointLimits(name); }
+  void ClearSimulationTrajectory() { m_physics->ClearSimulationTrajectory(); }
+  void setSelectedQuibDuringSimulation(const lang::String& name) {
+    m_physics->setSelectedQuibDuringSimulation(name);
+  }
+  float getAimingTime() { return m_physics->getAimingTime(); }
+  void startNewTrajectory() { m_physics->startNewTrajectory(); }
+  void addToTrajectory(float unused, float x, float y) { m_physics->addToTrajectory(unused, x, y); }
+  void addPuffToTrajectory(float unused, float x, float y) {
+    m_physics->addPuffToTrajectory(unused, x, y);
+  }
+  void setNormalTrailSprite(const lang::String& name) { m_physics->setNormalTrailSprite(name); }
+  void setSpecialTrailSprite(const lang::String& name) { m_physics->setSpecialTrailSprite(name); }
+  void clearShapesArray() { m_physics->clearShapesArray(); }
+  void addBoxToCompoundListLua(const lang::String& name, float x, float y, float angle, float width,
+                               float height) {
+    m_physics->addBoxToCompoundListLua(name, x, y, angle, width, height);
+  }
+  void addPolygonToCompoundListLua(const lang::String& name, float x, float y, float unused1,
+                                   float unused2, float unused3) {
+    m_physics->addPolygonToCompoundListLua(name, x, y, unused1, unused2, unused3);
+  }
+  void addLineToCompoundListLua(const lang::String& name, float x, float y, float unused1,
+                                float unused2, float unused3) {
+    m_physics->addLineToCompoundListLua(name, x, y, unused1, unused2, unused3);
+  }
+  void addCircleToCompoundListLua(const lang::String& name, float x, float y, float unusedAngle,
+                                  float radius) {
+    m_physics->addCircleToCompoundListLua(name, x, y, unusedAngle, radius);
+  }
+  void setCompoundShapeLinearDamping(const lang::String& name, float damping) {
+    m_physics->setCompoundShapeLinearDamping(name, damping);
+  }
+  void setCompoundShapeParameter(const lang::String& name, float first, float second) {
+    m_physics->setCompoundShapeParameter(name, first, second);
+  }
+  void createCompoundObject(const lang::String& name, float x, float y, float angle, float density,
+                            float friction, float restitution, bool unusedFlag1, bool unusedFlag2,
+                            float unusedNumber) {
+    m_physics->createCompoundObject(name, x, y, angle, density, friction, restitution, unusedFlag1,
+                                    unusedFlag2, unusedNumber);
+  }
+  int createCompoundBodyFromTable(lua::LuaState* state) {
+    return m_physics->createCompoundBodyFromTable(state);
+  }
+  b2Body* getBody(const lang::String& name) const { return m_physics->getBody(name); }
+  lang::String getBodyName(const b2Body* body) const { return m_physics->getBodyName(body); }
+  void resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep) {
+    m_physics->resetPhysicsWorld(gravity, allowSleep);
+  }
+  void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object) {
+    m_physics->applySensorForceToObject(sensor, object);
+  }
+  bool checkJointsForObject(const lang::String& name) {
+    return m_physics->checkJointsForObject(name);
+  }
+  void clearTrajectories() { m_physics->clearTrajectories(); }
+  TrajectoryData* getCurrentTrajectory() { return m_physics->getCurrentTrajectory(); }
+  b2Body* createCompoundBody(float x, float y, float angle, float density, float friction,
+                             float restitution, bool unusedFlag1, bool unusedFlag2,
+                             float unusedNumber) {
+    return m_physics->createCompoundBody(x, y, angle, density, friction, restitution, unusedFlag1,
+                                         unusedFlag2, unusedNumber);
+  }
+  void spawnBrokenCompoundBodies(RenderObjectData* record) {
+    m_physics->spawnBrokenCompoundBodies(record);
+  }
+  // --- The drawing (GameRenderer.h)
+  void setTopLeft(float x, float y) { m_renderer->setTopLeft(x, y); }
+  void setBGColor(float r, float g, float b) { m_renderer->setBGColor(r, g, b); }
+  void enableAimingAid(bool enabled) { m_renderer->enableAimingAid(enabled); }
+  void setEditing(bool editing) { m_renderer->setEditing(editing); }
+  void setLevelLimits(float minX, float minY, float maxX, float maxY) {
+    m_renderer->setLevelLimits(minX, minY, maxX, maxY);
+  }
+  void setStartingCameraValue(bool value) { m_renderer->setStartingCameraValue(value); }
+  void drawRect(float r, float g, float b, float a, float x0, float y0, float x1, float y1,
+                bool keepState) {
+    m_renderer->drawRect(r, g, b, a, x0, y0, x1, y1, keepState);
+  }
+  void drawTexturedRect(const lang::String& spriteName, float x0, float y0, float x1, float y1,
+                        bool flag) {
+    m_renderer->drawTexturedRect(spriteName, x0, y0, x1, y1, flag);
+  }
+  int setRenderState(lua::LuaState* state) { return m_renderer->setRenderState(state); }
+  void drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
+                  float a) {
+    m_renderer->drawLine2D(x0, y0, x1, y1, width, r, g, b, a);
+  }
+  void drawRectLines(float x0, float y0, float x1, float y1, float width, float r, float g, float b,
+                     float a) {
+    m_renderer->drawRectLines(x0, y0, x1, y1, width, r, g, b, a);
+  }
+  void drawCompoSpriteLua(const lang::String& name, float x, float y) {
+    m_renderer->drawCompoSpriteLua(name, x, y);
+  }
+  void createThemeSprite(const lang::String& id, const lang::String& spriteName, float x, float y,
+                         float xScale, float yScale, float angle, float layer, float scaleSpeed,
+                         bool mirrored, float velX, float velY) {
+    m_renderer->createThemeSprite(id, spriteName, x, y, xScale, yScale, angle, layer, scaleSpeed,
+                                  mirrored, velX, velY);
+  }
+  void removeThemeSprite(const lang::String& id, float layer) {
+    m_renderer->removeThemeSprite(id, layer);
+  }
+  void modifyThemeSprite(const lang::String& id, float x, float y, float xScale, float yScale,
+                         float angle, float layer) {
+    m_renderer->modifyThemeSprite(id, x, y, xScale, yScale, angle, layer);
+  }
+  void rotateThemeSprites(float t) { m_renderer->rotateThemeSprites(t); }
+  void setThemeSprite(const lang::String& id, const lang::String& spriteName, float layer) {
+    m_renderer->setThemeSprite(id, spriteName, layer);
+  }
+  void drawParticles() { m_renderer->drawParticles(); }
+  void drawMenuParticles() { m_renderer->drawMenuParticles(); }
+  void updateMenuParticles(float dt) { m_renderer->updateMenuParticles(dt); }
+  void setMenuParticlesScale(float scale) { m_renderer->setMenuParticlesScale(scale); }
+  void clearParticles() { m_renderer->clearParticles(); }
+  void enableInGameParticles(bool enabled) { m_renderer->enableInGameParticles(enabled); }
+  void renderMaskedImage(const lang::String& sheetName, int x0, int y0, int x1, int y1, int x2,
+                         int y2, int x3, int y3, float textureScale) {
+    m_renderer->renderMaskedImage(sheetName, x0, y0, x1, y1, x2, y2, x3, y3, textureScale);
+  }
+  void drawSelectedTexturizedObject(const lang::String& spriteName, const lang::String& textureName,
+                                    float x, float y, float xScale, float yScale) {
+    m_renderer->drawSelectedTexturizedObject(spriteName, textureName, x, y, xScale, yScale);
+  }
+  // --- Levels (LevelLoader.h)
+  void loadBlocksForEditing() { m_levels->loadBlocksForEditing(); }
+  bool loadLevel(const lang::String& name, bool reloadBlocks) {
+    return m_levels->loadLevel(name, reloadBlocks);
+  }
+  void loadPreviousLevel(const lang::String& name) { m_levels->loadPreviousLevel(name); }
+  void saveLevel(const lang::String& name) { m_levels->saveLevel(name); }
+  void saveLevelForReload(const lang::String& name) { m_levels->saveLevelForReload(name); }
+  int setGameParameters(lua::LuaState* state) { return m_levels->setGameParameters(state); }
+  // --- Data files, saves and the message queue (GameFiles.h)
+  void loadBlockData() { m_files.loadBlockData(); }
+  bool checkForLuaFile(const lang::String& name) { return m_files.checkForLuaFile(name); }
+  void onLoadLuaFileFail(const lang::String& message) { m_files.onLoadLuaFileFail(message); }
+  int loadLuaFileToObject(lua::LuaState* state) { return m_files.loadLuaFileToObject(state); }
+  void loadLuaFile(const lang::String& name, const lang::String& tableName, bool intoBlockTable,
+                   bool mergeBlocks) {
+    m_files.loadLuaFile(name, tableName, intoBlockTable, mergeBlocks);
+  }
+  void addToBlocksTable(const lua::LuaTable& fileTable) { m_files.addToBlocksTable(fileTable); }
+  lua::LuaTable loadPersistentFile(const lang::String& name) {
+    return m_files.loadPersistentFile(name);
+  }
+  lua::LuaTable saveLuaFile(const lang::String& fileName, const lang::String& tableName,
+                            bool persistent) {
+    return m_files.saveLuaFile(fileName, tableName, persistent);
+  }
+  lua::LuaTable savePersistentLuaFile(const lang::String& fileName, const lang::String& tableName) {
+    return m_files.savePersistentLuaFile(fileName, tableName);
+  }
+  void storePersistentData() { m_files.storePersistentData(); }
+  void queueErrorMessage(const lang::String& text) { m_files.queueErrorMessage(text); }
 
  private:
   // A script function whose arguments the typed dispatcher converts: a method of this

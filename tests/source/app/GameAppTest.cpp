@@ -621,6 +621,30 @@ TEST(GameAppGestures, APinchScalesTheMouseWheelZoomFromTheCurrentZoom) {
   EXPECT_FLOAT_EQ(1.5f, harness.number("zoomLevel"));
 }
 
+TEST(GameAppGestures, ChangingTheStateFromTheApplicationEndsAPinch) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  harness.os().fullscreen = true;
+  app.touchBegan(framework::TouchEvent(1, 300, 100));
+  app.touchBegan(framework::TouchEvent(2, 400, 100));
+  harness.frame();
+  app.touchMoved(framework::TouchEvent(1, 250, 100));
+  app.touchMoved(framework::TouchEvent(2, 450, 100));
+  harness.frame();
+  ASSERT_EQ(TrackpadGestures::PINCH, app.gestures().state());
+  ASSERT_GT(app.gestures().startDistance(), 0);
+  app.ChangeMultitouchState(TrackpadGestures::IDLE);
+  TrackpadGestures machine;
+  machine.changeState(TrackpadGestures::PINCH);
+  machine.changeState(TrackpadGestures::IDLE);
+  EXPECT_EQ(machine.state(), app.gestures().state());
+  EXPECT_EQ(machine.previousState(), app.gestures().previousState());
+  EXPECT_EQ(machine.startDistance(), app.gestures().startDistance());
+  app.ChangeMultitouchState(TrackpadGestures::SWEEP_Y);
+  EXPECT_EQ(TrackpadGestures::SWEEP_Y, app.gestures().state());
+  EXPECT_EQ(TrackpadGestures::IDLE, app.gestures().previousState());
+}
+
 TEST(GameAppGestures, ThreeTouchesEmptyTheTouchList) {
   AppHarness harness;
   GameApp& app = harness.start();

@@ -1,13 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "drawing/AimStream.h"
 #include "drawing/GameRenderer.h"
+#include "drawing/Particles.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
 #include "io/IOException.h"
 #include "levels/FileCipher.h"
+#include "lua/LuaFunctor.h"
+#include "lua/LuaRawMethodDispatcher.h"
+#include "support/TempFolder.h"
 #include "support/game/GameFixture.h"
+#include "world/RenderObjectData.h"
 
 namespace {
 
@@ -119,6 +132,628 @@ TEST(GameObject, UsesTheConfiguredKeysAndRefusesMalformedOnes) {
     // Nothing was read or written with a key that was refused.
     EXPECT_FALSE(vxtest::exists(fixture.userPath("settings.lua")));
   }
+}
+
+// --- The parts' functions under the game object's names ---
+//
+// Two game objects set up alike: in the first the script functions are the ones the
+// game object registers on its parts, in the second the same names are bound to the game
+// object's methods of those names. After every step of a script both must hold the same
+// state, and a step that changes the first must change it.
+
+template <class Method>
+void bindTyped(GameLua& game, const char* name, Method method) {
+  lua::LuaFunctor functor(&game, method);
+  game.registerClosure(name, &functor, &lua::LuaRawMethodDispatcher<GameLua, Method>::dispatch);
+}
+
+void bindRaw(GameLua& game, const char* name, int (GameLua::*method)(lua::LuaState*)) {
+  game.registerLuaMethod(name, &game, method);
+}
+
+// Script values as text that two states share when the values are equal: keys sorted,
+// numbers to 6 digits, functions and other references by their kind only, the global
+// tables by name.
+const char* const kDump =
+    "function dump_(v, depth)\n"
+    "  depth = depth or 0\n"
+    "  local kind = _G.type(v)\n"
+    "  if kind == 'number' then return _G.string.format('%.6g', v) end\n"
+    "  if kind == 'string' then return \"'\" .. v .. \"'\" end\n"
+    "  if kind == 'boolean' then return _G.tostring(v) end\n"
+    "  if kind ~= 'table' then return kind end\n"
+    "  if v == _G or v == this then return 'globals' end\n"
+    "  if depth > 4 then return '{..}' end\n"
+    "  local keys = {}\n"
+    "  for k in _G.pairs(v) do keys[#keys + 1] = k end\n"
+    "  _G.table.sort(keys, function(a, b) return _G.tostring(a) < _G.tostring(b) end)\n"
+    "  local out = {}\n"
+    "  for _, k in _G.ipairs(keys) do\n"
+    "    out[#out + 1] = _G.tostring(k) .. '=' .. dump_(v[k], depth + 1)\n"
+    "  end\n"
+    "  return '{' .. _G.table.concat(out, ',') .. '}'\n"
+    "end\n";
+
+// What a step of a script does to the state: changes it (or gives a result), leaves it,
+// or fails with the same script error in both.
+enum Outcome { CHANGES, KEEPS, FAILS };
+
+struct Step {
+  std::string code;
+  Outcome outcome = CHANGES;
+  // One Box2D step follows, without the game's contact rules: forces show.
+  bool stepBodies = false;
+};
+
+void stepBodies(GameLua& game) {
+  b2World* physics = game.world().getPhysicsWorld();
+  b2ContactListener* rules = physics->GetContactManager().m_contactListener;
+  b2ContactListener none;
+  physics->SetContactListener(&none);
+  physics->Step(1.0f / 35, 10, 10);
+  physics->SetContactListener(rules);
+}
+
+class TwinGames {
+ public:
+  using State = std::function<std::string(GameFixture&)>;
+
+  // setUp runs on both; bind binds the names of the second to the game object's methods;
+  // state reads what the steps may change, and dumped is a Lua expression of the script
+  // values to compare besides the result r.
+  TwinGames(const std::function<void(GameFixture&)>& setUp, void (*bind)(GameLua&), State state,
+            std::string dumped)
+      : m_state(std::move(state)), m_dumped(std::move(dumped)) {
+    for (GameFixture* fixture : {&viaParts, &viaGame}) {
+      use(*fixture);
+      fixture->runChecked(kDump);
+      setUp(*fixture);
+    }
+    bind(viaGame.game());
+  }
+  // Each game object saves into its own per-user folder as it goes.
+  ~TwinGames() {
+    for (GameFixture* fixture : {&viaParts, &viaGame}) {
+      use(*fixture);
+      fixture->destroy();
+    }
+  }
+
+  void expectSameSteps(const std::vector<Step>& steps) {
+    std::string before = stateOf(viaParts);
+    EXPECT_EQ(before, stateOf(viaGame));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.code);
+      use(viaParts);
+      const std::string error = viaParts.runError(step.code);
+      EXPECT_EQ(step.outcome == FAILS, !error.empty()) << error;
+      use(viaGame);
+      EXPECT_EQ(error, viaGame.runError(step.code));
+      if (step.stepBodies) {
+        stepBodies(viaParts.game());
+        stepBodies(viaGame.game());
+      }
+      const std::string after = stateOf(viaParts);
+      EXPECT_EQ(after, stateOf(viaGame));
+      EXPECT_EQ(step.outcome == CHANGES, after != before);
+      before = after;
+    }
+  }
+
+  GameFixture viaParts;
+  GameFixture viaGame;
+
+ private:
+  static void use(GameFixture& fixture) {
+    io::AppDataInputStream::setRootPath(fixture.userFolder().c_str());
+    io::AppDataOutputStream::setRootPath(fixture.userFolder().c_str());
+  }
+  std::string stateOf(GameFixture& fixture) {
+    fixture.runChecked("dumped_ = dump_(r) .. '|' .. " + m_dumped);
+    return m_state(fixture) + "|" + fixture.game().getString("dumped_").c_str();
+  }
+
+  State m_state;
+  std::string m_dumped;
+};
+
+void bindWorldFunctions(GameLua& game) {
+  bindTyped(game, "setGravityForceMultiplier", &GameLua::setGravityForceMultiplier);
+  bindTyped(game, "getGravityForceMultiplier", &GameLua::getGravityForceMultiplier);
+  bindTyped(game, "ClearSimulationTrajectory", &GameLua::ClearSimulationTrajectory);
+  bindTyped(game, "setSensorMinimumAndMaximumForces", &GameLua::setSensorMinimumAndMaximumForces);
+  bindTyped(game, "setSensorGravityMask", &GameLua::setSensorGravityMask);
+  bindTyped(game, "setObjectGravityCategory", &GameLua::setObjectGravityCategory);
+  bindTyped(game, "clearShapesArray", &GameLua::clearShapesArray);
+  bindTyped(game, "addBoxToCompoundList", &GameLua::addBoxToCompoundListLua);
+  bindTyped(game, "addPolygonToCompoundList", &GameLua::addPolygonToCompoundListLua);
+  bindTyped(game, "addLineToCompoundList", &GameLua::addLineToCompoundListLua);
+  bindTyped(game, "addCircleToCompoundList", &GameLua::addCircleToCompoundListLua);
+  bindTyped(game, "setCompoundShapeLinearDamping", &GameLua::setCompoundShapeLinearDamping);
+  bindTyped(game, "setCompoundShapeParameter", &GameLua::setCompoundShapeParameter);
+  bindTyped(game, "finalizeCompoundObject", &GameLua::createCompoundObject);
+  bindTyped(game, "setSelectedQuibDuringSimulation", &GameLua::setSelectedQuibDuringSimulation);
+  bindRaw(game, "createCompoundBodyFromTable", &GameLua::createCompoundBodyFromTable);
+  bindTyped(game, "createBox", &GameLua::createBoxLua);
+  bindTyped(game, "createCircle", &GameLua::createCircleLua);
+  bindTyped(game, "createPolygon", &GameLua::createPolygonLua);
+  bindTyped(game, "createLineShape", &GameLua::createLineShapeLua);
+  bindRaw(game, "createJoint", &GameLua::createJointLua);
+  bindRaw(game, "createJoints", &GameLua::createJoints);
+  bindTyped(game, "destroyJoint", &GameLua::destroyJointLua);
+  bindRaw(game, "setJointParameters", &GameLua::setJointParameters);
+  bindTyped(game, "clearVertices", &GameLua::clearVertices);
+  bindTyped(game, "addVertex", &GameLua::addVertex);
+  bindTyped(game, "applyImpulse", &GameLua::applyImpulse);
+  bindTyped(game, "applyForceNative", &GameLua::applyForce);
+  bindTyped(game, "setPosition", &GameLua::setPosition);
+  bindTyped(game, "setRotation", &GameLua::setRotation);
+  bindTyped(game, "setVelocity", &GameLua::setVelocity);
+  bindTyped(game, "setAngularVelocity", &GameLua::setAngularVelocity);
+  bindTyped(game, "getAngularVelocity", &GameLua::getAngularVelocity);
+  bindTyped(game, "getVelocity", &GameLua::getVelocity);
+  bindRaw(game, "getLinearVelocity", &GameLua::getLinearVelocity);
+  bindTyped(game, "setLinearDamping", &GameLua::setLinearDampingForBody);
+  bindTyped(game, "setAsSensor", &GameLua::setAsSensor);
+  bindTyped(game, "multiplyVelocity", &GameLua::multiplyVelocity);
+  bindTyped(game, "setPhysicsSimulationScale", &GameLua::setPhysicsSimulationScale);
+  bindTyped(game, "setPhysicsEnabled", &GameLua::setPhysicsEnabled);
+  bindTyped(game, "isPhysicsEnabled", &GameLua::isPhysicsEnabled);
+  bindTyped(game, "removeObject", &GameLua::removeObject);
+  bindTyped(game, "removeJointsFromObject", &GameLua::removeJointsFromObject);
+  bindTyped(game, "setRevoluteJointSpeed", &GameLua::setRevoluteJointSpeed);
+  bindTyped(game, "removeBreakableJointsFromObject", &GameLua::removeBreakableJointsFromObject);
+  bindTyped(game, "linkSensor", &GameLua::LinkSensor);
+  bindTyped(game, "getAimingTime", &GameLua::getAimingTime);
+  bindTyped(game, "setMaterial", &GameLua::setMaterial);
+  bindTyped(game, "setSleeping", &GameLua::setSleeping);
+  bindTyped(game, "setActive", &GameLua::setActive);
+  bindTyped(game, "setObjectParameter", &GameLua::setObjectParameter);
+  bindTyped(game, "setCollisionEnabled", &GameLua::setCollisionEnabled);
+  bindTyped(game, "startNewTrajectory", &GameLua::startNewTrajectory);
+  bindTyped(game, "addToTrajectory", &GameLua::addToTrajectory);
+  bindTyped(game, "addPuffToTrajectory", &GameLua::addPuffToTrajectory);
+  bindTyped(game, "getAngle", &GameLua::getAngle);
+  bindRaw(game, "getIntersectingObjects", &GameLua::getIntersectingObjects);
+  bindRaw(game, "getRayCastedObjects", &GameLua::getRayCastedObjects);
+  bindTyped(game, "checkJointLimits", &GameLua::checkJointLimits);
+  bindRaw(game, "getWorldPoint", &GameLua::getWorldPoint);
+  bindRaw(game, "getLocalPoint", &GameLua::getLocalPoint);
+  bindTyped(game, "setNormalTrailSprite", &GameLua::setNormalTrailSprite);
+  bindTyped(game, "setSpecialTrailSprite", &GameLua::setSpecialTrailSprite);
+  bindTyped(game, "setRecordVelocity", &GameLua::setRecordVelocity);
+  bindTyped(game, "setRevertGravity", &GameLua::setRevertGravity);
+}
+
+std::string worldState(GameFixture& fixture) {
+  PhysicsWorld& world = fixture.game().world();
+  std::ostringstream out;
+  out << world.getPhysicsWorld()->GetBodyCount() << ';';
+  for (const char* name : {"a", "b", "QuibSimulation", "p", "l", "c"}) {
+    out << name << ':';
+    const RenderObjectData* record = world.findObject(name);
+    if (!record) {
+      out << "none;";
+      continue;
+    }
+    if (const b2Body* body = record->body) {
+      out << body->GetPosition().x << ',' << body->GetPosition().y << ',' << body->GetAngle() << ','
+          << body->GetLinearVelocity().x << ',' << body->GetLinearVelocity().y << ','
+          << body->GetAngularVelocity() << ',' << body->GetLinearDamping() << ',' << body->IsAwake()
+          << body->IsEnabled() << body->GetType() << body->GetFixtureList()->IsSensor() << ',';
+    }
+    out << record->material << record->launched << record->recordVelocity << record->revertGravity
+        << record->collisionEnabled << ',' << record->xScale << ',' << record->gravityCategory
+        << ',' << record->gravityMask << ',' << record->minForce << ',' << record->maxForce << ';';
+  }
+  for (const PhysicsWorld::jointData& joint : world.joints()) {
+    out << joint.name.c_str();
+    if (joint.joint && joint.joint->GetType() == e_revoluteJoint) {
+      out << '@' << static_cast<b2RevoluteJoint*>(joint.joint)->GetMotorSpeed();
+    }
+    out << ',';
+  }
+  out << world.removalLinks().size() << ',' << world.brokenJoints().size() << ','
+      << world.compoundShapes().size() << ';';
+  for (const PhysicsWorld::TrajectoryData& trail : world.trails()) {
+    out << trail.points.size() << trail.hasPuff << trail.normalSprite.c_str() << '/'
+        << trail.specialSprite.c_str() << ',';
+  }
+  out << world.currentTrailIndex() << ',' << world.simulatedAimPoints().size() << ','
+      << (world.selectedSimulationBody() != nullptr) << ',' << world.getGravityForceMultiplier()
+      << ',' << world.physicsScale() << ',' << world.physicsEnabled();
+  return out.str();
+}
+
+TEST(GameObject, WorldFunctionsUnderItsNamesDoWhatTheWorldsDo) {
+  TwinGames twins(
+      [](GameFixture& fixture) {
+        // Removal looks up the object's block definition ("", as the objects name none).
+        fixture.runChecked("blocks_ = {['']={}}");
+        lua::LuaTable blockTable = fixture.game().blockTable();
+        blockTable.setTable("blocks", fixture.game().getTable("blocks_"));
+        fixture.runChecked(
+            "objects.world = {}; objects.joints = {}\n"
+            "worldAttributes = {simulationIterations = 10, simulationTimeStepMultiplier = 1,"
+            " simulationStorePointsSampler = 1}\n");
+        fixture.game().world().applyWorldAttributes(fixture.game().getTable("worldAttributes"),
+                                                    true);
+        fixture.game().world().clearTrajectories();
+      },
+      bindWorldFunctions, worldState, "dump_(objects)");
+  twins.expectSameSteps({
+      {"createBox('a', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1)"},
+      {"createCircle('b', '', 3, 0, 0.5, 1, 0.5, 0, true, false, 1)"},
+      {"createCircle('QuibSimulation', '', -3, 0, 0.5, 1, 0, 0, false, true, 0)"},
+      {"clearVertices() addVertex(0, 0) addVertex(1, 0) addVertex(0, 1)"
+       " createPolygon('p', '', 0, 5, 1, 1, 1, 0.5, 0, true, false, 1)"},
+      {"clearVertices() addVertex(0, 0) addVertex(2, 0)"
+       " createLineShape('l', '', 0, -5, 2, 0, 0, 0.5, 0, true, false, 1)"},
+      {"setMaterial('a', 'rock')"},
+      {"setObjectParameter('a', 5, 2)"},
+      {"setRecordVelocity('a', true)"},
+      {"setRevertGravity('b', true)"},
+      {"applyImpulse('a', 1, 0, 0, 0)"},
+      {"applyForceNative('b', 0, 50, 4, 1)", CHANGES, true},
+      {"setPosition('b', 4, 1)"},
+      {"setRotation('b', 0.5)"},
+      {"setVelocity('b', 1, 2)"},
+      {"setAngularVelocity('b', 3)"},
+      {"r = getAngularVelocity('b')"},
+      {"r = getVelocity('b')"},
+      {"r = {getLinearVelocity('b')}"},
+      {"setLinearDamping('b', 0.25)"},
+      {"multiplyVelocity('b', 2)"},
+      {"r = getAngle('b')"},
+      {"r = getIntersectingObjects({x = 0, y = 0, left = -10, right = 10, down = -10, up = 10})"},
+      {"r = getRayCastedObjects({x1 = -10, y1 = 0.25, x2 = 10, y2 = 0.25})"},
+      {"r = {getWorldPoint('a', 1, 0)}"},
+      {"r = {getLocalPoint('a', 3, 0)}"},
+      {"setAsSensor('l', true)"},
+      {"setPhysicsSimulationScale(2)"},
+      {"setPhysicsEnabled(true) r = isPhysicsEnabled()"},
+      {"setSleeping('a', true)"},
+      {"setActive('p', false)"},
+      {"setCollisionEnabled('a', false)"},
+      {"setGravityForceMultiplier(3) r = getGravityForceMultiplier()"},
+      {"setSensorMinimumAndMaximumForces('l', 1, 2)"},
+      {"setSensorGravityMask('l', 5)"},
+      {"setObjectGravityCategory('a', 3)"},
+      {"linkSensor('a')", KEEPS},
+      {"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b'})"},
+      {"createJoints({{type = 3, name = 'h', end1 = 'b', end2 = 'QuibSimulation'},"
+       " {type = 3, name = 'k', end1 = 'a', end2 = 'p', breakable = true, breakForce = 1}})"},
+      {"setJointParameters({name = 'h', motor = true, motorSpeed = 2, maxTorque = 5,"
+       " limit = true, lowerLimit = -1, upperLimit = 0})"},
+      {"checkJointLimits('h')"},
+      {"setRevoluteJointSpeed('h', 3)"},
+      {"removeBreakableJointsFromObject('a', 100)"},
+      {"destroyJoint('j')"},
+      {"removeJointsFromObject('b')"},
+      {"startNewTrajectory() addToTrajectory(0, 1, 2) addPuffToTrajectory(0, 3, 4)"},
+      {"setNormalTrailSprite('dot')"},
+      {"setSpecialTrailSprite('star')"},
+      {"setSelectedQuibDuringSimulation('QuibSimulation')"},
+      {"r = getAimingTime()"},
+      {"updateQuibTrajectoryTable()"},
+      {"ClearSimulationTrajectory()"},
+      {"clearShapesArray() addBoxToCompoundList('x', 0, 0, 0, 1, 1)"},
+      {"clearVertices() addVertex(0, 0) addVertex(1, 0) addVertex(0, 1)"
+       " addPolygonToCompoundList('y', 1, 1, 0, 0, 0)"},
+      {"addLineToCompoundList('z', 2, 2, 0, 0, 0)"},
+      {"addCircleToCompoundList('w', 0, 0, 0, 1)"},
+      {"setCompoundShapeLinearDamping('x', 1) setCompoundShapeParameter('x', 1, 2)"
+       " finalizeCompoundObject('x', 0, 0, 0, 1, 0, 0, false, false, 0)",
+       KEEPS},
+      {"clearShapesArray()"},
+      {"createCompoundBodyFromTable({name = 'c', x = 10, y = 20, angle = 0.25,"
+       " material = {density = 1, friction = 0.5, restitution = 0.125}, children = {"
+       " {x = 1, y = 0, angle = 0.5, definition = 'crate',"
+       " blockData = {type = 'box', width = 2, height = 1}}}})"},
+      {"removeObject('p')"},
+  });
+}
+
+void bindDrawingFunctions(GameLua& game) {
+  bindTyped(game, "setBGColor", &GameLua::setBGColor);
+  bindRaw(game, "drawUITextNative", &GameLua::drawUIText);
+  bindRaw(game, "renderGravityVisualsNative", &GameLua::renderGravityVisuals);
+  bindTyped(game, "enableAimingAid", &GameLua::enableAimingAid);
+  bindTyped(game, "renderMaskedImageNative", &GameLua::renderMaskedImage);
+  bindTyped(game, "createThemeSprite", &GameLua::createThemeSprite);
+  bindTyped(game, "removeThemeSprite", &GameLua::removeThemeSprite);
+  bindTyped(game, "modifyThemeSprite", &GameLua::modifyThemeSprite);
+  bindTyped(game, "rotateThemeSprites", &GameLua::rotateThemeSprites);
+  bindTyped(game, "setThemeSprite", &GameLua::setThemeSprite);
+  bindTyped(game, "setTopLeft", &GameLua::setTopLeft);
+  bindTyped(game, "setEditing", &GameLua::setEditing);
+  bindTyped(game, "drawSelectedTexturizedObject", &GameLua::drawSelectedTexturizedObject);
+  bindTyped(game, "drawRect", &GameLua::drawRect);
+  bindTyped(game, "drawTexturedRect", &GameLua::drawTexturedRect);
+  bindRaw(game, "setRenderState", &GameLua::setRenderState);
+  bindTyped(game, "drawGameNative", &GameLua::drawGame);
+  bindTyped(game, "drawBackgroundNative", &GameLua::drawBackground);
+  bindTyped(game, "drawLayer", &GameLua::drawLayer);
+  bindTyped(game, "drawParticlesNative", &GameLua::drawParticles);
+  bindTyped(game, "drawMenuParticlesNative", &GameLua::drawMenuParticles);
+  bindTyped(game, "updateMenuParticlesNative", &GameLua::updateMenuParticles);
+  bindTyped(game, "setMenuParticlesScale", &GameLua::setMenuParticlesScale);
+  bindTyped(game, "clearParticlesNative", &GameLua::clearParticles);
+  bindTyped(game, "enableInGameParticlesNative", &GameLua::enableInGameParticles);
+  bindTyped(game, "setTheme", &GameLua::setTheme);
+  bindTyped(game, "drawLine2D", &GameLua::drawLine2D);
+  bindTyped(game, "drawRectLines", &GameLua::drawRectLines);
+  bindTyped(game, "drawCompoSprite", &GameLua::drawCompoSpriteLua);
+  bindTyped(game, "drawForegroundNative", &GameLua::drawForegroundNative);
+  bindTyped(game, "drawForeground", &GameLua::drawForeground);
+  bindTyped(game, "clipText", &GameLua::clipText);
+  bindTyped(game, "setLevelLimits", &GameLua::setLevelLimits);
+  bindTyped(game, "setStartingCameraValue", &GameLua::setStartingCameraValue);
+  bindRaw(game, "drawBoxNative", &GameLua::drawBox);
+}
+
+// What the drawing recorded since the last look, and its settings.
+std::string drawingState(GameFixture& fixture) {
+  GameRenderer& renderer = fixture.game().renderer();
+  std::ostringstream out;
+  for (const std::string& call : fixture.context().calls()) {
+    out << call << ',';
+  }
+  fixture.context().clearRecords();
+  int limits[4];
+  renderer.getLevelLimits(limits);
+  const gr::RenderState2D& state = fixture.context().getRenderState2D();
+  out << ';' << renderer.getBGColor() << ',' << renderer.getTopLeft().x << ','
+      << renderer.getTopLeft().y << ',' << renderer.isEditing() << renderer.isAimingAidEnabled()
+      << renderer.getStartingCameraValue() << renderer.areInGameParticlesEnabled() << ','
+      << limits[0] << ',' << limits[1] << ',' << limits[2] << ',' << limits[3] << ','
+      << state.translation.x << ',' << state.translation.y << ',' << state.scale.x << ','
+      << state.pivot.x << ',' << renderer.getParticles()->menuScale() << ','
+      << renderer.getParticles()->particles().size() << ','
+      << renderer.getParticles()->sensors().size() << ';';
+  for (const auto* layers : {&renderer.backgroundLayers(), &renderer.foregroundLayers()}) {
+    for (const GameRenderer::ThemeLayerData& layer : *layers) {
+      out << layer.name.c_str() << '[';
+      for (const GameRenderer::ThemeSpriteData& sprite : layer.sprites) {
+        out << sprite.id.c_str() << ':' << sprite.spriteName.c_str() << ',' << sprite.x << ','
+            << sprite.y << ',' << sprite.xScale << ',' << sprite.angle << ' ';
+      }
+      out << ']';
+    }
+  }
+  return out.str();
+}
+
+TEST(GameObject, DrawingFunctionsUnderItsNamesDoWhatTheDrawingsDo) {
+  TwinGames twins(
+      [](GameFixture& fixture) {
+        fixture.runChecked(
+            "themes_ = {layered = {skyColor = {r = 1, g = 2, b = 3}, groundColor = {},"
+            " bgLayers = {{'sky', '', bgLayer = true}}, fgLayers = {{'front', 'other'}}}}");
+        lua::LuaTable blockTable = fixture.game().blockTable();
+        blockTable.setTable("themes", fixture.game().getTable("themes_"));
+      },
+      bindDrawingFunctions, drawingState, "dump_(clippedText)");
+  twins.expectSameSteps({
+      {"setBGColor(10, 20, 30)"},
+      {"setTopLeft(5, 6)"},
+      {"enableAimingAid(true)"},
+      {"setEditing(true)"},
+      {"setLevelLimits(-10, -20, 30, 40)"},
+      {"setStartingCameraValue(true)"},
+      {"setRenderState(2, 3, 1.5, 1.5, 0.5, 1, 1)"},
+      {"drawRect(1, 0, 0, 1, 10, 20, 30, 40, true)"},
+      {"drawLine2D(0, 0, 10, 10, 1, 255, 0, 0, 255)"},
+      {"drawRectLines(10, 20, 30, 40, 2, 0, 255, 0, 255)"},
+      {"drawTexturedRect('none', 0, 0, 10, 10, false)"},
+      {"drawCompoSprite('none', 1, 2)", KEEPS},
+      {"setTheme('layered')"},
+      {"createThemeSprite('s1', 'cloud', 1, 2, 1, 1, 0, 0, 0, false, 1, 0)"},
+      {"modifyThemeSprite('s1', 3, 4, 2, 2, 0.5, 0)"},
+      {"setThemeSprite('s1', 'other', 0)"},
+      // The sprites a script makes do not turn.
+      {"rotateThemeSprites(0.5)", KEEPS},
+      {"drawBackgroundNative()"},
+      {"drawForegroundNative()"},
+      {"drawForeground()"},
+      {"drawLayer(1)", KEEPS},
+      {"drawGameNative()"},
+      {"removeThemeSprite('s1', 0)"},
+      {"removeThemeSprite('s1', 2)", FAILS},
+      {"clipText('texts', 'HELLO', 100)", FAILS},
+      {"drawUITextNative()", FAILS},
+      {"drawBoxNative()", FAILS},
+      {"renderGravityVisualsNative({})", FAILS},
+      {"renderMaskedImageNative('none', 0, 0, 10, 0, 10, 10, 0, 10, 1)", FAILS},
+      {"drawSelectedTexturizedObject('none', 'none', 0, 0, 1, 1)", FAILS},
+      {"drawParticlesNative()", KEEPS},
+      {"drawMenuParticlesNative()", KEEPS},
+      {"updateMenuParticlesNative(0.1)", KEEPS},
+      {"setMenuParticlesScale(2)"},
+      {"_G.particles.addGravitySensor(0, 0, 5, false, 0, 0, 1, -2)"},
+      {"clearParticlesNative()"},
+      {"enableInGameParticlesNative(false)"},
+  });
+}
+
+void bindFileFunctions(GameLua& game) {
+  bindTyped(game, "loadBlocksForEditing", &GameLua::loadBlocksForEditing);
+  bindTyped(game, "loadLevel", &GameLua::loadLevel);
+  bindTyped(game, "loadBlockData", &GameLua::loadBlockData);
+  bindTyped(game, "loadPreviousLevel", &GameLua::loadPreviousLevel);
+  bindTyped(game, "saveLevel", &GameLua::saveLevel);
+  bindTyped(game, "saveLevelForReload", &GameLua::saveLevelForReload);
+  bindTyped(game, "saveLuaFile", &GameLua::saveLuaFile);
+  bindTyped(game, "savePersistentLuaFile", &GameLua::savePersistentLuaFile);
+  bindTyped(game, "storePersistentData", &GameLua::storePersistentData);
+  bindTyped(game, "checkForLuaFile", &GameLua::checkForLuaFile);
+  bindRaw(game, "setGameParameters", &GameLua::setGameParameters);
+  bindTyped(game, "onLoadLuaFileFail", &GameLua::onLoadLuaFileFail);
+  bindRaw(game, "loadLuaFileToObject", &GameLua::loadLuaFileToObject);
+  bindTyped(game, "loadLuaFile", &GameLua::loadLuaFile);
+}
+
+// The files below a folder with their bytes, by their path in it.
+std::string filesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      const std::string path = entry.path().string();
+      files.push_back(path.substr(folder.size()) + "=" + vxtest::readFile(path));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::string out;
+  for (const std::string& file : files) {
+    out += file + ",";
+  }
+  return out;
+}
+
+std::string fileState(GameFixture& fixture) {
+  std::ostringstream out;
+  out << filesBelow(fixture.dataFolder()) << ';' << filesBelow(fixture.userFolder()) << ';';
+  for (const lang::String& message : fixture.game().files().messages()) {
+    out << message.c_str() << ',';
+  }
+  out << ';' << fixture.game().world().getGravityForceMultiplier();
+  return out.str();
+}
+
+TEST(GameObject, FileFunctionsUnderItsNamesDoWhatTheFilesDo) {
+  TwinGames twins(
+      [](GameFixture& fixture) {
+        fixture.putDataFile("one.lua", "filename = 'one.lua'\nmarker = 1");
+        fixture.putDataFile("scripts/x.lua", "value = 3");
+        fixture.putDataFile("scripts/materials.lua", "wood = { density = 2 }");
+        fixture.putDataFile("own/blocks_wood.lua", "BLOCK_A = {strength = 5}", false);
+        fixture.runChecked(
+            "deadBlocks = {}; worldAttributes = {}; objects.world = {}; objects.joints = {}\n"
+            "scriptPath = 'own'; target = {}");
+        fixture.game().setTable("blockTable_", fixture.game().blockTable());
+      },
+      bindFileFunctions, fileState,
+      "dump_(loadedObjects) .. dump_(blockEditorTable) .. dump_(blockTable_) .. dump_(holder)"
+      " .. dump_(target) .. dump_(objects.previousLevel)");
+  twins.expectSameSteps({
+      {"r = loadLevel('one', false)"},
+      {"r = loadLevel('none', false)"},
+      {"objects.previousLevel = {gravityForceMultiplier = 7} loadPreviousLevel('x')"},
+      {"objects.world = {box = {x = 1}}; saveLevel('edited')"},
+      {"saveLevelForReload('x')"},
+      {"loadBlocksForEditing()"},
+      {"loadBlockData()"},
+      {"r = checkForLuaFile('scripts/x.lua')"},
+      {"r = checkForLuaFile('scripts/none.lua')"},
+      {"loadLuaFile('scripts/x.lua', 'holder', false, false)"},
+      {"loadLuaFileToObject('scripts/x.lua', target, 'p')"},
+      {"settings.volume = 2 r = savePersistentLuaFile('settings.lua', 'settings')"},
+      {"progress = {level = 5} r = saveLuaFile('progress.lua', 'progress', true)"},
+      {"storePersistentData()", KEEPS},
+      {"setGameParameters({deterministicPhysics = true})", KEEPS},
+      {"onLoadLuaFileFail('lost')", KEEPS},
+  });
+}
+
+// Two boxes joined by a hinge, and a radial gravity field over the first.
+const char* const kHelperWorld =
+    "objects.world = {}; objects.joints = {}\n"
+    "createBox('a', '', 2, 0, 1, 1, 1, 0.5, 0, true, false, 1)\n"
+    "createBox('b', '', 5, 0, 1, 1, 1, 0.5, 0, true, false, 1)\n"
+    "createCircle('field', '', 0, 0, 10, 0, 0, 0, false, false, 0)\n"
+    "setAsSensor('field', true); setObjectParameter('field', 21, 2)\n"
+    "setObjectParameter('field', 26, 50); setObjectParameter('field', 27, 10)\n"
+    "createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b'})\n";
+
+TEST(GameObject, WorldHelpersUnderItsNamesAnswerAsTheWorlds) {
+  static_assert(std::is_same<GameLua::ThemeLayerData, GameRenderer::ThemeLayerData>::value,
+                "the theme's layer record");
+  static_assert(std::is_same<GameLua::ThemeSpriteData, GameRenderer::ThemeSpriteData>::value,
+                "the theme's sprite record");
+  GameFixture fixture;
+  GameLua& game = fixture.game();
+  PhysicsWorld& world = game.world();
+  game.resetPhysicsWorld(b2Vec2(0, -10), false);
+  EXPECT_EQ(b2Vec2(0, -10), world.getPhysicsWorld()->GetGravity());
+  EXPECT_FALSE(world.getPhysicsWorld()->GetAllowSleeping());
+  game.resetPhysicsWorld(b2Vec2(0, 0), true);
+  fixture.runChecked(kHelperWorld);
+
+  ASSERT_NE(nullptr, game.getBody("a"));
+  EXPECT_EQ(world.getBody("a"), game.getBody("a"));
+  EXPECT_EQ(nullptr, game.getBody("none"));
+  EXPECT_EQ(lang::String("b"), game.getBodyName(game.getBody("b")));
+  EXPECT_EQ(lang::String(), game.getBodyName(nullptr));
+  EXPECT_TRUE(game.checkJointsForObject("a"));
+  EXPECT_FALSE(game.checkJointsForObject("field"));
+
+  // The field's pull for the next step, through either name, in two equal worlds.
+  GameFixture other;
+  other.runChecked(kHelperWorld);
+  PhysicsWorld& otherWorld = other.game().world();
+  game.applySensorForceToObject(world.findObject("field"), world.findObject("a"));
+  otherWorld.applySensorForceToObject(otherWorld.findObject("field"), otherWorld.findObject("a"));
+  stepBodies(game);
+  stepBodies(other.game());
+  EXPECT_NE(0, game.getBody("a")->GetLinearVelocity().x);
+  EXPECT_EQ(otherWorld.getBody("a")->GetLinearVelocity(), game.getBody("a")->GetLinearVelocity());
+
+  EXPECT_EQ(nullptr, game.getCurrentTrajectory());
+  game.clearTrajectories();
+  ASSERT_EQ(2, world.trails().size());
+  EXPECT_EQ(&world.trails()[0], game.getCurrentTrajectory());
+
+  // All shapes of the list but the last make the body.
+  fixture.runChecked(
+      "clearShapesArray() addBoxToCompoundList('x', 0, 0, 0, 1, 1)"
+      " addCircleToCompoundList('y', 0, 0, 0, 1) addCircleToCompoundList('last', 0, 0, 0, 1)");
+  const int bodies = world.getPhysicsWorld()->GetBodyCount();
+  b2Body* compound = game.createCompoundBody(5, 5, 0, 1, 0, 0, false, false, 0);
+  ASSERT_NE(nullptr, compound);
+  EXPECT_EQ(bodies + 1, world.getPhysicsWorld()->GetBodyCount());
+  int fixtures = 0;
+  for (const b2Fixture* f = compound->GetFixtureList(); f; f = f->GetNext()) {
+    ++fixtures;
+  }
+  EXPECT_EQ(2, fixtures);
+
+  // Breaking a compound object spawns its blocks through the scripts and removes it.
+  fixture.runChecked("blocks_ = {['']={}}");
+  lua::LuaTable blockTable = game.blockTable();
+  blockTable.setTable("blocks", game.getTable("blocks_"));
+  fixture.runChecked(
+      "spawned = {} function spawnNewObject(name) spawned[#spawned + 1] = name end\n"
+      "createCompoundBodyFromTable({name = 'c', material = {density = 1}, children = {"
+      " {definition = 'crate', blockData = {type = 'box', width = 2, height = 1}},"
+      " {definition = 'stone', blockData = {type = 'circle', radius = 0.5}}}})");
+  ASSERT_NE(nullptr, world.findObject("c"));
+  game.spawnBrokenCompoundBodies(world.findObject("c"));
+  EXPECT_EQ(nullptr, world.findObject("c"));
+  fixture.runChecked("count = #spawned");
+  EXPECT_EQ(2, game.getNumber("count"));
+}
+
+TEST(GameObject, FileHelpersAndTheMessageQueueUnderItsNames) {
+  GameFixture fixture;
+  GameLua& game = fixture.game();
+  const lang::Array<lang::String>& messages = game.files().messages();
+  const int before = messages.size();
+  const lua::LuaTable loaded = game.loadPersistentFile("notes.lua");
+  ASSERT_EQ(before + 1, messages.size());
+  EXPECT_EQ(lang::String("File Created:notes.lua"), messages[before]);
+  game.setTable("loaded", loaded);
+  fixture.runChecked("empty = _G.type(loaded) == 'table' and _G.next(loaded) == nil");
+  EXPECT_TRUE(game.getBoolean("empty"));
+  game.queueErrorMessage("lost and found");
+  ASSERT_EQ(before + 2, messages.size());
+  EXPECT_EQ(lang::String("lost and found"), messages[before + 1]);
+
+  fixture.runChecked("blocks_ = {} file = {wood = {{definition = 'Plank'}}}");
+  lua::LuaTable blockTable = game.blockTable();
+  blockTable.setTable("blocks", game.getTable("blocks_"));
+  game.addToBlocksTable(game.getTable("file"));
+  fixture.runChecked("group = blocks_.Plank and blocks_.Plank.group");
+  EXPECT_EQ(lang::String("wood"), game.getString("group"));
 }
 
 }  // namespace

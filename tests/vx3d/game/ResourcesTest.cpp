@@ -432,4 +432,41 @@ TEST_F(ResourcesTest, TheLoadQueueLoadsEachFileOnce) {
   EXPECT_NE(nullptr, res.getTextGroupSet("texts"));
 }
 
+TEST_F(ResourcesTest, TheLoadQueueLoadsEveryKindAsItsCreateDoes) {
+  res.createAudioOutput({1, 16, 22050});
+  // An MP3 file tells its size only when decoded: a streamed clip of it answers -1.
+  const std::string wav = files.folder / "short.wav";
+  const std::string mp3 = files.folder / "short.mp3";
+  const std::string command = "sox -q -n -r 22050 -c 1 -b 16 '" + wav +
+                              "' synth 0.2 sine 440 && lame --quiet '" + wav + "' '" + mp3 + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  res.queueCreateSpriteSheet("a/sprites.sht");  // the composites' sprites
+  res.queueCreateCompoSpriteSet("compos.cmp");
+  res.queueCreateBitmapFont("font.fnt");
+  res.queueCreateBitmapFont("font.fnt");
+  // Audio entries are told apart by their clip names, not by their files.
+  res.queueCreateAudio("short.mp3", "queued");
+  res.queueCreateAudio("tone.wav", "queued");
+  res.queueCreateAudio("short.mp3", "again");
+  EXPECT_EQ(5, res.queueSize());
+  res.loadQueued();
+  res.loadQueued();
+  EXPECT_NE(nullptr, res.getCompoSpriteSet("compos"));
+  EXPECT_NE(nullptr, res.getCompoSprite("c"));
+  EXPECT_EQ(nullptr, res.getAudioClip("queued"));
+  res.loadAllQueued();
+  EXPECT_EQ(0, res.queueSize());
+  res.useFont("font");
+  ASSERT_NE(nullptr, res.getFont());
+  EXPECT_EQ(1, res.getFontTracking());
+  // Queued audio is streamed.
+  EXPECT_EQ(-1, res.createAudio("short.mp3", "streamed", true)->dataSize());
+  EXPECT_LT(0, res.createAudio("short.mp3", "decoded", false)->dataSize());
+  for (const char* name : {"queued", "again"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(nullptr, res.getAudioClip(name));
+    EXPECT_EQ(-1, res.getAudioClip(name)->dataSize());
+  }
+}
+
 }  // namespace

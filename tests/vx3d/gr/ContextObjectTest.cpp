@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "gr/BaseTexture.h"
 #include "gr/Image.h"
 #include "gr/Shader.h"
 #include "support/gr/RecordingContext.h"
@@ -76,6 +77,47 @@ TEST(ContextObjectTest, ImageWithoutTextureOverrideHasNone) {
   lang::Ptr<BareImage> image = new BareImage;
   EXPECT_EQ(image->getTexture(), nullptr);
   EXPECT_EQ(image->locked(), ContextObject::LOCK_READWRITE);
+}
+
+// Resource classes that name their kind when they construct, the texture kinds through
+// their common base.
+class KindObject : public ContextObject {
+ public:
+  explicit KindObject(ClassId id) : ContextObject(id) {}
+};
+
+class KindTexture : public gr::BaseTexture {
+ public:
+  explicit KindTexture(ClassId id) : BaseTexture(id) {}
+  int width() const override { return 1; }
+  int height() const override { return 1; }
+  gr::SurfaceFormat format() const override { return gr::SurfaceFormat(); }
+};
+
+TEST(ContextObjectTest, KindConstructorsMakeTheObjectTheDefaultOneMakes) {
+  const struct {
+    ContextObject::ClassId id;
+    int value;
+  } kinds[] = {
+      {ContextObject::CLASSID_PRIMITIVE, 0}, {ContextObject::CLASSID_SHADER, 1},
+      {ContextObject::CLASSID_TEXTURE, 2},   {ContextObject::CLASSID_CUBETEXTURE, 3},
+      {ContextObject::CLASSID_PALETTE, 4},   {ContextObject::CLASSID_IMAGE, 5},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.value);
+    EXPECT_EQ(int(kind.id), kind.value);
+    lang::Ptr<KindObject> object = new KindObject(kind.id);
+    lang::Ptr<KindTexture> texture = new KindTexture(kind.id);
+    lang::Ptr<PlainObject> plain = new PlainObject;
+    EXPECT_EQ(object->locked(), plain->locked());
+    EXPECT_EQ(texture->locked(), plain->locked());
+    EXPECT_EQ(object->referenceCount(), plain->referenceCount());
+    {
+      ContextObject::Lock lock(texture, ContextObject::LOCK_WRITE);
+      EXPECT_EQ(texture->referenceCount(), 2);
+    }
+    EXPECT_EQ(texture->referenceCount(), 1);
+  }
 }
 
 }  // namespace

@@ -164,6 +164,35 @@ TEST_F(RenderBatcherTest, AnotherShaderStartsANewBatch) {
   EXPECT_EQ(context.statistics.imageBatchCount, 3);
 }
 
+// Asked without a shader, the batcher compares the rest as it does with one.
+TEST_F(RenderBatcherTest, JoiningWithoutAShaderComparesTheOtherProperties) {
+  const gr::RenderState2D state = context.getRenderState2D();
+  gr::RenderState2D clipped = state;
+  clipped.clipRect = gr::Rect(0, 0, 10, 10);
+  EXPECT_TRUE(batcher->isBatchable(RenderBatcher::TYPE_LINE, nullptr, 7, state));
+  line(2);
+  const struct {
+    const char* label;
+    RenderBatcher::Type kind;
+    gr::Image* image;
+    int lineWidth;
+    const gr::RenderState2D& state;
+    bool joins;
+  } cases[] = {
+      {"the batch's own", RenderBatcher::TYPE_LINE, nullptr, 2, state, true},
+      {"another line width", RenderBatcher::TYPE_LINE, nullptr, 3, state, false},
+      {"another kind", RenderBatcher::TYPE_RECT, nullptr, 2, state, false},
+      {"an image", RenderBatcher::TYPE_LINE, sheet, 2, state, false},
+      {"another clip", RenderBatcher::TYPE_LINE, nullptr, 2, clipped, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.joins, batcher->isBatchable(c.kind, c.image, c.lineWidth, c.state));
+    EXPECT_EQ(c.joins, batcher->isBatchable(c.kind, plain, c.image, c.lineWidth, c.state));
+  }
+  EXPECT_FALSE(batcher->isBatchable(RenderBatcher::TYPE_LINE, sprite, nullptr, 2, state));
+}
+
 // A translucent rectangle after an opaque one (same clip, alpha and kind) is drawn with
 // the blending shader, and the opaque one without it.
 TEST_F(RenderBatcherTest, ATranslucentRectangleAfterAnOpaqueOneIsABatchOfItsOwn) {

@@ -594,25 +594,39 @@ void Resources::stopAudioInput() {
 
 // Load queue ------------------------------------------------------------------------
 
-void Resources::queue(const lang::String& file, int type) {
+void Resources::queue(const lang::String& file, const lang::String& name, int type) {
+  const bool audio = type == QueueEntry::AUDIO;
   for (int i = 0; i < m_loadQueue.size(); ++i) {
-    if (m_loadQueue[i].file == file) {
+    const QueueEntry& queued = m_loadQueue[i];
+    if (audio ? (queued.type == QueueEntry::AUDIO && queued.name == name) : queued.file == file) {
       return;
     }
   }
-  m_loadQueue.add(QueueEntry(file, lang::String(), type));
+  m_loadQueue.add(QueueEntry(file, name, type));
 }
 
 void Resources::queueCreateSpriteSheet(const lang::String& file) {
-  queue(file, QueueEntry::SPRITE_SHEET);
+  queue(file, lang::String(), QueueEntry::SPRITE_SHEET);
+}
+
+void Resources::queueCreateCompoSpriteSet(const lang::String& file) {
+  queue(file, lang::String(), QueueEntry::COMPO_SPRITE_SET);
+}
+
+void Resources::queueCreateBitmapFont(const lang::String& file) {
+  queue(file, lang::String(), QueueEntry::BITMAP_FONT);
 }
 
 void Resources::queueCreateSystemFont(const lang::String& file) {
-  queue(file, QueueEntry::SYSTEM_FONT);
+  queue(file, lang::String(), QueueEntry::SYSTEM_FONT);
 }
 
 void Resources::queueCreateTextGroupSet(const lang::String& file) {
-  queue(file, QueueEntry::TEXT_GROUP_SET);
+  queue(file, lang::String(), QueueEntry::TEXT_GROUP_SET);
+}
+
+void Resources::queueCreateAudio(const lang::String& file, const lang::String& name) {
+  queue(file, name, QueueEntry::AUDIO);
 }
 
 void Resources::loadQueued() {
@@ -625,8 +639,17 @@ void Resources::loadQueued() {
     case QueueEntry::SPRITE_SHEET:
       createSpriteSheet(entry.file, false);
       break;
+    case QueueEntry::COMPO_SPRITE_SET:
+      createCompoSpriteSet(entry.file, false);
+      break;
+    case QueueEntry::BITMAP_FONT:
+      createBitmapFont(entry.file, false);
+      break;
     case QueueEntry::TEXT_GROUP_SET:
       createTextGroupSet(entry.file, false);
+      break;
+    case QueueEntry::AUDIO:
+      createAudio(entry.file, entry.name, true);
       break;
     default:
       break;  // system fonts load nothing here

@@ -196,11 +196,14 @@ class Resources : public lang::Object, public SpriteProvider {
   bool startAudioInput();
   void stopAudioInput();
 
-  // The load queue: entries are appended unless the same file is queued already, and
-  // loaded first in, first out.
+  // The load queue: entries are appended unless the same file (for audio, the same clip
+  // name) is queued already, and loaded first in, first out; audio is streamed.
   void queueCreateSpriteSheet(const lang::String& file);
+  void queueCreateCompoSpriteSet(const lang::String& file);
+  void queueCreateBitmapFont(const lang::String& file);
   void queueCreateSystemFont(const lang::String& file);
   void queueCreateTextGroupSet(const lang::String& file);
+  void queueCreateAudio(const lang::String& file, const lang::String& name);
   int queueSize() const { return m_loadQueue.size(); }
   void loadQueued();
   void loadAllQueued();
@@ -225,7 +228,7 @@ class Resources : public lang::Object, public SpriteProvider {
   audio::AudioClip* storeAudio(const lang::String& name, audio::AudioClip* clip);
   audio::AudioOutput* requireOutput(const char* message) const;
   IFont* requireFont(const char* message) const;
-  void queue(const lang::String& file, int type);
+  void queue(const lang::String& file, const lang::String& name, int type);
 
   gr::Context* m_context;
   gr::Rect m_clipRect;

@@ -9,6 +9,10 @@ namespace gr {
 
 class BaseTexture : public ContextObject {
  public:
+  BaseTexture() = default;
+  // The kind comes from the texture class that derives from this one.
+  explicit BaseTexture(ClassId classId) : ContextObject(classId) {}
+
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual SurfaceFormat format() const = 0;

@@ -12,6 +12,16 @@ namespace gr {
 
 class ContextObject : public lang::Object {
  public:
+  // The abstract kind of a resource, as each abstract class names it when it constructs.
+  enum ClassId {
+    CLASSID_PRIMITIVE = 0,
+    CLASSID_SHADER = 1,
+    CLASSID_TEXTURE = 2,
+    CLASSID_CUBETEXTURE = 3,
+    CLASSID_PALETTE = 4,
+    CLASSID_IMAGE = 5,
+  };
+
   // Bits: what the caller will do with the resource's data while it holds the lock. Any
   // int is a valid value (a lock may carry further bits), hence the fixed type.
   enum LockType : int {
@@ -38,6 +48,9 @@ class ContextObject : public lang::Object {
   };
 
   ContextObject() = default;
+  // Nothing reads the kind back, so it is not kept: the object is the one the default
+  // constructor makes.
+  explicit ContextObject(ClassId) : ContextObject() {}
   ~ContextObject() override;
 
   virtual void lock(LockType type);

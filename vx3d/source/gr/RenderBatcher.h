@@ -55,6 +55,10 @@ class RenderBatcher {
   // Whether a drawing with these properties may join the pending batch.
   bool isBatchable(Type kind, Shader* shader, Image* image, int lineWidth,
                    const RenderState2D& state) const;
+  // The same whatever the drawing's shader: only the other properties are compared.
+  bool isBatchable(Type kind, Image* image, int lineWidth, const RenderState2D& state) const {
+    return isBatchable(kind, batchShader(), image, lineWidth, state);
+  }
   // Appends to the pending batch (starting it when nothing was added since the last
   // flush: kind, shader, image, line width and the context's 2D render state are taken).
   void add(Type kind, Shader* shader, const math::float3* positions, const math::float2* uv,

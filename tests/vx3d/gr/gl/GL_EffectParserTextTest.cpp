@@ -120,6 +120,52 @@ TEST(GL_EffectParserText, OneIncludeServesEachFileOfAPassOnItsOwn) {
   EXPECT_EQ("C\nP", expanded(folder / "p.glsl"));
 }
 
+// The first directive of a text: its quoted name, from its '#' to the end of its line.
+TEST(GL_EffectParserText, FindsTheFirstIncludeWithOrWithoutAFileName) {
+  const struct {
+    const char* text;
+    bool found;
+    const char* name;
+    int begin;
+    int end;
+  } cases[] = {
+      {"a\n#include \"b.glsl\"\nc", true, "b.glsl", 2, 19},
+      {"#include \"x\" tail\r\n#include \"y\"", true, "x", 0, 17},
+      {"// #include \"in a comment\"", true, "in a comment", 3, 26},
+      {"#include \"\"", true, "", 0, 11},
+      {"no directive", false, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (bool named : {true, false}) {
+      lang::String name;
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      const bool found =
+          named ? GL_EffectParser::findIncludeFilename(c.text, "f.fx", name, begin, end)
+                : GL_EffectParser::findIncludeFilename(c.text, name, begin, end);
+      ASSERT_EQ(c.found, found);
+      if (found) {
+        EXPECT_EQ(std::string(c.name), name.c_str());
+        EXPECT_EQ(c.begin, begin - c.text);
+        EXPECT_EQ(c.end, end - c.text);
+      }
+    }
+  }
+  lang::String name;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const vxtest::FailureCase malformed[] = {
+      {"with a file name",
+       [&] { GL_EffectParser::findIncludeFilename("#include <x>", "f.fx", name, begin, end); },
+       "GraphicsException", "File f.fx: Malformed #include!"},
+      {"without one",
+       [&] { GL_EffectParser::findIncludeFilename("#include \"x", name, begin, end); },
+       "GraphicsException", "File : Malformed #include!"},
+  };
+  vxtest::expectFailures(malformed);
+}
+
 TEST(GL_EffectParserText, RefusesMalformedCyclicAndEscapingIncludes) {
   vxtest::TempFolder folder;
   vxtest::makeDirectory(folder / "shaders");

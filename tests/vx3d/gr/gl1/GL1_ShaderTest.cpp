@@ -12,6 +12,7 @@
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
 #include "gr/gl1/GL1_Texture.h"
+#include "support/Failures.h"
 #include "vx3d/gr/gl/GLCalls.h"
 #include "vx3d/gr/gl1/GL1Test.h"
 
@@ -94,6 +95,22 @@ TEST_F(GL1ContextTest, CreateShaderClonesTheTemplateOfTheBaseName) {
   lang::Ptr<Shader> clone = first->clone();
   EXPECT_EQ(static_cast<GL1_Shader_Default*>(clone.ptr())->alphaFactor(), 0.25f);
   EXPECT_EQ(static_cast<GL1_Shader_Default*>(second.ptr())->alphaFactor(), 1.0f);
+}
+
+TEST_F(GL1ContextTest, RemovingTheTemplatesLeavesNoneToClone) {
+  lang::Ptr<Shader> kept = context().createShader("sprite-alpha", 0);
+  lang::Ptr<Shader> copy = kept->clone();
+  context().removeShaderTemplates();
+  EXPECT_EQ(context().shaderTemplateCount(), 0);
+  const Thrown thrown = thrownBy([this] { context().createShader("sprite-alpha", 0); });
+  EXPECT_EQ(thrown.kind, "GraphicsException");
+  EXPECT_EQ(thrown.message, "Shader template sprite-alpha not found");
+  // Clones made before live on, and a template added again is found again.
+  EXPECT_EQ(kept->name(), lang::String("sprite-alpha"));
+  context().addShaderTemplate(copy);
+  EXPECT_EQ(context().shaderTemplateCount(), 1);
+  lang::Ptr<Shader> again = context().createShader("sprite-alpha", 0);
+  EXPECT_EQ(again->name(), lang::String("sprite-alpha"));
 }
 
 TEST_F(GL1ContextTest, GettersGiveNothingBack) {

@@ -41,6 +41,11 @@ class GL_EffectParser {
   // quotation marks on its line throws gr::GraphicsException naming file.
   static bool findIncludeFilename(const char* text, const lang::String& file, lang::String& name,
                                   const char*& begin, const char*& end);
+  // The same for a text of no named file: a malformed directive names no file.
+  static bool findIncludeFilename(const char* text, lang::String& name, const char*& begin,
+                                  const char*& end) {
+    return findIncludeFilename(text, lang::String(), name, begin, end);
+  }
 
   // Expands every include of a loaded text, each resolved against the folder of path.
   static void parseIncludes(lang::Array<char>& text, const lang::String& path);

@@ -82,6 +82,8 @@ class GL1_Context : public GLCore_ContextOf<GL1_Context, GL1_Texture, GL1_Image,
 
   // Templates of createShader, in the order they were added.
   void addShaderTemplate(Shader* shader);
+  // Empties the list: createShader then finds no template.
+  void removeShaderTemplates() { m_shaderTemplates.clear(); }
   int shaderTemplateCount() const { return m_shaderTemplates.size(); }
 
   const math::float4& cameraPosition() const { return m_cameraPosition; }
