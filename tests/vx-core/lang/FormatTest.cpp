@@ -168,6 +168,15 @@ TEST(NumberParseTest, DoubleAndFloatReportOnlyThroughTheirErrorPointer) {
   EXPECT_FLOAT_EQ(0.1f, lang::Float::parse("0.1"));
 }
 
+// The float range's ends as the particle clocks use them: the largest finite float and
+// the smallest normal one, which the parser reads back from their decimal texts.
+TEST(NumberParseTest, FloatRangeEndsAreTheLargestFiniteAndSmallestNormalFloats) {
+  EXPECT_EQ(lang::Float::MAX_VALUE, lang::Float::parse("3.4028235e38"));
+  EXPECT_EQ(lang::Float::MIN_VALUE, lang::Float::parse("1.1754944e-38"));
+  EXPECT_TRUE(std::isinf(std::nextafter(lang::Float::MAX_VALUE, HUGE_VALF)));
+  EXPECT_FALSE(std::isnormal(std::nextafter(lang::Float::MIN_VALUE, 0.f)));
+}
+
 TEST(NumberParseTest, IntegerClampsToThirtyTwoBits) {
   struct Case {
     const char* text;

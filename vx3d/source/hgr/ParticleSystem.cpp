@@ -1,7 +1,6 @@
 #include "hgr/ParticleSystem.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +19,7 @@
 #include "io/RootedPath.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
+#include "lang/Float.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 #include "math/float4.h"
@@ -145,7 +145,7 @@ ParticleSystem::ParticleSystem(gr::Context* context, const lang::String& filenam
                                const lang::String& shaderFolder)
     : m_description(new Description),
       m_age(0),
-      m_timeSinceRender(-FLT_MAX),
+      m_timeSinceRender(-lang::Float::MAX_VALUE),
       m_accumulator(0),
       m_stopTime(0),
       m_delay(0),
@@ -174,7 +174,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
 ParticleSystem::ParticleSystem(Description* description)
     : m_description(description),
       m_age(0),
-      m_timeSinceRender(-FLT_MAX),
+      m_timeSinceRender(-lang::Float::MAX_VALUE),
       m_accumulator(0),
       m_stopTime(0),
       m_delay(0),
@@ -233,7 +233,7 @@ void ParticleSystem::reset() {
 void ParticleSystem::restart() {
   const Description& d = *m_description;
   m_age = 0;
-  m_timeSinceRender = -FLT_MAX;
+  m_timeSinceRender = -lang::Float::MAX_VALUE;
   m_accumulator = 0;
   m_stopTime = d.systemStopTime.getRandomFloat();
   m_userNormalBasis.generateOrthonormalBasisFromZ(d.particleUserNormal);
@@ -337,7 +337,8 @@ void ParticleSystem::update(float dt, const math::float3x4& world) {
   }
 
   const float gravityStep = d.gravity * dt;
-  const float framePeriod = d.textureFrameRate > FLT_MIN ? 1.f / d.textureFrameRate : FLT_MAX;
+  const float framePeriod = d.textureFrameRate > lang::Float::MIN_VALUE ? 1.f / d.textureFrameRate
+                                                                        : lang::Float::MAX_VALUE;
   math::float3 boxMin(Visual::UNBOUNDED, Visual::UNBOUNDED, Visual::UNBOUNDED);
   math::float3 boxMax(-Visual::UNBOUNDED, -Visual::UNBOUNDED, -Visual::UNBOUNDED);
 
@@ -515,7 +516,7 @@ bool ParticleSystem::project(const Particle& p, const View& view, Quad* quad) co
         return false;
       }
       const math::float4 c = view.projection.transform(math::float4(corners[i], 1.f));
-      if (!(c.w > FLT_MIN)) {
+      if (!(c.w > lang::Float::MIN_VALUE)) {
         return false;
       }
       quad->corners[i] = math::float2(c.x / c.w, c.y / c.w);
