@@ -653,14 +653,16 @@ size_t indicesPerElement(int type) {
 }
 
 // Indices first to first + count of the primitive, with only the vertices they use.
-Primitive partOf(const Primitive& p, size_t first, size_t count) {
+// renumbered holds -1 for each of the primitive's vertices and is left so: the part resets
+// the entries it used, so the parts of one primitive share one table and the split costs
+// time linear in the primitive's size, not in its vertices times its parts.
+Primitive partOf(const Primitive& p, size_t first, size_t count, std::vector<int>& renumbered) {
   Primitive part;
   part.material = p.material;
   part.type = p.type;
   part.usedBones = p.usedBones;
   part.positionScaleBias = p.positionScaleBias;
   part.textureScaleBias = p.textureScaleBias;
-  std::vector<int> renumbered(size_t(p.vertices), -1);
   std::vector<size_t> used;
   for (size_t i = first; i < first + count; ++i) {
     int& vertex = renumbered[size_t(p.indices[i])];
@@ -669,6 +671,9 @@ Primitive partOf(const Primitive& p, size_t first, size_t count) {
       used.push_back(size_t(p.indices[i]));
     }
     part.indices.push_back(vertex);
+  }
+  for (size_t v : used) {
+    renumbered[v] = -1;
   }
   part.vertices = int(used.size());
   for (const Stream& s : p.streams) {
@@ -859,8 +864,10 @@ void splitLargePrimitives(Scene& scene) {
       primitives.push_back(std::move(p));
     } else {
       const size_t step = limit / indicesPerElement(p.type) * indicesPerElement(p.type);
+      std::vector<int> renumbered(size_t(p.vertices), -1);
       for (size_t start = 0; start < p.indices.size(); start += step) {
-        primitives.push_back(partOf(p, start, std::min(step, p.indices.size() - start)));
+        primitives.push_back(
+            partOf(p, start, std::min(step, p.indices.size() - start), renumbered));
       }
     }
     parts.emplace_back(first, int(primitives.size()) - first);
