@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,112 @@ TEST(SceneStreamTest, QuantisedArrays) {
   EXPECT_EQ(spread[2].z, 0.f);
   EXPECT_NEAR(spread[1].x, 7.f, 1e-5f);
   EXPECT_NEAR(spread[3].z, 25.f, 100.f / 65535.f);
+}
+
+// Every value of a quantised array of three or more vectors decodes bit for bit as
+// ((q x k) x (maximum - minimum)) + minimum in single precision, k the float nearest to
+// 1 / 65535, whatever the ranges: empty, reversed, tiny, or so wide that their sum with
+// the minimum leaves the float range while every value stays inside it. An array with a
+// value that is not finite is refused, also when only the fraction 65535 of a finite
+// range overflows.
+TEST(SceneStreamTest, QuantisedArraysDecodeEveryValueByOneFormula) {
+  const float largest = std::numeric_limits<float>::max();
+  const float infinity = std::numeric_limits<float>::infinity();
+  // 3 x 2^103: the range from it to the largest float rounds up, and the largest
+  // fraction of that range plus the minimum rounds up past the largest float.
+  const float roundsOver = 3.f * std::ldexp(1.f, 103);
+  struct Row {
+    const char* label;
+    int dimension;
+    int count;
+    float minimum[4];
+    float maximum[4];
+    bool refused;
+  };
+  const Row rows[] = {
+      {"ordinary ranges", 3, 9, {-3.f, 0.f, 100.f}, {7.f, 1.f, 250.5f}, false},
+      {"ordinary ranges of 4", 4, 10, {-1.f, -1.f, -1.f, 0.f}, {1.f, 1.f, 1.f, 0.7f}, false},
+      {"three keys", 3, 3, {-3.f, 0.f, 100.f}, {7.f, 1.f, 250.5f}, false},
+      {"empty and tiny ranges",
+       4,
+       8,
+       {5.5f, 1e-3f, 1e-40f, 0.f},
+       {5.5f, 1e-3f + 1e-10f, 2e-40f, 1e-10f},
+       false},
+      {"reversed ranges", 3, 8, {10.f, 0.f, -2.f}, {-10.f, -1e20f, -3.f}, false},
+      {"ranges whose sum with the minimum overflows",
+       3,
+       11,
+       {-1.7e38f, -1.2e38f, -largest},
+       {1.7e38f, 1.2e38f, 0.f},
+       false},
+      {"the largest float as minimum and maximum",
+       4,
+       11,
+       {largest, -largest, 0.f, -largest},
+       {largest, -largest, largest, 0.f},
+       false},
+      {"a range beyond the largest float", 3, 8, {-3e38f, 0.f, 0.f}, {3e38f, 1.f, 1.f}, true},
+      {"only the largest fraction overflows",
+       4,
+       8,
+       {0.f, 0.f, roundsOver, 0.f},
+       {1.f, 1.f, largest, 1.f},
+       true},
+      {"an infinite maximum", 3, 3, {0.f, 0.f, 0.f}, {1.f, infinity, 1.f}, true},
+      {"a minimum that is not a number",
+       4,
+       3,
+       {0.f, 0.f, 0.f, std::nanf("")},
+       {1.f, 1.f, 1.f, 1.f},
+       true},
+  };
+  // Both ends of the fractions and the values around their middle: every component of
+  // eight keys or more takes each of them.
+  const uint16_t fractions[] = {0, 65535, 1, 65534, 32767, 32768, 12345, 54321};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    vxtest::ByteBuilder b = header(193);
+    for (int j = 0; j < row.dimension; ++j) {
+      f32(b, row.minimum[j]);
+    }
+    for (int j = 0; j < row.dimension; ++j) {
+      f32(b, row.maximum[j]);
+    }
+    std::vector<float> expected;
+    bool finite = true;
+    for (int i = 0; i < row.count * row.dimension; ++i) {
+      const int j = i % row.dimension;
+      const uint16_t q = fractions[size_t(i / row.dimension + j) % std::size(fractions)];
+      b.u16be(q);
+      const float range = row.maximum[j] - row.minimum[j];
+      expected.push_back(float(q) * 1.5259022e-05f * range + row.minimum[j]);
+      finite = finite && std::isfinite(expected.back());
+    }
+    ASSERT_EQ(finite, !row.refused) << "the row's formula values";
+    Reader r(b);
+    std::vector<float> decoded(expected.size());
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] {
+      if (row.dimension == 4) {
+        r.in.readFloat4Array16(reinterpret_cast<math::float4*>(decoded.data()), row.count);
+      } else {
+        r.in.readFloat3Array16(reinterpret_cast<math::float3*>(decoded.data()), row.count);
+      }
+    });
+    if (row.refused) {
+      EXPECT_EQ(thrown.kind, "DataCorruptedException");
+      EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                    "\". Key values are not finite numbers.");
+      continue;
+    }
+    EXPECT_EQ(thrown.kind, "none") << thrown.message;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      uint32_t bits[2];
+      std::memcpy(&bits[0], &decoded[i], 4);
+      std::memcpy(&bits[1], &expected[i], 4);
+      ASSERT_EQ(bits[0], bits[1]) << "value " << i << ": " << decoded[i] << " for " << expected[i];
+    }
+  }
 }
 
 TEST(SceneStreamTest, KeyframeSequenceDimensionMustBe3Or4) {
