@@ -369,6 +369,8 @@ TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
   curveKeys.u32be(0x10000000u).zeros(16);
   vxtest::ByteBuilder propertyCount = header(193);
   propertyCount.u32be(0xFFFFFFFFu);
+  vxtest::ByteBuilder oneMoreProperty = header(193);
+  oneMoreProperty.u32be(1000001).zeros(1000001 * 4);
   const Row rows[] = {
       {"3 sampled keys in their bytes", threeKeys, sequence, ""},
       {"8 sampled keys in the bytes of 3", eightKeys, sequence, "Invalid key count (8)."},
@@ -377,6 +379,8 @@ TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
       {"3 raw keys in the bytes of 2", rawKeys(3), sequence, "Invalid key count (3)."},
       {"curve keys", curveKeys, curve, "Invalid curve key count (268435456)."},
       {"user properties", propertyCount, properties, "Invalid user property set size (-1)."},
+      {"one user property more than the loader reads", oneMoreProperty, properties,
+       "Invalid user property set size (1000001)."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

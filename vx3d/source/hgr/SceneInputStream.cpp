@@ -17,8 +17,6 @@ namespace {
 
 // The longest vertex format or keyframe format name, terminator included.
 constexpr int NAME_BUFFER = 256;
-// The single-precision constant nearest to 1 / 65535.
-constexpr float INVERSE_65535 = 1.5259022e-05f;
 
 bool allFinite(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
@@ -50,7 +48,7 @@ void dequantise(const uint8_t* packed, int values, const float* minimum, const f
   const auto decode = [&](int i, int place) {
     const uint8_t* bytes = packed + size_t(i) * 2;
     const float q = float((bytes[0] << 8) | bytes[1]);
-    destination[i] = q * INVERSE_65535 * blockRange[place] + blockMinimum[place];
+    destination[i] = q * SceneInputStream::INVERSE_65535 * blockRange[place] + blockMinimum[place];
   };
   int block = 0;
   for (; block + QUANTISED_BLOCK <= values; block += QUANTISED_BLOCK) {
@@ -68,7 +66,7 @@ void dequantise(const uint8_t* packed, int values, const float* minimum, const f
 // than |range| + |minimum| rounded as the decoding rounds. Where that bound is not finite
 // (a range near the largest float), the values themselves must be looked at.
 bool decodesFinite(const float* minimum, const float* range, int dimension) {
-  static_assert(65535.f * INVERSE_65535 == 1.f, "no fraction exceeds the range");
+  static_assert(65535.f * SceneInputStream::INVERSE_65535 == 1.f, "no fraction exceeds the range");
   for (int j = 0; j < dimension; ++j) {
     if (!std::isfinite(std::fabs(range[j]) + std::fabs(minimum[j]))) {
       return false;
@@ -212,7 +210,7 @@ lang::Ptr<gr::Primitive> SceneInputStream::readPrimitive(gr::Context* context, i
       fail("Failed to load scene \"{0}\". Invalid vertex count ({1}).", vertices);
     }
     indices = readInt();
-    if (indices < 0 || indices > MAX_INDICES) {
+    if (indices < 0 || indices > gr::Primitive::MAX_INDICES) {
       fail("Failed to load scene \"{0}\". Invalid face index count ({1}).", indices);
     }
   } else {
