@@ -548,6 +548,77 @@ TEST(SceneStreamTest, ParentsAreNamedByTheirPlaceInTheListAsItIsNow) {
   EXPECT_EQ("IOException", vxtest::thrownBy([&] { out.writeNode(child, nodes); }).kind);
 }
 
+// The places kept between records belong to the list's storage and size, which a caller
+// replacing entries in place leaves as they were: a parent, bone or primitive swapped to
+// another place is named by its place now, and one replaced by another entry is no
+// longer in the list.
+TEST(SceneStreamTest, EntriesReplacedInPlaceAreNamedWhereTheyAreNow) {
+  io::ByteArrayOutputStream bytes(64);
+  hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+  // The i32 that ends fromEnd bytes before the end of what was written, big-endian.
+  const auto intBefore = [&bytes](int fromEnd) {
+    const unsigned char* at = bytes.data() + bytes.size() - fromEnd - 4;
+    return int(uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 |
+               uint32_t(at[3]));
+  };
+  std::vector<lang::Ptr<hgr::Node> > owned;
+  lang::Array<hgr::Node*> nodes;
+  for (int i = 0; i < 4; ++i) {
+    owned.push_back(new hgr::Node);
+    nodes.add(owned.back());
+  }
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(16, 16);
+  gr::VertexFormat format;
+  format.addPosition(gr::VertexFormat::V3_32);
+  lang::Array<gr::Primitive*> primitives;
+  std::vector<lang::Ptr<gr::Primitive> > ownedPrimitives;
+  for (int i = 0; i < 2; ++i) {
+    ownedPrimitives.push_back(
+        context->createPrimitive(gr::Primitive::PRIM_TRI, format, 3, 3, gr::Context::USAGE_STATIC));
+    primitives.add(ownedPrimitives.back());
+  }
+  lang::Ptr<hgr::Node> parent = owned[1];
+  lang::Ptr<hgr::Mesh> child = new hgr::Mesh;
+  child->linkTo(parent);
+  child->addPrimitive(primitives[0]);
+  child->addBone(owned[2], math::float3x4(1.0f));
+  // A mesh record: the node record, which ends with the parent index, then the primitive
+  // count and indices, then the bone count and per bone an index and a 48-byte transform.
+  const auto writtenPlaces = [&] {
+    out.writeMesh(child, primitives, nodes);
+    return std::vector<int>{intBefore(4 + 4 + 4 + 4 + 48), intBefore(4 + 4 + 48), intBefore(48)};
+  };
+  EXPECT_EQ(writtenPlaces(), (std::vector<int>{1, 0, 2}));
+
+  std::swap(nodes[1], nodes[3]);
+  std::swap(nodes[2], nodes[0]);
+  std::swap(primitives[0], primitives[1]);
+  EXPECT_EQ(writtenPlaces(), (std::vector<int>{3, 1, 0}));
+  lang::Ptr<hgr::Node> sibling = new hgr::Node;
+  sibling->linkTo(nodes[1]);
+  out.writeNode(sibling, nodes);
+  EXPECT_EQ(intBefore(0), 1);
+
+  // Each refused record is refused from a place kept for it that now holds another entry.
+  lang::Ptr<hgr::Node> stranger = new hgr::Node;
+  const int size = bytes.size();
+  const auto refusal = [&] {
+    return vxtest::thrownBy([&] { out.writeMesh(child, primitives, nodes); }).message;
+  };
+  const std::string notListed =
+      " not in global node list in scene file \"" + std::string(out.toString().c_str()) + "\"";
+  nodes[0] = stranger;
+  EXPECT_EQ(refusal(), "Bone of " + notListed);
+  nodes[0] = owned[2];
+  nodes[3] = stranger;
+  EXPECT_EQ(refusal(), "Parent node of " + notListed);
+  nodes[3] = parent;
+  primitives[1] = ownedPrimitives[1];
+  EXPECT_EQ(refusal(), "Primitive of  not in global primitive list in scene file \"" +
+                           std::string(out.toString().c_str()) + "\"");
+  EXPECT_EQ(bytes.size(), size);
+}
+
 // What read(in) makes of the bytes write(out) wrote to a scene stream in memory.
 template <class Write, class Read>
 auto writeThenRead(Write&& write, Read&& read) {
