@@ -574,12 +574,15 @@ TEST(SceneWriterTest, CheckAndLoaderShareEachLimit) {
   const struct Row {
     const char* label;
     std::function<void(scenewriter::Scene&)> change;
-    std::string refusal;  // "none": accepted
+    std::string refusal;        // "none": accepted
+    std::string loaderRefusal;  // part of the loader's message
   } rows[] = {
-      {"65535 vertices", vertices(65535), "none"},
-      {"65536 vertices", vertices(65536), "primitive 0: vertex count outside 0..65535"},
-      {"100000 lines", lines(100000), "none"},
-      {"100001 lines", lines(100001), "node axes: more than 100000 lines or more paths than lines"},
+      {"65535 vertices", vertices(65535), "none", ""},
+      {"65536 vertices", vertices(65536), "primitive 0: vertex count outside 0..65535",
+       "Invalid vertex count (65536)."},
+      {"100000 lines", lines(100000), "none", ""},
+      {"100001 lines", lines(100001), "node axes: more than 100000 lines or more paths than lines",
+       "Invalid line/path count (100001/1)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -591,7 +594,8 @@ TEST(SceneWriterTest, CheckAndLoaderShareEachLimit) {
     if (row.refusal == "none") {
       EXPECT_EQ(loaded.kind, "none") << loaded.message;
     } else {
-      EXPECT_EQ(loaded.kind, "DataCorruptedException") << loaded.message;
+      EXPECT_EQ(loaded.kind, "DataCorruptedException");
+      EXPECT_NE(loaded.message.find(row.loaderRefusal), std::string::npos) << loaded.message;
     }
   }
 }
