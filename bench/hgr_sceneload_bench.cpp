@@ -1,10 +1,12 @@
 // Loading generated scene files (1, 100 and 1,000 meshes; one primitive of 64k vertices;
 // 100,000 triangles in five primitives of shared vertices; an animation of 10,000 keys per
-// channel) through hgr::Scene, against two peers on the same bytes: a plain read of the
-// file into memory in one call, and that read plus a copy of the vertex data into the
-// context's vertex buffers, the least a loader must do.
+// channel; a skeleton of 100 bones animated with 1,000 keys per channel) through
+// hgr::Scene, against two peers on the same bytes: a plain read of the file into memory
+// in one call, and that read plus a copy of the vertex data into the context's vertex
+// buffers, the least a loader must do.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,12 @@
 #include "tools/scenewriter/SceneWriter.h"
 
 namespace {
+
+// The allocator's thresholds fixed for the whole run: left to adjust themselves, they
+// depend on the rows run before, and a row run alone would give its heap back after every
+// load and fault it in again on the next.
+const bool STEADY_HEAP =
+    mallopt(M_MMAP_THRESHOLD, 64 << 20) && mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
 scenewriter::Primitive grid(int vertices) {
   scenewriter::Primitive p;
@@ -63,9 +71,10 @@ scenewriter::Primitive sharedGrid(int side) {
   return p;
 }
 
-// meshes meshes of one primitive of vertices vertices each; keys keys per channel on
-// the first mesh when keys is above 0.
-scenewriter::Scene generated(int meshes, int vertices, int keys) {
+// meshes meshes of one primitive of vertices vertices each, and bones plain nodes under
+// the first mesh, a skeleton's bones; when keys is above 0, the first mesh and every bone
+// are animated with keys keys per channel.
+scenewriter::Scene generated(int meshes, int vertices, int keys, int bones) {
   scenewriter::Scene s;
   s.materials.push_back({"plain", "plain", 0, {}, {}, {}});
   for (int m = 0; m < meshes; ++m) {
@@ -77,12 +86,20 @@ scenewriter::Scene generated(int meshes, int vertices, int keys) {
     mesh.primitives = {m};
     s.nodes.push_back(mesh);
   }
-  if (keys > 0) {
+  std::vector<std::string> animated = {"mesh0"};
+  for (int b = 0; b < bones; ++b) {
+    scenewriter::Node bone;
+    bone.name = "bone" + std::to_string(b);
+    bone.parent = "mesh0";
+    s.nodes.push_back(bone);
+    animated.push_back(bone.name);
+  }
+  for (size_t n = 0; keys > 0 && n < animated.size(); ++n) {
     scenewriter::Animation a;
-    a.node = "mesh0";
+    a.node = animated[n];
     a.positionRate = a.rotationRate = a.scaleRate = 30;
     for (int k = 0; k < keys; ++k) {
-      const float t = float(k) / 30.f;
+      const float t = float(k + int(n)) / 30.f;
       a.positions.push_back({t, t * t, -t});
       a.rotations.push_back({0.f, std::sin(t), 0.f, std::cos(t)});
       a.scales.push_back({1.f, 1.f + t / 100.f, 1.f});
@@ -97,13 +114,14 @@ using vxbench::SceneFile;
 // vertices -1 stands for the 100,000-triangle model: meshes meshes of 20,000 triangles.
 scenewriter::Scene sceneOf(const benchmark::State& state) {
   if (state.range(1) < 0) {
-    scenewriter::Scene s = generated(int(state.range(0)), 3, 0);
+    scenewriter::Scene s = generated(int(state.range(0)), 3, 0, 0);
     for (scenewriter::Primitive& p : s.primitives) {
       p = sharedGrid(101);
     }
     return s;
   }
-  return generated(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+  return generated(int(state.range(0)), int(state.range(1)), int(state.range(2)),
+                   int(state.range(3)));
 }
 
 void BM_SceneLoad(benchmark::State& state) {
@@ -171,10 +189,12 @@ void BM_RawReadAndVertexCopy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
 }
 
+// The last two rows are animation-heavy: most of their bytes are quantised keys.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Args({1, 300, 0})->Args({100, 300, 0})->Args({1000, 300, 0});
-  b->Args({1, 65535, 0})->Args({5, -1, 0})->Args({1, 3, 10000});
-  b->ArgNames({"meshes", "vertices", "keys"})->Unit(benchmark::kMicrosecond);
+  b->Args({1, 300, 0, 0})->Args({100, 300, 0, 0})->Args({1000, 300, 0, 0});
+  b->Args({1, 65535, 0, 0})->Args({5, -1, 0, 0});
+  b->Args({1, 3, 10000, 0})->Args({1, 3, 1000, 100});
+  b->ArgNames({"meshes", "vertices", "keys", "bones"})->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_SceneLoad)->Apply(sizes);

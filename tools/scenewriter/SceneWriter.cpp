@@ -10,6 +10,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "gr/GL1ShaderNames.h"
+#include "gr/Primitive.h"
+#include "hgr/SceneInputStream.h"
+#include "hgr/SceneOutputStream.h"
+#include "io/DataOutputStream.h"
 #include "io/RootedPath.h"
 #include "lang/String.h"
 
@@ -17,10 +22,22 @@ namespace scenewriter {
 
 namespace {
 
+using hgr::SceneInputStream;
+using hgr::SceneOutputStream;
+
 const char* const DATA_TYPES[] = {"DT_POSITION", "DT_POSITIONT", "DT_BONEWEIGHTS", "DT_BONEINDICES",
                                   "DT_NORMAL",   "DT_DIFFUSE",   "DT_SPECULAR",    "DT_TEX0",
                                   "DT_TEX1",     "DT_TEX2",      "DT_TEX3",        "DT_TANGENT"};
 constexpr int DATA_TYPE_COUNT = 12;
+
+bool readableVersion(int version) {
+  return version >= SceneInputStream::OLDEST_VERSION && version <= SceneInputStream::NEWEST_VERSION;
+}
+
+std::string readableVersions() {
+  return "versions " + std::to_string(SceneInputStream::OLDEST_VERSION) + " to " +
+         std::to_string(SceneInputStream::NEWEST_VERSION) + " only";
+}
 
 // Big-endian fields, as the engine's data streams read them.
 class Out {
@@ -157,12 +174,11 @@ bool decodesFinite(const std::vector<std::array<float, N>>& keys) {
   if (keys.size() <= 2) {
     return finite(keys);
   }
-  const float inverse65535 = 1.5259022e-05f;
   const Quantised q = quantise(flatten(keys), int(N));
   for (size_t i = 0; i < q.values.size(); ++i) {
     const size_t j = i % N;
     const float range = q.high[j] - q.low[j];
-    if (!std::isfinite(float(q.values[i]) * inverse65535 * range + q.low[j])) {
+    if (!std::isfinite(float(q.values[i]) * SceneInputStream::INVERSE_65535 * range + q.low[j])) {
       return false;
     }
   }
@@ -448,9 +464,17 @@ Matrix transformOf(const Node& node) {
   return m;
 }
 
+std::string gl1Shaders() {
+  std::string names;
+  for (const char* name : gr::GL1_SHADER_NAMES) {
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  return names;
+}
+
 Bytes write(const Scene& scene) {
-  if (scene.version < 170 || scene.version > 193) {
-    throw std::invalid_argument("versions 170 to 193 only");
+  if (!readableVersion(scene.version)) {
+    throw std::invalid_argument(readableVersions());
   }
   const int version = scene.version;
   Out out;
@@ -528,31 +552,24 @@ const char* const PLATFORM_NAMES[] = {"dx",    "egl", "psp", "sw",    "n3d",
                                       "gles2", "gl1", "gl2", "openvg"};
 constexpr int PLATFORM_COUNT = 9;
 const char* const LIGHT_TYPES = "1 directional, 2 omni or 3 spot";
-// The shaders the fixed-function back end has, found by the base name of the material's
-// shader: it cannot read shader files.
-const char* const GL1_SHADERS[] = {"unlit-plain",  "unlit-tex",         "unlit-tex-alpha",
-                                   "diff-plain",   "diff-tex",          "diff-tex-alpha",
-                                   "sprite",       "sprite-alpha",      "sprite-straightalpha",
-                                   "sprite-plain", "sprite-alphaplain", "lines-debug"};
 
+// The fixed-function back end finds a material's shader by the base name of its file.
 void checkGl1Shader(const Material& m) {
   std::string base = m.shader.substr(m.shader.find_last_of('/') + 1);
   base = base.substr(0, base.find_last_of('.'));
-  std::string names;
-  for (const char* name : GL1_SHADERS) {
+  for (const char* name : gr::GL1_SHADER_NAMES) {
     if (base == name) {
       return;
     }
-    names += (names.empty() ? "" : ", ") + std::string(name);
   }
   refuse("material " + m.name + ": the fixed-function back end (platform gl1) has no shader " +
-         base + "; it draws with " + names);
+         base + "; it draws with " + gl1Shaders());
 }
 
 void checkString(const std::string& s) {
-  if (s.size() >= 32768) {
-    refuse("a name or text of " + std::to_string(s.size()) +
-           " bytes: scene files hold at most 32767");
+  if (s.size() > size_t(io::DataOutputStream::MAX_UTF_LENGTH)) {
+    refuse("a name or text of " + std::to_string(s.size()) + " bytes: scene files hold at most " +
+           std::to_string(io::DataOutputStream::MAX_UTF_LENGTH));
   }
 }
 
@@ -567,8 +584,8 @@ void checkFileName(const char* what, const std::string& name) {
 }
 
 void checkHeader(const Scene& scene) {
-  if (scene.version < 170 || scene.version > 193) {
-    refuse("versions 170 to 193 only");
+  if (!readableVersion(scene.version)) {
+    refuse(readableVersions());
   }
   if (scene.platform < 0 || scene.platform >= PLATFORM_COUNT) {
     refuse("platform " + std::to_string(scene.platform) + " is not one of 0..8 (" +
@@ -598,7 +615,7 @@ std::string userOfPrimitive(const Scene& scene, size_t k) {
 std::string overIndexLimit(const Scene& scene, size_t k) {
   return userOfPrimitive(scene, k) + "primitive " + std::to_string(k) + " holds " +
          std::to_string(scene.primitives[k].indices.size()) + " indices, more than the " +
-         std::to_string(MAX_INDICES) + " one primitive can hold";
+         std::to_string(gr::Primitive::MAX_INDICES) + " one primitive can hold";
 }
 
 // The streams and indices of a primitive, of any size.
@@ -624,11 +641,11 @@ void checkVertexData(const std::string& what, const Primitive& p) {
 
 void checkPrimitive(const Scene& scene, size_t k, const Primitive& p) {
   const std::string what = "primitive " + std::to_string(k);
-  if (p.indices.size() > size_t(MAX_INDICES)) {
+  if (p.indices.size() > size_t(gr::Primitive::MAX_INDICES)) {
     refuse(overIndexLimit(scene, k) + " (the description's reader splits larger ones)");
   }
-  if (p.vertices < 0 || p.vertices > 65535) {
-    refuse(what + ": vertex count outside 0..65535");
+  if (p.vertices < 0 || p.vertices > SceneInputStream::MAX_VERTICES) {
+    refuse(what + ": vertex count outside 0.." + std::to_string(SceneInputStream::MAX_VERTICES));
   }
   // The material index travels in 16 bits.
   if (p.material < 0 || size_t(p.material) >= scene.materials.size() || p.material > 32767) {
@@ -653,14 +670,16 @@ size_t indicesPerElement(int type) {
 }
 
 // Indices first to first + count of the primitive, with only the vertices they use.
-Primitive partOf(const Primitive& p, size_t first, size_t count) {
+// renumbered holds -1 for each of the primitive's vertices and is left so: the part resets
+// the entries it used, so the parts of one primitive share one table and the split costs
+// time linear in the primitive's size, not in its vertices times its parts.
+Primitive partOf(const Primitive& p, size_t first, size_t count, std::vector<int>& renumbered) {
   Primitive part;
   part.material = p.material;
   part.type = p.type;
   part.usedBones = p.usedBones;
   part.positionScaleBias = p.positionScaleBias;
   part.textureScaleBias = p.textureScaleBias;
-  std::vector<int> renumbered(size_t(p.vertices), -1);
   std::vector<size_t> used;
   for (size_t i = first; i < first + count; ++i) {
     int& vertex = renumbered[size_t(p.indices[i])];
@@ -669,6 +688,9 @@ Primitive partOf(const Primitive& p, size_t first, size_t count) {
       used.push_back(size_t(p.indices[i]));
     }
     part.indices.push_back(vertex);
+  }
+  for (size_t v : used) {
+    renumbered[v] = -1;
   }
   part.vertices = int(used.size());
   for (const Stream& s : p.streams) {
@@ -704,10 +726,11 @@ void checkNode(const Scene& scene, const Node& n) {
     }
   } else if (n.kind == Kind::Camera) {
     // Written so that a value that is not a number fails too.
-    if (!(n.front >= 1e-4f && n.front <= n.back && n.back <= 1e9f)) {
+    if (!(n.front >= SceneOutputStream::MIN_FRONT && n.front <= n.back &&
+          n.back <= SceneOutputStream::MAX_BACK)) {
       refuse(what() + ": front/back planes outside 1e-4 <= front <= back <= 1e9");
     }
-    if (!(n.fov >= 0.02617994f && n.fov <= 3.1241393f)) {
+    if (!(n.fov >= SceneOutputStream::MIN_FOV && n.fov <= SceneOutputStream::MAX_FOV)) {
       refuse(what() + ": horizontal field of view outside 1.5 to 179 degrees");
     }
   } else if (n.kind == Kind::Light) {
@@ -720,13 +743,14 @@ void checkNode(const Scene& scene, const Node& n) {
     if (std::isnan(n.attenStart) || std::isnan(n.attenEnd)) {
       refuse(what() + ": an attenuation that is not a number");
     }
-    if (!(n.innerCone >= 0.f && n.innerCone <= 3.1415927f && n.outerCone >= 0.f &&
-          n.outerCone <= 3.1415927f)) {
+    if (!(n.innerCone >= 0.f && n.innerCone <= SceneOutputStream::MAX_CONE && n.outerCone >= 0.f &&
+          n.outerCone <= SceneOutputStream::MAX_CONE)) {
       refuse(what() + ": cone angle outside 0..pi");
     }
   } else if (n.kind == Kind::Lines) {
-    if (n.lines.size() > 100000 || n.paths.size() > n.lines.size()) {
-      refuse(what() + ": more than 100000 lines or more paths than lines");
+    if (n.lines.size() > size_t(SceneOutputStream::MAX_LINES) || n.paths.size() > n.lines.size()) {
+      refuse(what() + ": more than " + std::to_string(SceneOutputStream::MAX_LINES) +
+             " lines or more paths than lines");
     }
   }
 }
@@ -834,7 +858,7 @@ void checkAnimations(const Scene& scene, const std::vector<const Node*>& order) 
 }  // namespace
 
 void splitLargePrimitives(Scene& scene) {
-  const size_t limit = size_t(MAX_INDICES);
+  const size_t limit = size_t(gr::Primitive::MAX_INDICES);
   bool large = false;
   for (size_t k = 0; k < scene.primitives.size(); ++k) {
     const Primitive& p = scene.primitives[k];
@@ -859,8 +883,10 @@ void splitLargePrimitives(Scene& scene) {
       primitives.push_back(std::move(p));
     } else {
       const size_t step = limit / indicesPerElement(p.type) * indicesPerElement(p.type);
+      std::vector<int> renumbered(size_t(p.vertices), -1);
       for (size_t start = 0; start < p.indices.size(); start += step) {
-        primitives.push_back(partOf(p, start, std::min(step, p.indices.size() - start)));
+        primitives.push_back(
+            partOf(p, start, std::min(step, p.indices.size() - start), renumbered));
       }
     }
     parts.emplace_back(first, int(primitives.size()) - first);
@@ -939,8 +965,9 @@ void check(const Scene& scene) {
   }
   checkAncestors(order, parents);
   checkAnimations(scene, order);
-  if (scene.properties.size() > 1000000) {
-    refuse("more than 1000000 user properties");
+  if (scene.properties.size() > size_t(SceneInputStream::MAX_USER_PROPERTIES)) {
+    refuse("more than " + std::to_string(SceneInputStream::MAX_USER_PROPERTIES) +
+           " user properties");
   }
   for (const std::pair<std::string, std::string>& p : scene.properties) {
     checkString(p.first);

@@ -3,8 +3,12 @@
 // Our writer of scene files ('hgrf'): the scene as plain records, the bytes of any
 // version from 170 to 193 (newer is the default; tests use the older layouts), a check
 // that refuses what the engine's loader would refuse, a reader of the text description
-// the command takes, and a Wavefront OBJ reader for meshes. It uses only the standard
-// library, so it checks the engine's reader independently of the engine's own writer.
+// the command takes, and a Wavefront OBJ reader for meshes. It takes from the engine what
+// must have one value on both sides: the format's limits (hgr::SceneInputStream,
+// hgr::SceneOutputStream, gr::Primitive), the fixed-function back end's shader names
+// (gr::GL1_SHADER_NAMES) and the rule for file names (io::isNameInsideRoot). Every byte it
+// lays out itself, not through hgr::SceneOutputStream, so it checks the engine's reader
+// independently of the engine's own writer.
 //
 // The records hold raw values and write them as they are: tests write damaged files by
 // setting a field the loader refuses and calling write without check. Only the
@@ -15,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "hgr/SceneInputStream.h"
 
 namespace scenewriter {
 
@@ -47,8 +53,6 @@ struct Stream {
   std::vector<float> values;
 };
 
-// A primitive keeps its index count in 16 bits in the engine, in every file version.
-constexpr int MAX_INDICES = 65535;
 // gr::Context::PlatformType of the two OpenGL back ends.
 constexpr int PLATFORM_GL1 = 6;
 constexpr int PLATFORM_GL2 = 7;
@@ -59,7 +63,7 @@ struct Primitive {
   int type = 3;
   int vertices = 0;
   std::vector<Stream> streams;
-  // Written as 16-bit values; at most MAX_INDICES of them.
+  // Written as 16-bit values; at most gr::Primitive::MAX_INDICES of them.
   std::vector<int> indices;
   std::vector<uint8_t> usedBones;
   Float4 positionScaleBias = {1, 0, 0, 0};
@@ -123,7 +127,7 @@ struct Animation {
 };
 
 struct Scene {
-  int version = 193;
+  int version = hgr::SceneInputStream::NEWEST_VERSION;
   int headerValue = 0;
   int dataFlags = 0;
   // gr::Context::PlatformType. Versions before 180 have no platform field: the loader
@@ -161,12 +165,16 @@ Bytes write(const Scene& scene);
 // time linear in the number of nodes, animations and indices, however deep the tree.
 void check(const Scene& scene);
 
-// Replaces every primitive of more than MAX_INDICES indices by parts of at most that
-// many, each with the same material, type and scale-biases and only the vertices its
-// indices use (renumbered), and makes each mesh that named the primitive name all its
-// parts. Point, line and triangle lists split; a strip or a fan that large throws
-// std::invalid_argument naming the first mesh that uses it and the limit.
+// Replaces every primitive of more than gr::Primitive::MAX_INDICES indices by parts of at
+// most that many, each with the same material, type and scale-biases and only the
+// vertices its indices use (renumbered), and makes each mesh that named the primitive
+// name all its parts. Point, line and triangle lists split; a strip or a fan that large
+// throws std::invalid_argument naming the first mesh that uses it and the limit.
 void splitLargePrimitives(Scene& scene);
+
+// The shaders the fixed-function back end (platform gl1) draws with, separated by commas,
+// as the check's refusal and the command's usage text print them.
+std::string gl1Shaders();
 
 // Reads the command's text description and splits its large primitives; OBJ files named
 // in it are found relative to folder. Throws std::invalid_argument with the line number.
@@ -174,8 +182,9 @@ Scene readDescription(const std::string& text, const std::string& folder);
 // A triangle-list primitive of the OBJ text's faces (polygons as fans) with positions,
 // normals and, when the file has them, texture coordinates, for the material. Corners
 // without a normal get the smooth normal of their position (the area-weighted mean of
-// the faces around it). Its index list may exceed MAX_INDICES (see splitLargePrimitives).
-// Throws std::invalid_argument for text that is binary or has no faces.
+// the faces around it). Its index list may exceed gr::Primitive::MAX_INDICES (see
+// splitLargePrimitives). Throws std::invalid_argument for text that is binary or has no
+// faces.
 Primitive readObj(const std::string& text, int material);
 
 }  // namespace scenewriter

@@ -15,11 +15,9 @@
 //   fog <type> <start> <end> <r> <g> <b>
 //   texture <file> [cube]                       (relative to the loader's texture folder)
 //   material <name> <shader> [flags]            (gl2 reads the shader from <shader>.fx in
-//                                                the shader folder; gl1 draws only with
-//                                                unlit-plain, unlit-tex, unlit-tex-alpha,
-//                                                diff-plain, diff-tex, diff-tex-alpha,
-//                                                sprite, sprite-alpha, sprite-straightalpha,
-//                                                sprite-plain, sprite-alphaplain, lines-debug)
+//                                                the shader folder; gl1 draws only with its
+//                                                built-in shaders, which the usage text
+//                                                lists)
 //   param texture <name> <texture number>       (numbers count from 0 in file order)
 //   param vector <name> <x> <y> <z> <w>
 //   param float <name> <value>
@@ -49,14 +47,14 @@
 //   skey <x> <y> <z>
 //   property <node> <text to the end of the line>   (repeat for more lines)
 //
-// Primitives and meshes count in the order they appear. One primitive holds at most 65535
-// indices: a larger point, line or triangle list (an OBJ of more than 21845 triangles)
-// becomes several primitives of the same material, each with its own vertices, and a
-// mesh naming it draws them all. A node without an animation holds still at its
-// transform once any node is animated, and a channel an animation leaves without keys
-// holds the node's own position, rotation or scale. The description is checked against
-// what the engine's loader refuses before anything is written, and the output replaces
-// an earlier file only once it is completely written.
+// Primitives and meshes count in the order they appear. One primitive holds at most
+// gr::Primitive::MAX_INDICES (65535) indices: a larger point, line or triangle list (an
+// OBJ of more than 21845 triangles) becomes several primitives of the same material, each
+// with its own vertices, and a mesh naming it draws them all. A node without an animation
+// holds still at its transform once any node is animated, and a channel an animation
+// leaves without keys holds the node's own position, rotation or scale. The description
+// is checked against what the engine's loader refuses before anything is written, and the
+// output replaces an earlier file only once it is completely written.
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +65,7 @@
 #include <string>
 #include <system_error>
 
+#include "gr/Primitive.h"
 #include "io/AtomicFileOutputStream.h"
 #include "lang/Throwable.h"
 #include "tools/scenewriter/SceneWriter.h"
@@ -76,14 +75,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s <description.txt> <output file>\n"
                  "  The records of the description are listed at the top of\n"
-                 "  tools/scenewriter/main.cpp. Platforms: gl2 (7, the default) is the\n"
-                 "  OpenGL 2.0 back end, gl1 (6) the fixed-function one, which draws only\n"
-                 "  with the shaders unlit-plain, unlit-tex, unlit-tex-alpha, diff-plain,\n"
-                 "  diff-tex, diff-tex-alpha, sprite, sprite-alpha, sprite-straightalpha,\n"
-                 "  sprite-plain, sprite-alphaplain and lines-debug. OBJ faces without\n"
-                 "  normals get smooth normals; a primitive of more than 65535 indices\n"
-                 "  (21845 triangles) becomes several primitives of the same material.\n",
-                 argv[0]);
+                 "  tools/scenewriter/main.cpp. Platforms: gl2 (%d, the default) is the\n"
+                 "  OpenGL 2.0 back end, gl1 (%d) the fixed-function one, which draws only\n"
+                 "  with the shaders %s.\n"
+                 "  OBJ faces without normals get smooth normals; a primitive of more than\n"
+                 "  %d indices (%d triangles) becomes several primitives of the same\n"
+                 "  material.\n",
+                 argv[0], scenewriter::PLATFORM_GL2, scenewriter::PLATFORM_GL1,
+                 scenewriter::gl1Shaders().c_str(), gr::Primitive::MAX_INDICES,
+                 gr::Primitive::MAX_INDICES / 3);
     return 2;
   }
   const std::string path = argv[1];

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,112 @@ TEST(SceneStreamTest, QuantisedArrays) {
   EXPECT_EQ(spread[2].z, 0.f);
   EXPECT_NEAR(spread[1].x, 7.f, 1e-5f);
   EXPECT_NEAR(spread[3].z, 25.f, 100.f / 65535.f);
+}
+
+// Every value of a quantised array of three or more vectors decodes bit for bit as
+// ((q x k) x (maximum - minimum)) + minimum in single precision, k the float nearest to
+// 1 / 65535, whatever the ranges: empty, reversed, tiny, or so wide that their sum with
+// the minimum leaves the float range while every value stays inside it. An array with a
+// value that is not finite is refused, also when only the fraction 65535 of a finite
+// range overflows.
+TEST(SceneStreamTest, QuantisedArraysDecodeEveryValueByOneFormula) {
+  const float largest = std::numeric_limits<float>::max();
+  const float infinity = std::numeric_limits<float>::infinity();
+  // 3 x 2^103: the range from it to the largest float rounds up, and the largest
+  // fraction of that range plus the minimum rounds up past the largest float.
+  const float roundsOver = 3.f * std::ldexp(1.f, 103);
+  struct Row {
+    const char* label;
+    int dimension;
+    int count;
+    float minimum[4];
+    float maximum[4];
+    bool refused;
+  };
+  const Row rows[] = {
+      {"ordinary ranges", 3, 9, {-3.f, 0.f, 100.f}, {7.f, 1.f, 250.5f}, false},
+      {"ordinary ranges of 4", 4, 10, {-1.f, -1.f, -1.f, 0.f}, {1.f, 1.f, 1.f, 0.7f}, false},
+      {"three keys", 3, 3, {-3.f, 0.f, 100.f}, {7.f, 1.f, 250.5f}, false},
+      {"empty and tiny ranges",
+       4,
+       8,
+       {5.5f, 1e-3f, 1e-40f, 0.f},
+       {5.5f, 1e-3f + 1e-10f, 2e-40f, 1e-10f},
+       false},
+      {"reversed ranges", 3, 8, {10.f, 0.f, -2.f}, {-10.f, -1e20f, -3.f}, false},
+      {"ranges whose sum with the minimum overflows",
+       3,
+       11,
+       {-1.7e38f, -1.2e38f, -largest},
+       {1.7e38f, 1.2e38f, 0.f},
+       false},
+      {"the largest float as minimum and maximum",
+       4,
+       11,
+       {largest, -largest, 0.f, -largest},
+       {largest, -largest, largest, 0.f},
+       false},
+      {"a range beyond the largest float", 3, 8, {-3e38f, 0.f, 0.f}, {3e38f, 1.f, 1.f}, true},
+      {"only the largest fraction overflows",
+       4,
+       8,
+       {0.f, 0.f, roundsOver, 0.f},
+       {1.f, 1.f, largest, 1.f},
+       true},
+      {"an infinite maximum", 3, 3, {0.f, 0.f, 0.f}, {1.f, infinity, 1.f}, true},
+      {"a minimum that is not a number",
+       4,
+       3,
+       {0.f, 0.f, 0.f, std::nanf("")},
+       {1.f, 1.f, 1.f, 1.f},
+       true},
+  };
+  // Both ends of the fractions and the values around their middle: every component of
+  // eight keys or more takes each of them.
+  const uint16_t fractions[] = {0, 65535, 1, 65534, 32767, 32768, 12345, 54321};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    vxtest::ByteBuilder b = header(193);
+    for (int j = 0; j < row.dimension; ++j) {
+      f32(b, row.minimum[j]);
+    }
+    for (int j = 0; j < row.dimension; ++j) {
+      f32(b, row.maximum[j]);
+    }
+    std::vector<float> expected;
+    bool finite = true;
+    for (int i = 0; i < row.count * row.dimension; ++i) {
+      const int j = i % row.dimension;
+      const uint16_t q = fractions[size_t(i / row.dimension + j) % std::size(fractions)];
+      b.u16be(q);
+      const float range = row.maximum[j] - row.minimum[j];
+      expected.push_back(float(q) * 1.5259022e-05f * range + row.minimum[j]);
+      finite = finite && std::isfinite(expected.back());
+    }
+    ASSERT_EQ(finite, !row.refused) << "the row's formula values";
+    Reader r(b);
+    std::vector<float> decoded(expected.size());
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] {
+      if (row.dimension == 4) {
+        r.in.readFloat4Array16(reinterpret_cast<math::float4*>(decoded.data()), row.count);
+      } else {
+        r.in.readFloat3Array16(reinterpret_cast<math::float3*>(decoded.data()), row.count);
+      }
+    });
+    if (row.refused) {
+      EXPECT_EQ(thrown.kind, "DataCorruptedException");
+      EXPECT_EQ(thrown.message, "Failed to load scene \"" + std::string(r.in.toString().c_str()) +
+                                    "\". Key values are not finite numbers.");
+      continue;
+    }
+    EXPECT_EQ(thrown.kind, "none") << thrown.message;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      uint32_t bits[2];
+      std::memcpy(&bits[0], &decoded[i], 4);
+      std::memcpy(&bits[1], &expected[i], 4);
+      ASSERT_EQ(bits[0], bits[1]) << "value " << i << ": " << decoded[i] << " for " << expected[i];
+    }
+  }
 }
 
 TEST(SceneStreamTest, KeyframeSequenceDimensionMustBe3Or4) {
@@ -260,6 +369,8 @@ TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
   curveKeys.u32be(0x10000000u).zeros(16);
   vxtest::ByteBuilder propertyCount = header(193);
   propertyCount.u32be(0xFFFFFFFFu);
+  vxtest::ByteBuilder oneMoreProperty = header(193);
+  oneMoreProperty.u32be(1000001).zeros(1000001 * 4);
   const Row rows[] = {
       {"3 sampled keys in their bytes", threeKeys, sequence, ""},
       {"8 sampled keys in the bytes of 3", eightKeys, sequence, "Invalid key count (8)."},
@@ -268,6 +379,8 @@ TEST(SceneStreamTest, CountsBeyondTheBytesLeftAreRefused) {
       {"3 raw keys in the bytes of 2", rawKeys(3), sequence, "Invalid key count (3)."},
       {"curve keys", curveKeys, curve, "Invalid curve key count (268435456)."},
       {"user properties", propertyCount, properties, "Invalid user property set size (-1)."},
+      {"one user property more than the loader reads", oneMoreProperty, properties,
+       "Invalid user property set size (1000001)."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -433,6 +546,77 @@ TEST(SceneStreamTest, ParentsAreNamedByTheirPlaceInTheListAsItIsNow) {
   EXPECT_EQ(count, lastParentIndex(bytes));
   nodes.resize(count, nullptr);
   EXPECT_EQ("IOException", vxtest::thrownBy([&] { out.writeNode(child, nodes); }).kind);
+}
+
+// The places kept between records belong to the list's storage and size, which a caller
+// replacing entries in place leaves as they were: a parent, bone or primitive swapped to
+// another place is named by its place now, and one replaced by another entry is no
+// longer in the list.
+TEST(SceneStreamTest, EntriesReplacedInPlaceAreNamedWhereTheyAreNow) {
+  io::ByteArrayOutputStream bytes(64);
+  hgr::SceneOutputStream out(&bytes, 0, gr::Context::PLATFORM_GL2, 0);
+  // The i32 that ends fromEnd bytes before the end of what was written, big-endian.
+  const auto intBefore = [&bytes](int fromEnd) {
+    const unsigned char* at = bytes.data() + bytes.size() - fromEnd - 4;
+    return int(uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 |
+               uint32_t(at[3]));
+  };
+  std::vector<lang::Ptr<hgr::Node> > owned;
+  lang::Array<hgr::Node*> nodes;
+  for (int i = 0; i < 4; ++i) {
+    owned.push_back(new hgr::Node);
+    nodes.add(owned.back());
+  }
+  lang::Ptr<vxtest::RecordingContext> context = new vxtest::RecordingContext(16, 16);
+  gr::VertexFormat format;
+  format.addPosition(gr::VertexFormat::V3_32);
+  lang::Array<gr::Primitive*> primitives;
+  std::vector<lang::Ptr<gr::Primitive> > ownedPrimitives;
+  for (int i = 0; i < 2; ++i) {
+    ownedPrimitives.push_back(
+        context->createPrimitive(gr::Primitive::PRIM_TRI, format, 3, 3, gr::Context::USAGE_STATIC));
+    primitives.add(ownedPrimitives.back());
+  }
+  lang::Ptr<hgr::Node> parent = owned[1];
+  lang::Ptr<hgr::Mesh> child = new hgr::Mesh;
+  child->linkTo(parent);
+  child->addPrimitive(primitives[0]);
+  child->addBone(owned[2], math::float3x4(1.0f));
+  // A mesh record: the node record, which ends with the parent index, then the primitive
+  // count and indices, then the bone count and per bone an index and a 48-byte transform.
+  const auto writtenPlaces = [&] {
+    out.writeMesh(child, primitives, nodes);
+    return std::vector<int>{intBefore(4 + 4 + 4 + 4 + 48), intBefore(4 + 4 + 48), intBefore(48)};
+  };
+  EXPECT_EQ(writtenPlaces(), (std::vector<int>{1, 0, 2}));
+
+  std::swap(nodes[1], nodes[3]);
+  std::swap(nodes[2], nodes[0]);
+  std::swap(primitives[0], primitives[1]);
+  EXPECT_EQ(writtenPlaces(), (std::vector<int>{3, 1, 0}));
+  lang::Ptr<hgr::Node> sibling = new hgr::Node;
+  sibling->linkTo(nodes[1]);
+  out.writeNode(sibling, nodes);
+  EXPECT_EQ(intBefore(0), 1);
+
+  // Each refused record is refused from a place kept for it that now holds another entry.
+  lang::Ptr<hgr::Node> stranger = new hgr::Node;
+  const int size = bytes.size();
+  const auto refusal = [&] {
+    return vxtest::thrownBy([&] { out.writeMesh(child, primitives, nodes); }).message;
+  };
+  const std::string notListed =
+      " not in global node list in scene file \"" + std::string(out.toString().c_str()) + "\"";
+  nodes[0] = stranger;
+  EXPECT_EQ(refusal(), "Bone of " + notListed);
+  nodes[0] = owned[2];
+  nodes[3] = stranger;
+  EXPECT_EQ(refusal(), "Parent node of " + notListed);
+  nodes[3] = parent;
+  primitives[1] = ownedPrimitives[1];
+  EXPECT_EQ(refusal(), "Primitive of  not in global primitive list in scene file \"" +
+                           std::string(out.toString().c_str()) + "\"");
+  EXPECT_EQ(bytes.size(), size);
 }
 
 // What read(in) makes of the bytes write(out) wrote to a scene stream in memory.

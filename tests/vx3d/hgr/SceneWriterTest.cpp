@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "SceneFiles.h"
+#include "gr/GL1ShaderNames.h"
+#include "gr/Primitive.h"
 #include "hgr/Camera.h"
 #include "hgr/Light.h"
 #include "hgr/Mesh.h"
@@ -275,7 +277,7 @@ TEST(SceneWriterTest, SplitsMeshesLargerThanOnePrimitive) {
     for (int k = 0; k < mesh->primitives(); ++k) {
       gr::Primitive* p = mesh->getPrimitive(k);
       EXPECT_EQ(p->shader()->name(), "brick");
-      EXPECT_LE(p->indices(), scenewriter::MAX_INDICES);
+      EXPECT_LE(p->indices(), gr::Primitive::MAX_INDICES);
       std::vector<int> indices(size_t(p->indices()));
       p->getIndices(0, indices.data(), p->indices());
       std::vector<math::float4> vertices(size_t(p->vertices()));
@@ -528,6 +530,82 @@ TEST(SceneWriterTest, CheckRefusesWhatTheFileCannotSay) {
     EXPECT_EQ(refusalOf([&] { scenewriter::check(scenewriter::readDescription(row.first, "")); }),
               row.second);
   }
+}
+
+// The command's usage text prints the list of shaders the check holds gl1 materials to,
+// and the index limit it splits primitives at; the check takes every shader of the list.
+TEST(SceneWriterTest, UsageTextPrintsTheShadersAndTheLimitTheCheckUses) {
+  vxtest::TempFolder folder;
+  const std::string usage = folder / "usage.txt";
+  const int status = std::system((std::string(VX_SCENEWRITER) + " 2>" + usage).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string text = vxtest::readFile(usage);
+  EXPECT_NE(text.find("with the shaders " + scenewriter::gl1Shaders() + ".\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("more than\n  65535 indices (21845 triangles)"), std::string::npos) << text;
+  EXPECT_EQ(scenewriter::gl1Shaders().rfind("unlit-plain, unlit-tex, ", 0), 0u);
+  for (const char* name : gr::GL1_SHADER_NAMES) {
+    SCOPED_TRACE(name);
+    const std::string description =
+        "platform gl1\nmaterial m shaders/" + std::string(name) + ".fx\n";
+    EXPECT_EQ(refusalOf([&] { scenewriter::check(scenewriter::readDescription(description, "")); }),
+              "none");
+  }
+}
+
+// The check holds a scene to the limits the loader keeps, at both sides of each edge: the
+// last value accepted loads, and the first value refused is refused by the loader too.
+// A million user properties take too long to load here: the check alone meets their
+// limit, whose first refused value the stream tests give the loader.
+TEST(SceneWriterTest, CheckAndLoaderShareEachLimit) {
+  const auto vertices = [](int count) {
+    return [count](scenewriter::Scene& s) {
+      s.primitives[0].vertices = count;
+      s.primitives[0].streams = {{"DT_POSITION", "V3_32", std::vector<float>(size_t(count) * 3)}};
+      s.primitives[0].indices = {0, 1, count - 1};
+    };
+  };
+  const auto lines = [](size_t count) {
+    return [count](scenewriter::Scene& s) {
+      vxtest::findNode(s, "axes")->lines.assign(count, {0, 0, 0, 1, 1, 1});
+    };
+  };
+  const struct Row {
+    const char* label;
+    std::function<void(scenewriter::Scene&)> change;
+    std::string refusal;        // "none": accepted
+    std::string loaderRefusal;  // part of the loader's message
+  } rows[] = {
+      {"65535 vertices", vertices(65535), "none", ""},
+      {"65536 vertices", vertices(65536), "primitive 0: vertex count outside 0..65535",
+       "Invalid vertex count (65536)."},
+      {"100000 lines", lines(100000), "none", ""},
+      {"100001 lines", lines(100001), "node axes: more than 100000 lines or more paths than lines",
+       "Invalid line/path count (100001/1)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    scenewriter::Scene scene = vxtest::sampleScene();
+    row.change(scene);
+    EXPECT_EQ(refusalOf([&] { scenewriter::check(scene); }), row.refusal);
+    vxtest::SceneFiles files;
+    const vxtest::Thrown loaded = vxtest::thrownBy([&] { files.load(scene); });
+    if (row.refusal == "none") {
+      EXPECT_EQ(loaded.kind, "none") << loaded.message;
+    } else {
+      EXPECT_EQ(loaded.kind, "DataCorruptedException");
+      EXPECT_NE(loaded.message.find(row.loaderRefusal), std::string::npos) << loaded.message;
+    }
+  }
+}
+
+TEST(SceneWriterTest, CheckRefusesMoreUserPropertiesThanTheLoaderReads) {
+  scenewriter::Scene scene = vxtest::sampleScene();
+  scene.properties.assign(1000000, {"pivot", "billboard = 1"});
+  EXPECT_EQ(refusalOf([&] { scenewriter::check(scene); }), "none");
+  scene.properties.push_back({"pivot", "billboard = 1"});
+  EXPECT_EQ(refusalOf([&] { scenewriter::check(scene); }), "more than 1000000 user properties");
 }
 
 // A chain of 100000 nodes, every other one animated, is checked and written in one pass over it;

@@ -24,17 +24,12 @@ namespace gr {
 
 class DIPrimitive : public Primitive {
  public:
-  // 16-bit indices reach 65536 vertices; the index count itself is kept in 16 bits, so a
-  // count the field cannot hold is refused rather than wrapped to a few indices.
-  static constexpr int MAX_VERTICES = 65536;
-  static constexpr int MAX_INDICES = 65535;
-
   DIPrimitive();
   ~DIPrimitive() override;
 
   // reset(), then stores the format and counts, sets the ranges to 0..vertices and
   // 0..indices and calls allocate. More than MAX_VERTICES vertices or MAX_INDICES
-  // indices, or negative counts, throw gr::GraphicsException.
+  // indices (Primitive's limits), or negative counts, throw gr::GraphicsException.
   void setFormat(const VertexFormat& format, int vertices, int indices);
   // Forgets the used bones, empties the format, zeroes counts and ranges, deallocate().
   void reset();

@@ -28,6 +28,13 @@ class Primitive : public ContextObject {
     PRIM_TRIFAN = 5,
   };
 
+  // Indices are 16-bit, so a primitive addresses at most 65536 vertices (0 to 65535). Its
+  // index count is kept in 16 bits as well: a count the field cannot hold is refused rather
+  // than wrapped to a few indices. gr::DIPrimitive refuses both; the renderer's batches,
+  // the line sets and the scene files keep within them.
+  static constexpr int MAX_VERTICES = 65536;
+  static constexpr int MAX_INDICES = 65535;
+
   virtual void setShader(Shader* shader) = 0;
   // Empty here.
   virtual void setPerspectiveCorrection(int enabled);

@@ -15,13 +15,14 @@ namespace {
 // bottom-left, top-right, bottom-right.
 const int QUAD_CORNERS[6] = {0, 1, 2, 2, 1, 3};
 
-// A primitive addresses at most 65536 vertices, so a larger batch is drawn in several,
-// each of whole drawings: 32768 lines or 10922 quads. The batch itself is drawn only when
-// it ends (a change of state, or the end of the frame), never because it grew: a full
-// primitive in the middle of the frame would make the frame wait for its drawing. A batch
-// holds at most 16 primitives' worth; a drawing that would pass that starts a new batch.
-const int MAX_PRIMITIVE_LINE_VERTICES = 65536;
-const int MAX_PRIMITIVE_QUAD_VERTICES = 65532;
+// A primitive addresses at most Primitive::MAX_VERTICES vertices, so a larger batch is
+// drawn in several, each of whole drawings: 32768 lines of 2 vertices or 10922 quads of 6.
+// The batch itself is drawn only when it ends (a change of state, or the end of the
+// frame), never because it grew: a full primitive in the middle of the frame would make
+// the frame wait for its drawing. A batch holds at most 16 primitives' worth; a drawing
+// that would pass that starts a new batch.
+const int MAX_PRIMITIVE_LINE_VERTICES = Primitive::MAX_VERTICES / 2 * 2;
+const int MAX_PRIMITIVE_QUAD_VERTICES = Primitive::MAX_VERTICES / 6 * 6;
 const int MAX_BATCH_VERTICES = 16 * MAX_PRIMITIVE_QUAD_VERTICES;
 
 }  // namespace

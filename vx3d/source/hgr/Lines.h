@@ -20,8 +20,8 @@ namespace hgr {
 
 class Lines : public Visual {
  public:
-  // The most lines one draw call takes: a primitive holds at most 65,536 vertices.
-  static constexpr int MAX_LINES_PER_DRAW = 32768;
+  // The most lines one draw call takes, two vertices each in one primitive.
+  static constexpr int MAX_LINES_PER_DRAW = gr::Primitive::MAX_VERTICES / 2;
 
   // Ends in the node's local space; colours are red, green, blue, alpha in 0..1.
   struct Line {

@@ -17,12 +17,58 @@ namespace {
 
 // The longest vertex format or keyframe format name, terminator included.
 constexpr int NAME_BUFFER = 256;
-// The single-precision constant nearest to 1 / 65535.
-constexpr float INVERSE_65535 = 1.5259022e-05f;
 
 bool allFinite(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
     if (!std::isfinite(values[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Quantised values are decoded in blocks of a whole number of vectors of 3 or of 4
+// components, so that each place of a block always holds the same component.
+constexpr int QUANTISED_BLOCK = 12;
+
+// Decodes a quantised array of vectors of Dimension components, values values in all,
+// into destination: each is q x (1 / 65535) x range + minimum of its component in single
+// precision, q its big-endian 16-bit fraction. With the component fixed by the place in
+// the block, the loop needs no division per value and vectorises.
+template <int Dimension>
+void dequantise(const uint8_t* packed, int values, const float* minimum, const float* range,
+                float* destination) {
+  static_assert(QUANTISED_BLOCK % Dimension == 0, "a block holds whole vectors");
+  float blockMinimum[QUANTISED_BLOCK];
+  float blockRange[QUANTISED_BLOCK];
+  for (int place = 0; place < QUANTISED_BLOCK; ++place) {
+    blockMinimum[place] = minimum[place % Dimension];
+    blockRange[place] = range[place % Dimension];
+  }
+  const auto decode = [&](int i, int place) {
+    const uint8_t* bytes = packed + size_t(i) * 2;
+    const float q = float((bytes[0] << 8) | bytes[1]);
+    destination[i] = q * SceneInputStream::INVERSE_65535 * blockRange[place] + blockMinimum[place];
+  };
+  int block = 0;
+  for (; block + QUANTISED_BLOCK <= values; block += QUANTISED_BLOCK) {
+    for (int place = 0; place < QUANTISED_BLOCK; ++place) {
+      decode(block + place, place);
+    }
+  }
+  for (int place = 0; block + place < values; ++place) {
+    decode(block + place, place);
+  }
+}
+
+// Whether the minima and ranges alone show every value of their quantised array finite:
+// q x (1 / 65535) is at most 1 and rounding is monotonic, so no value is larger in size
+// than |range| + |minimum| rounded as the decoding rounds. Where that bound is not finite
+// (a range near the largest float), the values themselves must be looked at.
+bool decodesFinite(const float* minimum, const float* range, int dimension) {
+  static_assert(65535.f * SceneInputStream::INVERSE_65535 == 1.f, "no fraction exceeds the range");
+  for (int j = 0; j < dimension; ++j) {
+    if (!std::isfinite(std::fabs(range[j]) + std::fabs(minimum[j]))) {
       return false;
     }
   }
@@ -164,7 +210,7 @@ lang::Ptr<gr::Primitive> SceneInputStream::readPrimitive(gr::Context* context, i
       fail("Failed to load scene \"{0}\". Invalid vertex count ({1}).", vertices);
     }
     indices = readInt();
-    if (indices < 0 || indices > MAX_INDICES) {
+    if (indices < 0 || indices > gr::Primitive::MAX_INDICES) {
       fail("Failed to load scene \"{0}\". Invalid face index count ({1}).", indices);
     }
   } else {
@@ -291,10 +337,12 @@ void SceneInputStream::readIndices(gr::Primitive* primitive, int vertices, int i
 
 void SceneInputStream::readQuantised(float* destination, int count, int dimension) {
   const int values = count * dimension;
+  bool finite;
   if (count <= 2) {
     for (int i = 0; i < values; ++i) {
       destination[i] = readFloat();
     }
+    finite = allFinite(destination, values);
   } else {
     float minimum[4];
     float range[4];
@@ -306,13 +354,14 @@ void SceneInputStream::readQuantised(float* destination, int count, int dimensio
     }
     std::vector<uint8_t> packed(size_t(values) * 2);
     readFully(packed.data(), values * 2);
-    for (int i = 0; i < values; ++i) {
-      const int j = i % dimension;
-      const float q = float((packed[size_t(i) * 2] << 8) | packed[size_t(i) * 2 + 1]);
-      destination[i] = q * INVERSE_65535 * range[j] + minimum[j];
+    if (dimension == 4) {
+      dequantise<4>(packed.data(), values, minimum, range, destination);
+    } else {
+      dequantise<3>(packed.data(), values, minimum, range, destination);
     }
+    finite = decodesFinite(minimum, range, dimension) || allFinite(destination, values);
   }
-  if (!allFinite(destination, values)) {
+  if (!finite) {
     fail("Failed to load scene \"{0}\". Key values are not finite numbers.");
   }
 }

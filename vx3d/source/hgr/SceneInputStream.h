@@ -32,14 +32,20 @@ class Scene;
 
 class SceneInputStream : public io::DataInputStream {
  public:
+  // The format's own limits, which the loader, hgr::SceneOutputStream and our scene writer
+  // share. A file's index count is limited by the primitive it fills
+  // (gr::Primitive::MAX_INDICES).
   static constexpr int OLDEST_VERSION = 170;
   static constexpr int NEWEST_VERSION = 193;
   // Files older than the header value field read as this.
   static constexpr int DEFAULT_HEADER_VALUE = 133379;
+  // One below what a primitive addresses (gr::Primitive::MAX_VERTICES): the older layouts
+  // keep a primitive's vertex count in 16 bits, and the newer one keeps the same range.
   static constexpr int MAX_VERTICES = 65535;
-  // A primitive keeps its index count in 16 bits.
-  static constexpr int MAX_INDICES = 65535;
   static constexpr int MAX_USER_PROPERTIES = 1000000;
+  // A quantised value q decodes as q x INVERSE_65535 x range + minimum: the
+  // single-precision constant nearest to 1 / 65535.
+  static constexpr float INVERSE_65535 = 1.5259022e-05f;
 
   // Reads and checks the header. The source is not owned.
   explicit SceneInputStream(io::InputStream* source);

@@ -1,7 +1,9 @@
 #include "gr/gl1/GL1_Shader_Default.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "gr/GL1ShaderNames.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_State.h"
 #include "gr/gl1/GL1_Texture.h"
@@ -214,28 +216,31 @@ void GL1_Shader_Default::beginPass(int) {
 
 void createShaders(GL1_Context* context) {
   struct Template {
-    const char* name;
     int flags;
     GLenum source;
     GLenum destination;
   };
+  // One row per name of GL1_SHADER_NAMES, in its order: unlit plain, textured and
+  // blended; lit ("diff") plain, textured and blended; the six sprites; the debug lines.
   // "diff-tex-alpha" lacks FLAG_TEXTURE on purpose: it is lit and blended, untextured.
   static const Template kTemplates[] = {
-      {"unlit-plain", 0x1000, GL_ONE, GL_ZERO},
-      {"unlit-tex", 0x4000, GL_ONE, GL_ZERO},
-      {"unlit-tex-alpha", 0xC000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-      {"diff-plain", 0x3000, GL_ONE, GL_ZERO},
-      {"diff-tex", 0x6000, GL_ONE, GL_ZERO},
-      {"diff-tex-alpha", 0xB000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-      {"sprite", 0x1C000, GL_ONE, GL_ZERO},
-      {"sprite-alpha", 0x1C000, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
-      {"sprite-straightalpha", 0x1C000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-      {"sprite-plain", 0x19000, GL_ONE, GL_ZERO},
-      {"sprite-alphaplain", 0x19000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-      {"lines-debug", 0x9000, GL_ONE, GL_ZERO},
+      {0x1000, GL_ONE, GL_ZERO},
+      {0x4000, GL_ONE, GL_ZERO},
+      {0xC000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+      {0x3000, GL_ONE, GL_ZERO},
+      {0x6000, GL_ONE, GL_ZERO},
+      {0xB000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+      {0x1C000, GL_ONE, GL_ZERO},
+      {0x1C000, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+      {0x1C000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+      {0x19000, GL_ONE, GL_ZERO},
+      {0x19000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+      {0x9000, GL_ONE, GL_ZERO},
   };
-  for (const Template& t : kTemplates) {
-    GL1_Shader_Default* shader = new GL1_Shader_Default(context, t.name, t.flags);
+  static_assert(std::size(kTemplates) == std::size(GL1_SHADER_NAMES), "one template per name");
+  for (size_t i = 0; i < std::size(kTemplates); ++i) {
+    const Template& t = kTemplates[i];
+    GL1_Shader_Default* shader = new GL1_Shader_Default(context, GL1_SHADER_NAMES[i], t.flags);
     shader->setBlend(int(t.source), int(t.destination));
     context->addShaderTemplate(shader);
   }
