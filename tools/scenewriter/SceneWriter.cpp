@@ -577,7 +577,9 @@ void checkString(const std::string& s) {
 // would leave them.
 void checkFileName(const char* what, const std::string& name) {
   checkString(name);
-  if (!io::isNameInsideRoot(lang::String(name.c_str()))) {
+  lang::String whole;
+  whole.assign(name.data(), int(name.size()));
+  if (!io::isNameInsideRoot(whole)) {
     refuse(std::string(what) + " " + name + ": the name must stay inside its folder (no ../, " +
            "no absolute name, no drive)");
   }

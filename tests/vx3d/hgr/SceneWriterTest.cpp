@@ -164,6 +164,24 @@ TEST(SceneWriterTest, CheckRefusesWhatTheLoaderRefuses) {
   }
 }
 
+// The whole name is checked, so a NUL byte cannot hide what follows it from the check.
+TEST(SceneWriterTest, CheckRefusesFileNamesWithANulByte) {
+  const std::string names[] = {std::string("..\0x", 4), std::string("a\0b", 3)};
+  for (const std::string& name : names) {
+    scenewriter::Scene withTexture;
+    withTexture.textures.push_back({name, 0});
+    EXPECT_THROW(scenewriter::check(withTexture), std::invalid_argument);
+    scenewriter::Scene withShader;
+    withShader.materials.push_back({});
+    withShader.materials[0].name = "m";
+    withShader.materials[0].shader = name;
+    EXPECT_THROW(scenewriter::check(withShader), std::invalid_argument);
+  }
+  scenewriter::Scene plain;
+  plain.textures.push_back({"a/b.png", 0});
+  EXPECT_NO_THROW(scenewriter::check(plain));
+}
+
 TEST(SceneWriterTest, CheckRefusesNamesLongerThanTheFileHolds) {
   scenewriter::Scene longName;
   longName.nodes.push_back({});
