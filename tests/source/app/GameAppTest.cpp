@@ -598,18 +598,23 @@ TEST(GameAppGestures, TwoFingersSweepingRightStartAnXSweepInFullScreen) {
   }
 }
 
-TEST(GameAppGestures, APinchScalesTheMouseWheelZoomFromTheCurrentZoom) {
-  AppHarness harness;
-  GameApp& app = harness.start();
-  harness.os().fullscreen = true;
-  app.setZoom(2);
-  app.resetMouseWheelZoom(2);
+// Two fingers 100 pixels apart spread to 200 over two frames: a pinch in full screen.
+void startPinch(AppHarness& harness, GameApp& app) {
   app.touchBegan(framework::TouchEvent(1, 300, 100));
   app.touchBegan(framework::TouchEvent(2, 400, 100));
   harness.frame();
   app.touchMoved(framework::TouchEvent(1, 250, 100));
   app.touchMoved(framework::TouchEvent(2, 450, 100));
   harness.frame();
+}
+
+TEST(GameAppGestures, APinchScalesTheMouseWheelZoomFromTheCurrentZoom) {
+  AppHarness harness;
+  GameApp& app = harness.start();
+  harness.os().fullscreen = true;
+  app.setZoom(2);
+  app.resetMouseWheelZoom(2);
+  startPinch(harness, app);
   ASSERT_EQ(TrackpadGestures::PINCH, app.gestures().state());
   EXPECT_EQ(-1, harness.number("multitouchZoom.zoomCoolingTime"));
   app.touchMoved(framework::TouchEvent(1, 200, 100));
@@ -625,12 +630,7 @@ TEST(GameAppGestures, ChangingTheStateFromTheApplicationEndsAPinch) {
   AppHarness harness;
   GameApp& app = harness.start();
   harness.os().fullscreen = true;
-  app.touchBegan(framework::TouchEvent(1, 300, 100));
-  app.touchBegan(framework::TouchEvent(2, 400, 100));
-  harness.frame();
-  app.touchMoved(framework::TouchEvent(1, 250, 100));
-  app.touchMoved(framework::TouchEvent(2, 450, 100));
-  harness.frame();
+  startPinch(harness, app);
   ASSERT_EQ(TrackpadGestures::PINCH, app.gestures().state());
   ASSERT_GT(app.gestures().startDistance(), 0);
   app.ChangeMultitouchState(TrackpadGestures::IDLE);

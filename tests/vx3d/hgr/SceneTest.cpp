@@ -517,17 +517,21 @@ TEST(SceneTest, ApplyAnimationsSetsAnimatedNodesAndUpdatesParticles) {
   }
 }
 
+// The particle system "sparks" beside the scene: its description and its texture.
+void writeSparks(vxtest::SceneFiles& files, const vxtest::ParticleText& description) {
+  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
+  files.folder.write("sparks.prs", description.text());
+}
+
 // A "particle" property attaches the named system under its node with the "time"
 // property as its delay; applyAnimations updates it, with or without animations.
 TEST(SceneTest, ParticlePropertyAttachesASystemThatAnimationsUpdate) {
   vxtest::SceneFiles files;
-  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
-  files.folder.write("sparks.prs", vxtest::ParticleText()
-                                       .set("systemmaxemissions", "1")
-                                       .set("systemrate", "CONSTANT 1")
-                                       .set("particlelifetime", "CONSTANT -1")
-                                       .set("shadername", "plain")
-                                       .text());
+  writeSparks(files, vxtest::ParticleText()
+                         .set("systemmaxemissions", "1")
+                         .set("systemrate", "CONSTANT 1")
+                         .set("particlelifetime", "CONSTANT -1")
+                         .set("shadername", "plain"));
   scenewriter::Scene s = sampleScene();
   s.properties.push_back({"pivot", "particle = sparks\ntime = 2"});
   lang::Ptr<hgr::Scene> scene = files.load(s);
@@ -577,11 +581,9 @@ std::vector<float> simulation(const hgr::ParticleSystem& system) {
 // last step taken.
 TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
   vxtest::SceneFiles files;
-  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
-  files.folder.write("sparks.prs", vxtest::ParticleText()
-                                       .set("particlestartvelocity", "POINT 1 0 0")
-                                       .set("shadername", "plain")
-                                       .text());
+  writeSparks(files, vxtest::ParticleText()
+                         .set("particlestartvelocity", "POINT 1 0 0")
+                         .set("shadername", "plain"));
   scenewriter::Scene s = sampleScene();
   scenewriter::Animation a;
   a.node = "pivot";
@@ -641,8 +643,7 @@ TEST(SceneTest, NamesFromTheFileStayInsideTheirFolders) {
   vxtest::SceneFiles files;
   vxtest::makeDirectory(files.folder / "inner");
   files.folder.write("inner/wall.tga", vxtest::readFile(files.folder / "wall.tga"));
-  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
-  files.folder.write("sparks.prs", vxtest::ParticleText().set("shadername", "plain").text());
+  writeSparks(files, vxtest::ParticleText().set("shadername", "plain"));
   enum What { TEXTURE, SHADER, PARTICLE };
   const char* const whats[] = {"texture", "shader", "particle system"};
   struct Row {
@@ -695,8 +696,7 @@ TEST(SceneTest, NamesFromTheFileStayInsideTheirFolders) {
 // visited: they are not.
 TEST(SceneTest, AttachedParticleSystemsAreNotGivenProperties) {
   vxtest::SceneFiles files;
-  files.folder.write("spark.tga", vxtest::readFile(files.folder / "wall.tga"));
-  files.folder.write("sparks.prs", vxtest::ParticleText().set("shadername", "plain").text());
+  writeSparks(files, vxtest::ParticleText().set("shadername", "plain"));
   scenewriter::Scene s = sampleScene();
   s.properties.push_back({"pivot", "particle = sparks"});
   s.properties.push_back({files.folder / "sparks.prs", "particle = sparks"});
