@@ -185,28 +185,6 @@ class GameLua : public lua::LuaObject,
   // The drawing of the game: view, world pass, theme, text, images and effects.
   GameRenderer& renderer() const { return *m_renderer; }
 
-  // The renderer's drawing operations under the game object's names, for code that draws
-  // through the game object (GameLua_drawing.cpp): each forwards to renderer().
-  void drawGame();
-  void drawLayer(float depth);
-  void drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale);
-  void drawTrajectories();
-  void drawSimulationTrajectory();
-  math::float2 worldToScreenTransform(float x, float y) const;
-  math::float2 physicsToWorldTransform(float x, float y) const;
-  math::float2 physicsToScreenTransform(float x, float y) const;
-  bool isObjectInsideScreen(float x, float y, float w, float h) const;
-  void setAlpha(float alpha);
-  void setTheme(const lang::String& name);
-  void moveLayerSprites(float dt);
-  void drawBackground();
-  void drawForeground();
-  void drawForegroundNative();
-  int drawUIText(lua::LuaState* state);
-  void clipText(const lang::String& group, const lang::String& id, float width);
-  int drawBox(lua::LuaState* state);
-  int renderGravityVisuals(lua::LuaState* state);
-
   // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
   void drawWindowResizer();
   // 0x00RRGGBB, the colour each frame is cleared to (the application clears with it).
@@ -404,6 +382,37 @@ class GameLua : public lua::LuaObject,
     m_physics->spawnBrokenCompoundBodies(record);
   }
   // --- The drawing (GameRenderer.h)
+  void drawGame() { m_renderer->drawGame(); }
+  void drawLayer(float depth) { m_renderer->drawLayer(depth); }
+  void drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale) {
+    m_renderer->drawCompoOrNormalSprite(object, unitScale);
+  }
+  void drawTrajectories() { m_renderer->drawTrajectories(); }
+  void drawSimulationTrajectory() { m_renderer->drawSimulationTrajectory(); }
+  math::float2 worldToScreenTransform(float x, float y) const {
+    return m_renderer->worldToScreenTransform(x, y);
+  }
+  math::float2 physicsToWorldTransform(float x, float y) const {
+    return m_renderer->physicsToWorldTransform(x, y);
+  }
+  math::float2 physicsToScreenTransform(float x, float y) const {
+    return m_renderer->physicsToScreenTransform(x, y);
+  }
+  bool isObjectInsideScreen(float x, float y, float w, float h) const {
+    return m_renderer->isObjectInsideScreen(x, y, w, h);
+  }
+  void setAlpha(float alpha) { m_renderer->setAlpha(alpha); }
+  void setTheme(const lang::String& name) { m_renderer->setTheme(name); }
+  void moveLayerSprites(float dt) { m_renderer->moveLayerSprites(dt); }
+  void drawBackground() { m_renderer->drawBackground(); }
+  void drawForeground() { m_renderer->drawForeground(); }
+  void drawForegroundNative() { m_renderer->drawForegroundNative(); }
+  int drawUIText(lua::LuaState* state) { return m_renderer->drawUIText(state); }
+  void clipText(const lang::String& group, const lang::String& id, float width) {
+    m_renderer->clipText(group, id, width);
+  }
+  int drawBox(lua::LuaState* state) { return m_renderer->drawBox(state); }
+  int renderGravityVisuals(lua::LuaState* state) { return m_renderer->renderGravityVisuals(state); }
   void setTopLeft(float x, float y) { m_renderer->setTopLeft(x, y); }
   void setBGColor(float r, float g, float b) { m_renderer->setBGColor(r, g, b); }
   void enableAimingAid(bool enabled) { m_renderer->enableAimingAid(enabled); }

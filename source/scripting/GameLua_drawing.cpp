@@ -1,7 +1,6 @@
 // The drawing's script functions that name an object or reach the application: the game
 // object finds the record (or makes the application call), the renderer does the drawing's
-// part. The frame's drawing: the scripts' "draw", then the window's resizer. Then the
-// renderer's operations under the game object's names, each a plain forward.
+// part. The frame's drawing: the scripts' "draw", then the window's resizer.
 
 #include "drawing/GameRenderer.h"
 #include "drawing/Particles.h"
@@ -22,82 +21,6 @@ void GameLua::drawWindowResizer() {
 
 int GameLua::getBGColor() const {
   return m_renderer->getBGColor();
-}
-
-void GameLua::drawGame() {
-  m_renderer->drawGame();
-}
-
-void GameLua::drawLayer(float depth) {
-  m_renderer->drawLayer(depth);
-}
-
-void GameLua::drawCompoOrNormalSprite(const RenderObjectData& object, bool unitScale) {
-  m_renderer->drawCompoOrNormalSprite(object, unitScale);
-}
-
-void GameLua::drawTrajectories() {
-  m_renderer->drawTrajectories();
-}
-
-void GameLua::drawSimulationTrajectory() {
-  m_renderer->drawSimulationTrajectory();
-}
-
-math::float2 GameLua::worldToScreenTransform(float x, float y) const {
-  return m_renderer->worldToScreenTransform(x, y);
-}
-
-math::float2 GameLua::physicsToWorldTransform(float x, float y) const {
-  return m_renderer->physicsToWorldTransform(x, y);
-}
-
-math::float2 GameLua::physicsToScreenTransform(float x, float y) const {
-  return m_renderer->physicsToScreenTransform(x, y);
-}
-
-bool GameLua::isObjectInsideScreen(float x, float y, float w, float h) const {
-  return m_renderer->isObjectInsideScreen(x, y, w, h);
-}
-
-void GameLua::setAlpha(float alpha) {
-  m_renderer->setAlpha(alpha);
-}
-
-void GameLua::setTheme(const lang::String& name) {
-  m_renderer->setTheme(name);
-}
-
-void GameLua::moveLayerSprites(float dt) {
-  m_renderer->moveLayerSprites(dt);
-}
-
-void GameLua::drawBackground() {
-  m_renderer->drawBackground();
-}
-
-void GameLua::drawForeground() {
-  m_renderer->drawForeground();
-}
-
-void GameLua::drawForegroundNative() {
-  m_renderer->drawForegroundNative();
-}
-
-int GameLua::drawUIText(lua::LuaState* state) {
-  return m_renderer->drawUIText(state);
-}
-
-void GameLua::clipText(const lang::String& group, const lang::String& id, float width) {
-  m_renderer->clipText(group, id, width);
-}
-
-int GameLua::drawBox(lua::LuaState* state) {
-  return m_renderer->drawBox(state);
-}
-
-int GameLua::renderGravityVisuals(lua::LuaState* state) {
-  return m_renderer->renderGravityVisuals(state);
 }
 
 void GameLua::setSpriteRotation(const lang::String& name, float angle) {

@@ -400,7 +400,8 @@ b2Body* PhysicsWorld::createCompoundBody(float x, float y, float angle, float de
   // alone, then the body's mass, summed once after the last fixture as Box2D will.
   const int count = m_compoundShapes.size() - 1;
   std::vector<const b2Shape*> shapes;
-  int lastSolid = -1;  // named when the sum has no mass
+  // Named when the sum has no mass: the last shape that brings one (edges bring none).
+  int lastSolid = count - 1;
   for (int i = 0; i < count; ++i) {
     const char* problem = compoundShapeProblem(*m_compoundShapes[i], isDynamic ? density : 0);
     if (problem) {

@@ -1,8 +1,7 @@
 #include "hgr/TimeStep.h"
 
-#include <cfloat>
-
 #include "lang/Exception.h"
+#include "lang/Float.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
@@ -10,7 +9,7 @@ namespace hgr {
 
 void checkTimeStep(float dt, const char* kind, const lang::String& name) {
   // Written so that NaN fails both comparisons.
-  if (!(dt >= 0.f && dt <= FLT_MAX)) {
+  if (!(dt >= 0.f && dt <= lang::Float::MAX_VALUE)) {
     lang::throwError(lang::Exception(
         lang::Format("Invalid time step {0} for {1} \"{2}\": it must be a finite number of "
                      "seconds, 0 or more",
