@@ -1,9 +1,9 @@
 // Loading generated scene files (1, 100 and 1,000 meshes; one primitive of 64k vertices;
 // 100,000 triangles in five primitives of shared vertices; an animation of 10,000 keys per
-// channel; a skeleton of 100 bones animated with 1,000 keys per channel) through
-// hgr::Scene, against two peers on the same bytes: a plain read of the file into memory
-// in one call, and that read plus a copy of the vertex data into the context's vertex
-// buffers, the least a loader must do.
+// channel; 100 plain nodes under a mesh, placed as a skeleton's bones, each animated with
+// 1,000 keys per channel) through hgr::Scene, against two peers on the same bytes: a plain read of
+// the file into memory in one call, and that read plus a copy of the vertex data into the context's
+// vertex buffers, the least a loader must do.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -72,8 +72,8 @@ scenewriter::Primitive sharedGrid(int side) {
 }
 
 // meshes meshes of one primitive of vertices vertices each, and bones plain nodes under
-// the first mesh, a skeleton's bones; when keys is above 0, the first mesh and every bone
-// are animated with keys keys per channel.
+// the first mesh, placed as a skeleton's bones (the mesh does not name them); when keys is above 0,
+// the first mesh and every bone are animated with keys keys per channel.
 scenewriter::Scene generated(int meshes, int vertices, int keys, int bones) {
   scenewriter::Scene s;
   s.materials.push_back({"plain", "plain", 0, {}, {}, {}});

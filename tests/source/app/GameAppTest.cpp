@@ -634,12 +634,9 @@ TEST(GameAppGestures, ChangingTheStateFromTheApplicationEndsAPinch) {
   ASSERT_EQ(TrackpadGestures::PINCH, app.gestures().state());
   ASSERT_GT(app.gestures().startDistance(), 0);
   app.ChangeMultitouchState(TrackpadGestures::IDLE);
-  TrackpadGestures machine;
-  machine.changeState(TrackpadGestures::PINCH);
-  machine.changeState(TrackpadGestures::IDLE);
-  EXPECT_EQ(machine.state(), app.gestures().state());
-  EXPECT_EQ(machine.previousState(), app.gestures().previousState());
-  EXPECT_EQ(machine.startDistance(), app.gestures().startDistance());
+  EXPECT_EQ(TrackpadGestures::IDLE, app.gestures().state());
+  EXPECT_EQ(TrackpadGestures::PINCH, app.gestures().previousState());
+  EXPECT_EQ(-1, app.gestures().startDistance());
   app.ChangeMultitouchState(TrackpadGestures::SWEEP_Y);
   EXPECT_EQ(TrackpadGestures::SWEEP_Y, app.gestures().state());
   EXPECT_EQ(TrackpadGestures::IDLE, app.gestures().previousState());

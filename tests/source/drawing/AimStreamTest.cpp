@@ -376,6 +376,7 @@ TEST_F(AimStreamDrawTest, DrawingWithoutAViewTakesTheRenderersView) {
   const std::vector<math::float2> withView = centres();
   stream.draw();
   const std::vector<math::float2> withoutView = centres();
+  ASSERT_EQ(3u, withView.size());
   ASSERT_EQ(3u, withoutView.size());
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(near(withView[i], withoutView[i], 0)) << i;

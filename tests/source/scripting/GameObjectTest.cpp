@@ -194,6 +194,13 @@ void stepBodies(GameLua& game) {
   physics->SetContactListener(rules);
 }
 
+// Points the per-user streams at the fixture's folder: a second game object in a test
+// moves them to its own, and its end clears them.
+void use(GameFixture& fixture) {
+  io::AppDataInputStream::setRootPath(fixture.userFolder().c_str());
+  io::AppDataOutputStream::setRootPath(fixture.userFolder().c_str());
+}
+
 class TwinGames {
  public:
   using State = std::function<std::string(GameFixture&)>;
@@ -244,10 +251,6 @@ class TwinGames {
   GameFixture viaGame;
 
  private:
-  static void use(GameFixture& fixture) {
-    io::AppDataInputStream::setRootPath(fixture.userFolder().c_str());
-    io::AppDataOutputStream::setRootPath(fixture.userFolder().c_str());
-  }
   std::string stateOf(GameFixture& fixture) {
     fixture.runChecked("dumped_ = dump_(r) .. '|' .. " + m_dumped);
     return m_state(fixture) + "|" + fixture.game().getString("dumped_").c_str();
@@ -697,6 +700,8 @@ TEST(GameObject, WorldHelpersUnderItsNamesAnswerAsTheWorlds) {
   stepBodies(other.game());
   EXPECT_NE(0, game.getBody("a")->GetLinearVelocity().x);
   EXPECT_EQ(otherWorld.getBody("a")->GetLinearVelocity(), game.getBody("a")->GetLinearVelocity());
+  other.destroy();
+  use(fixture);
 
   EXPECT_EQ(nullptr, game.getCurrentTrajectory());
   game.clearTrajectories();

@@ -250,7 +250,7 @@ TEST_F(AppDataStreamTest, RemovingLeftoversTakesTheFileOnceItsWriterIsKilled) {
     if (write(opened[1], &byte, 1) != 1 || read(hold[0], &byte, 1) < 0) {
       _exit(1);
     }
-    _exit(0);  // never reached: the test kills the writer
+    _exit(0);  // reached only if the test ends before it kills the writer
   }
   close(opened[1]);
   close(hold[0]);
@@ -301,11 +301,14 @@ TEST_F(AppDataStreamTest, FilesGetTheRightsOfAnOrdinaryWriteUnlessOwnerOnly) {
     vxtest::ScopedUmask mask(c.mask);
     io::AtomicFileOutputStream out(path.c_str(), c.rights);
     out.write("new", 3);
+    int temporaries = 0;
     for (const std::string& name : entries(folder.path())) {
       if (name != "level.lua") {
+        ++temporaries;
         EXPECT_EQ(0600, vxtest::permissionBits(folder / name)) << name;
       }
     }
+    EXPECT_EQ(1, temporaries);
     out.close();
     EXPECT_EQ(c.after, vxtest::permissionBits(path));
     EXPECT_EQ("new", vxtest::readFile(path));

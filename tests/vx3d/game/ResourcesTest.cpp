@@ -19,6 +19,16 @@
 
 namespace {
 
+// <stem>.mp3 in folder: a 440 Hz sine of the length sox takes ("0.2", "37000s" samples),
+// mono at 22050 Hz, encoded by lame from <stem>.wav beside it.
+bool makeSineMp3(const std::string& folder, const std::string& stem, const std::string& length) {
+  const std::string wav = folder + "/" + stem + ".wav";
+  const std::string mp3 = folder + "/" + stem + ".mp3";
+  const std::string command = "sox -q -n -r 22050 -c 1 -b 16 '" + wav + "' synth " + length +
+                              " sine 440 && lame --quiet '" + wav + "' '" + mp3 + "'";
+  return std::system(command.c_str()) == 0;
+}
+
 class ResourcesTest : public ::testing::Test {
  protected:
   ResourcesTest() : res(ctx) {
@@ -368,11 +378,7 @@ TEST_F(ResourcesTest, DecodesMp3WhoseSizeOnlyDecodingTells) {
   } cases[] = {{"0.7", false}, {"37000s", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
-    const std::string wav = files.folder / "long.wav";
-    const std::string mp3 = files.folder / "long.mp3";
-    const std::string command = "sox -q -n -r 22050 -c 1 -b 16 '" + wav + "' synth " + c.length +
-                                " sine 440 && lame --quiet '" + wav + "' '" + mp3 + "'";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_TRUE(makeSineMp3(files.folder.path(), "long", c.length));
     audio::AudioClip* streamed = res.createAudio("long.mp3", "streamed", true);
     EXPECT_EQ(-1, streamed->dataSize());
     audio::AudioClip* decoded = res.createAudio("long.mp3", "decoded", false);
@@ -435,11 +441,7 @@ TEST_F(ResourcesTest, TheLoadQueueLoadsEachFileOnce) {
 TEST_F(ResourcesTest, TheLoadQueueLoadsEveryKindAsItsCreateDoes) {
   res.createAudioOutput({1, 16, 22050});
   // An MP3 file tells its size only when decoded: a streamed clip of it answers -1.
-  const std::string wav = files.folder / "short.wav";
-  const std::string mp3 = files.folder / "short.mp3";
-  const std::string command = "sox -q -n -r 22050 -c 1 -b 16 '" + wav +
-                              "' synth 0.2 sine 440 && lame --quiet '" + wav + "' '" + mp3 + "'";
-  ASSERT_EQ(0, std::system(command.c_str()));
+  ASSERT_TRUE(makeSineMp3(files.folder.path(), "short", "0.2"));
   res.queueCreateSpriteSheet("a/sprites.sht");  // the composites' sprites
   res.queueCreateCompoSpriteSet("compos.cmp");
   res.queueCreateBitmapFont("font.fnt");

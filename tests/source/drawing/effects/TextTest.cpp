@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "DrawingSupport.h"
@@ -379,11 +380,12 @@ TEST_F(TextTest, TheGameObjectForwardsTheTextOperations) {
   lua.setTop(0);
   EXPECT_EQ(throughScripts, drawnRects());
 
-  int (GameLua::*const raw[])(lua::LuaState*) = {&GameLua::drawUIText,
-                                                 &GameLua::renderGravityVisuals};
-  for (auto function : raw) {
-    EXPECT_NE(nullptr, function);
-  }
+  static_assert(
+      std::is_same<decltype(&GameLua::drawUIText), int (GameLua::*)(lua::LuaState*)>::value,
+      "drawUIText keeps its raw form");
+  static_assert(std::is_same<decltype(&GameLua::renderGravityVisuals),
+                             int (GameLua::*)(lua::LuaState*)>::value,
+                "renderGravityVisuals keeps its raw form");
 }
 
 TEST_F(TextTest, BoxAnchorsFillAndCulling) {

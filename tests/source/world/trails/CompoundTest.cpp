@@ -659,10 +659,11 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
   EXPECT_EQ(before, bodyCount());
   // Three circles that each have a mass, and the first two together, but whose inertia
   // the engine's order of summing (newest first) cancels at the third.
-  run("clearShapesArray(); addCircleToCompoundList('a', 893.082886, 0, 0, 0.582843065); "
+  const std::string farCircles =
+      "clearShapesArray(); addCircleToCompoundList('a', 893.082886, 0, 0, 0.582843065); "
       "addCircleToCompoundList('b', 893.088867, 0, 0, 0.501229703); "
-      "addCircleToCompoundList('c', 893.079407, 0, 0, 0.539060235); "
-      "addCircleToCompoundList('last', 0, 0, 0, 1)");
+      "addCircleToCompoundList('c', 893.079407, 0, 0, 0.539060235); ";
+  run(farCircles + "addCircleToCompoundList('last', 0, 0, 0, 1)");
   const vxtest::Thrown cancelled = vxtest::thrownBy(
       [&] { game().world().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
   EXPECT_NE(std::string::npos,
@@ -671,9 +672,7 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
       << cancelled.message;
   EXPECT_EQ(before, bodyCount());
   // With a fourth on the other side they have a mass: Box2D sums once, after the last.
-  run("clearShapesArray(); addCircleToCompoundList('a', 893.082886, 0, 0, 0.582843065); "
-      "addCircleToCompoundList('b', 893.088867, 0, 0, 0.501229703); "
-      "addCircleToCompoundList('c', 893.079407, 0, 0, 0.539060235); "
+  run(farCircles +
       "addCircleToCompoundList('d', -893, 0, 0, 0.5); addCircleToCompoundList('last', 0, 0, 0, 1)");
   b2Body* restored = nullptr;
   const vxtest::Thrown made = vxtest::thrownBy(

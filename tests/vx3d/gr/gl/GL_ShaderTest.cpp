@@ -283,12 +283,16 @@ TEST_F(GL_ShaderTest, PassesWhoseProgramsDeclareOtherUniformsEachGetTheirOwnLoca
     square->render();
   });
   ASSERT_EQ(2u, tints.size());
-  ASSERT_NE(tints[0], tints[1]);
   const vxtest::Rgb left = {204, 102, 51};
   const vxtest::Rgb right = {102, 153, 204};
   EXPECT_TRUE(vxtest::pixelsMatch(
       "pass-uniforms", 0, 0, vxtest::GL_WINDOW_WIDTH, vxtest::GL_WINDOW_HEIGHT,
       [&](int x, int) { return x < vxtest::GL_WINDOW_WIDTH / 2 ? left : right; }, 2));
+  // The driver chooses the locations: where it gives TINT the same one in both programs,
+  // the draw above cannot tell a location shared between passes from the right ones.
+  if (tints[0] == tints[1]) {
+    GTEST_SKIP() << "the driver gave TINT one location in both programs";
+  }
 }
 
 TEST_F(GL_ShaderTest, TexturesBindToUnitsInTheOrderTheirNamesWereFirstSet) {
