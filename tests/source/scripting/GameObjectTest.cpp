@@ -691,16 +691,18 @@ TEST(GameObject, WorldHelpersUnderItsNamesAnswerAsTheWorlds) {
   EXPECT_FALSE(game.checkJointsForObject("field"));
 
   // The field's pull for the next step, through either name, in two equal worlds.
-  GameFixture other;
-  other.runChecked(kHelperWorld);
-  PhysicsWorld& otherWorld = other.game().world();
-  game.applySensorForceToObject(world.findObject("field"), world.findObject("a"));
-  otherWorld.applySensorForceToObject(otherWorld.findObject("field"), otherWorld.findObject("a"));
-  stepBodies(game);
-  stepBodies(other.game());
-  EXPECT_NE(0, game.getBody("a")->GetLinearVelocity().x);
-  EXPECT_EQ(otherWorld.getBody("a")->GetLinearVelocity(), game.getBody("a")->GetLinearVelocity());
-  other.destroy();
+  {
+    GameFixture other;
+    other.runChecked(kHelperWorld);
+    PhysicsWorld& otherWorld = other.game().world();
+    game.applySensorForceToObject(world.findObject("field"), world.findObject("a"));
+    otherWorld.applySensorForceToObject(otherWorld.findObject("field"), otherWorld.findObject("a"));
+    stepBodies(game);
+    stepBodies(other.game());
+    EXPECT_NE(0, game.getBody("a")->GetLinearVelocity().x);
+    EXPECT_EQ(otherWorld.getBody("a")->GetLinearVelocity(), game.getBody("a")->GetLinearVelocity());
+  }
+  // The other game object's end cleared the per-user folder this one saves into.
   use(fixture);
 
   EXPECT_EQ(nullptr, game.getCurrentTrajectory());
