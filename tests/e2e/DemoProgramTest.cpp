@@ -191,7 +191,9 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
                         << "kill -TERM $pid\n"
                         << "wait $pid\n"
                         << "echo $? > status.txt\n";
-  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' sh " +
+  // The waits above are bounded but slow on a loaded machine (each screenshot of a
+  // sanitizer build's window may take seconds): the limit only stops a session that hangs.
+  const std::string command = "timeout 300 xvfb-run -a -s '-screen 0 1280x720x24' sh " +
                               quoted(script) + " > " + quoted(folder / "session.txt") + " 2>&1";
   ASSERT_EQ(0, std::system(command.c_str())) << vxtest::readFile(folder / "session.txt");
 
