@@ -501,14 +501,20 @@ TEST(SceneTest, WrongCheckIdNamesBothInHexadecimal) {
       "Failed to load scene file \"" + path + "\", check id was 12345607 but should be 12345600");
 }
 
-TEST(SceneTest, ApplyAnimationsSetsAnimatedNodesAndUpdatesParticles) {
-  vxtest::SceneFiles files;
+// The sample scene with "pivot" animated along x, 10 units a second from 0 to 30.
+scenewriter::Scene sceneWithMovingPivot() {
   scenewriter::Scene s = sampleScene();
   scenewriter::Animation a;
   a.node = "pivot";
   a.positionRate = 1;
   a.positions = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
   s.animations.push_back(a);
+  return s;
+}
+
+TEST(SceneTest, ApplyAnimationsSetsAnimatedNodesAndUpdatesParticles) {
+  vxtest::SceneFiles files;
+  scenewriter::Scene s = sceneWithMovingPivot();
   lang::Ptr<hgr::Scene> scene = files.load(s);
   hgr::Node* pivot = scene->getNodeByName("pivot");
   for (float t : {0.f, 1.f, 2.f}) {
@@ -584,12 +590,7 @@ TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
   writeSparks(files, vxtest::ParticleText()
                          .set("particlestartvelocity", "POINT 1 0 0")
                          .set("shadername", "plain"));
-  scenewriter::Scene s = sampleScene();
-  scenewriter::Animation a;
-  a.node = "pivot";
-  a.positionRate = 1;
-  a.positions = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
-  s.animations.push_back(a);
+  scenewriter::Scene s = sceneWithMovingPivot();
   s.properties.push_back({"pivot", "particle = sparks"});
   const std::string path = files.write(s);
 
