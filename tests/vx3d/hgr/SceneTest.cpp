@@ -582,34 +582,39 @@ std::vector<float> simulation(const hgr::ParticleSystem& system) {
   return values;
 }
 
-// A step the particle systems would refuse is refused by the scene before any node
-// moves, so the animated nodes and the systems are left exactly as they were; 0 is the
-// last step taken.
-TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
-  vxtest::SceneFiles files;
+// Steps around the particle systems' rule, each with what a refusal names it as (empty
+// when the systems take it); 0 is the last step they take.
+struct StepCase {
+  const char* label;
+  float dt;
+  const char* refused;
+};
+const StepCase stepCases[] = {
+    {"the smallest negative step", -std::numeric_limits<float>::denorm_min(), "-1.4013e-45"},
+    {"a second back", -1.f, "-1"},
+    {"not a number", std::numeric_limits<float>::quiet_NaN(), "nan"},
+    {"endless", std::numeric_limits<float>::infinity(), "inf"},
+    {"endlessly back", -std::numeric_limits<float>::infinity(), "-inf"},
+    {"zero", 0.f, ""},
+    {"half a second", 0.5f, ""},
+};
+
+// The sample scene with its moving pivot and the system "sparks" under the pivot.
+std::string writeSceneWithSparks(vxtest::SceneFiles& files) {
   writeSparks(files, vxtest::ParticleText()
                          .set("particlestartvelocity", "POINT 1 0 0")
                          .set("shadername", "plain"));
   scenewriter::Scene s = sceneWithMovingPivot();
   s.properties.push_back({"pivot", "particle = sparks"});
-  const std::string path = files.write(s);
+  return files.write(s);
+}
 
-  struct Case {
-    const char* label;
-    float dt;
-    // What the refusal names the step as; empty when the step is taken.
-    const char* refused;
-  };
-  const Case cases[] = {
-      {"the smallest negative step", -std::numeric_limits<float>::denorm_min(), "-1.4013e-45"},
-      {"a second back", -1.f, "-1"},
-      {"not a number", std::numeric_limits<float>::quiet_NaN(), "nan"},
-      {"endless", std::numeric_limits<float>::infinity(), "inf"},
-      {"endlessly back", -std::numeric_limits<float>::infinity(), "-inf"},
-      {"zero", 0.f, ""},
-      {"half a second", 0.5f, ""},
-  };
-  for (const Case& c : cases) {
+// A step the particle systems would refuse is refused by the scene before any node
+// moves, so the animated nodes and the systems are left exactly as they were.
+TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
+  vxtest::SceneFiles files;
+  const std::string path = writeSceneWithSparks(files);
+  for (const StepCase& c : stepCases) {
     SCOPED_TRACE(c.label);
     lang::Ptr<hgr::Scene> scene = files.loadFile(path);
     hgr::Node* pivot = scene->getNodeByName("pivot");
@@ -634,6 +639,33 @@ TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
                                   path + "\": it must be a finite number of seconds, 0 or more");
     EXPECT_EQ(transforms(scene), nodes);
     EXPECT_EQ(simulation(sparks), before);
+  }
+}
+
+// Only the particle systems use the step, so a scene without one takes any step and a
+// negative one scrubs its animations back. The same scene refuses a bad step while it
+// holds its system and takes it once the system has moved to another scene.
+TEST(SceneTest, ApplyAnimationsTakesAnyStepInASceneWithoutParticleSystems) {
+  vxtest::SceneFiles files;
+  const std::string path = writeSceneWithSparks(files);
+  for (const StepCase& c : stepCases) {
+    SCOPED_TRACE(c.label);
+    lang::Ptr<hgr::Scene> scene = files.loadFile(path);
+    hgr::Node* pivot = scene->getNodeByName("pivot");
+    ASSERT_TRUE(pivot->firstChild());
+    ASSERT_EQ(pivot->firstChild()->classId(), hgr::Node::NODE_PARTICLESYSTEM);
+    scene->applyAnimations(2.f, 1.f);
+    ASSERT_NEAR(pivot->transform().translation().x, 20.f, 1e-3f);
+
+    EXPECT_EQ(vxtest::thrownBy([&] { scene->applyAnimations(1.f, c.dt); }).kind,
+              *c.refused ? "Exception" : "none");
+    EXPECT_NEAR(pivot->transform().translation().x, *c.refused ? 20.f : 10.f, 1e-3f);
+
+    lang::Ptr<hgr::Scene> elsewhere = new hgr::Scene;
+    pivot->firstChild()->linkTo(elsewhere);
+    scene->applyAnimations(3.f, 1.f);
+    EXPECT_EQ(vxtest::thrownBy([&] { scene->applyAnimations(1.f, c.dt); }).kind, "none");
+    EXPECT_NEAR(pivot->transform().translation().x, 10.f, 1e-3f);
   }
 }
 

@@ -68,6 +68,15 @@ bool isDrawable(Node::NodeClassId id) {
          id == Node::NODE_PARTICLESYSTEM;
 }
 
+bool holdsParticleSystem(const Node* root) {
+  for (const Node* node = root; node; node = node->next(root)) {
+    if (node->classId() == Node::NODE_PARTICLESYSTEM) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // The lists of one load, in reading order; a node's place in the node list is its index
@@ -574,9 +583,12 @@ Camera* Scene::camera() {
 }
 
 void Scene::applyAnimations(float time, float dt) {
-  // Checked before any node moves: the particle systems would refuse the step only after
-  // the animations were applied, leaving the scene half-stepped.
-  checkTimeStep(dt, "scene", name());
+  // The step reaches the particle systems alone, so only a scene that holds one refuses
+  // it; and it does so before any node moves: the systems would refuse the step only
+  // after the animations were applied, leaving the scene half-stepped.
+  if (holdsParticleSystem(this)) {
+    checkTimeStep(dt, "scene", name());
+  }
   if (m_animations) {
     math::float3x4 transform;
     for (Node* node = this; node; node = node->next(this)) {

@@ -70,9 +70,9 @@ class Scene : public Node {
   // The first camera in pre-order; without one, a new camera linked under the scene.
   Camera* camera();
   // Sets every animated node's transform to its animation at the time, then updates every
-  // particle system by the time step. A step that is negative or not finite throws
-  // lang::Exception before anything changes, whether or not the scene holds particle
-  // systems.
+  // particle system by the time step. Only the particle systems use the step: a scene
+  // without any may be stepped back (a scrub) by any step; in one with a system, a step
+  // that is negative or not finite throws lang::Exception before anything changes.
   void applyAnimations(float time, float dt);
   // Moves the other scene's children under this one (ahead of this scene's own, in
   // reverse order) and takes over or merges its animations. Merging a scene with itself

@@ -4,8 +4,8 @@
 // or more. Time does not run backwards here: a negative step would make ages negative and
 // frames fall outside their tables, and one that is not a number would leave every age
 // and accumulator NaN for good. Either is the caller's fault, so it is named rather than
-// hidden as a pause. Particle systems and the scene's animation step check it before they
-// change anything.
+// hidden as a pause. Particle systems, and the animation step of a scene that holds one,
+// check it before they change anything.
 
 #include "lang/String.h"
 
