@@ -3,14 +3,19 @@
 
 #include "app/GameApp.h"
 
+#include <sys/stat.h>
+
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "gr/Shader.h"
 #include "io/FileInputStream.h"
+#include "io/FileNotFoundException.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "scripting/GameLua.h"
@@ -80,6 +85,7 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
   gCurrentOrientation = context->orientation();
 
   setDataPath(s_datapath);
+  requireDataFolder();
   context->setShaderPath(path(s_shaderPath + "/"));
   m_resources->setPath(path(lang::String()));
 
@@ -97,6 +103,20 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os)
   } catch (...) {
     uninstallBundle();
     throw;
+  }
+}
+
+void GameApp::requireDataFolder() const {
+  // Without it every later step fails on its first file, and the first failure the
+  // start-up reports names a shader: say instead what is missing and what points to it.
+  const lang::String folder = path(lang::String());
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    lang::throwError(io::FileNotFoundException(
+        lang::Format("Missing data folder \"{0}\": the game reads its files from there. "
+                     "VX_RESOURCE_DIR names the folder that holds {1}/ (the program's own "
+                     "folder when it is not set)",
+                     folder, s_datapath)));
   }
 }
 

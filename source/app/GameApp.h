@@ -97,6 +97,9 @@ class GameApp : public framework::App {
   static float tweenEaseCubicInOut(float t, float b, float c, float d);
 
  private:
+  // Throws io::FileNotFoundException, naming the folder and the setting that places it,
+  // when the data folder is not there.
+  void requireDataFolder() const;
   // Start-up from the game object on (the constructor's steps after the bundle index).
   void startGame(gr::Context* context);
   // Stops the file streams from reading through this application's bundle.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -206,6 +207,52 @@ TEST(GameAppStart, RemovesTheLeftoversOfKilledSavesWhereverTheGameSaves) {
   }
   for (const char* name : kept) {
     EXPECT_EQ("a save", vxtest::readFile(folder / name)) << name;
+  }
+}
+
+// Without its data folder every file of the start-up is missing, and the first failure
+// would name a shader: the start-up names the folder it looked for and the setting that
+// places it instead, before it reads anything. Whatever stat follows to a folder will do.
+TEST(GameAppStart, AMissingDataFolderIsNamedWithTheSettingThatPlacesIt) {
+  enum Place { MOVED_AWAY, A_FILE, A_LINK_TO_A_FILE, A_LINK_TO_THE_FOLDER, IN_PLACE };
+  struct Row {
+    const char* label;
+    Place place;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"moved away", MOVED_AWAY, true},
+      {"a file in its place", A_FILE, true},
+      {"a link to a file", A_LINK_TO_A_FILE, true},
+      {"a link to the folder", A_LINK_TO_THE_FOLDER, false},
+      {"the folder itself", IN_PLACE, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    AppHarness harness;
+    const std::string data = harness.folder() / "data";
+    const std::string moved = harness.folder() / "moved";
+    if (row.place != IN_PLACE) {
+      ASSERT_EQ(0, std::rename(data.c_str(), moved.c_str()));
+    }
+    if (row.place == A_FILE) {
+      vxtest::writeFile(data, "not a folder");
+    } else if (row.place == A_LINK_TO_A_FILE || row.place == A_LINK_TO_THE_FOLDER) {
+      const std::string target =
+          row.place == A_LINK_TO_A_FILE ? moved + "/scripts/loadlist.lua" : moved;
+      ASSERT_EQ(0, symlink(target.c_str(), data.c_str()));
+    }
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { harness.start(); });
+    if (!row.refused) {
+      EXPECT_EQ("none", thrown.kind) << thrown.message;
+      continue;
+    }
+    EXPECT_EQ("FileNotFoundException", thrown.kind);
+    EXPECT_EQ("Missing data folder \"" + data +
+                  "/\": the game reads its files from there. VX_RESOURCE_DIR names the folder "
+                  "that holds data/ (the program's own folder when it is not set)",
+              thrown.message);
+    EXPECT_FALSE(framework::App::initialized());
   }
 }
 

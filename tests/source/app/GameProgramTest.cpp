@@ -1,0 +1,88 @@
+// The game's program, vx-program, as a child process on SDL's offscreen driver: a start
+// that cannot find the game's data folder ends through the shell's start-up error path
+// with a message that says where it looked and what places the folder.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/TempFolder.h"
+#include "support/leaks/LeakOptions.h"
+
+namespace {
+
+// Single-quoted for the shell.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return out + "'";
+}
+
+// In sanitizer builds, the settings that keep the libraries the program unloads (the
+// driver of SDL's offscreen OpenGL) mapped until the leak checker names them; the ASan
+// runtime then no longer comes first among the libraries, which its check of the link
+// order must accept.
+std::string keepLibraries() {
+#ifdef VX_KEEP_LIBRARIES
+  return " LD_PRELOAD=" + quoted(VX_KEEP_LIBRARIES) +
+         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
+#else
+  return "";
+#endif
+}
+
+struct ProgramRun {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+// Runs the program from the folder, with no display but the offscreen driver, its saves
+// below the folder and the given settings in front of it.
+ProgramRun runProgram(const vxtest::TempFolder& folder, const std::string& settings) {
+  const std::string command =
+      "cd " + quoted(folder.path()) +
+      " && env -u DISPLAY -u WAYLAND_DISPLAY -u VX_RESOURCE_DIR SDL_VIDEODRIVER=offscreen"
+      " ALSOFT_DRIVERS=null XDG_DATA_HOME=" +
+      quoted(folder / "home") + " LSAN_OPTIONS=" + quoted(vxtest::kLeakOptions) + keepLibraries() +
+      " " + settings + " timeout 120 " + quoted(VX_GAME_PROGRAM) + " > output.txt 2> errors.txt";
+  const int status = std::system(command.c_str());
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                    vxtest::readFile(folder / "output.txt"),
+                    vxtest::readFile(folder / "errors.txt")};
+}
+
+// Started as the README names it, the program looks beside itself; with a setting that
+// names a folder without data/, there. Either way it says so before it reads a file.
+TEST(GameProgram, WithoutItsDataFolderSaysWhereItLookedAndWhatPlacesIt) {
+  vxtest::TempFolder folder;
+  const std::string programFolder =
+      std::string(VX_GAME_PROGRAM).substr(0, std::string(VX_GAME_PROGRAM).rfind('/'));
+  struct Row {
+    const char* label;
+    std::string settings;
+    std::string lookedIn;
+  };
+  const Row rows[] = {
+      {"as the README names it", "", programFolder},
+      {"a folder without data/", "VX_RESOURCE_DIR=" + quoted(folder.path()), folder.path()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const ProgramRun run = runProgram(folder, row.settings);
+    EXPECT_EQ(1, run.status) << run.errors;
+    EXPECT_EQ("", run.output);
+    EXPECT_NE(std::string::npos,
+              run.errors.find("Error while initializing: Missing data folder \"" + row.lookedIn +
+                              "/data/\": the game reads its files from there. VX_RESOURCE_DIR "
+                              "names the folder that holds data/ (the program's own folder when "
+                              "it is not set)\n"))
+        << run.errors;
+  }
+}
+
+}  // namespace
