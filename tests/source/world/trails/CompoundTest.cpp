@@ -671,6 +671,20 @@ TEST_F(CompoundTest, CompoundBodyFromTheShapeListLeavesOutTheLastShape) {
                                    "have no usable mass together"))
       << cancelled.message;
   EXPECT_EQ(before, bodyCount());
+  // The same circles with a line after them: its edges bring no mass, so the refusal
+  // still names the last shape that brings one, not the line the list ends in.
+  run(farCircles +
+      "clearVertices(); addVertex(0, 0); addVertex(1, 0); addVertex(1, 1); "
+      "addLineToCompoundList('edges', 0, 0, 0, 0, 0); addCircleToCompoundList('last', 0, 0, 0, "
+      "1)");
+  const vxtest::Thrown endsInALine = vxtest::thrownBy(
+      [&] { game().world().createCompoundBody(0, 0, 0, 1, 0, 0, false, false, 0); });
+  EXPECT_EQ("LuaException", endsInALine.kind);
+  EXPECT_NE(std::string::npos,
+            endsInALine.message.find("createCompoundBody: shape 'c': the shapes up to this one "
+                                     "have no usable mass together"))
+      << endsInALine.message;
+  EXPECT_EQ(before, bodyCount());
   // With a fourth on the other side they have a mass: Box2D sums once, after the last.
   run(farCircles +
       "addCircleToCompoundList('d', -893, 0, 0, 0.5); addCircleToCompoundList('last', 0, 0, 0, 1)");

@@ -171,6 +171,14 @@ TEST(Program, WithoutADisplayEndsWithStatusOneUnlessAVideoDriverIsChosen) {
   EXPECT_EQ(0, run.status) << run.errors;
   EXPECT_EQ("renderer OpenGL 2.0 frames 30 pixel 51 102 204\napplication deleted after 30 frames\n",
             run.output);
+
+  // A Wayland display alone is a display: the start goes on to SDL, which finds no such
+  // server here and fails or falls back as it will, but not for want of a display.
+  TempFolder wayland;
+  const ProgramRun onWayland = runProgram(wayland, {"WAYLAND_DISPLAY=vx-test-no-server"}, false);
+  EXPECT_TRUE(onWayland.status == 0 || onWayland.status == 1) << onWayland.status;
+  EXPECT_EQ(std::string::npos, onWayland.errors.find("No display to open the window on"))
+      << onWayland.errors;
 }
 
 }  // namespace
