@@ -13,8 +13,6 @@ cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
 
 # The game reads <resource folder>/data, so the repository's data/ folder is what it plays.
 export VX_RESOURCE_DIR="${VX_RESOURCE_DIR:-$root}"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: no display to open the game's window on (DISPLAY is not set)" >&2
-  exit 1
-fi
+# Without a display the program itself says so and ends with status 1, by its own rule:
+# DISPLAY or WAYLAND_DISPLAY, unless SDL_VIDEODRIVER names a video driver.
 exec "$build/source/vx-program"
