@@ -76,13 +76,23 @@ class GameFiles {
   void setLevelName(const lang::String& name) { m_levelName = name; }
 
   // --- Saves (GameFiles_saves.cpp)
-  // A save file's table: empty when the file is missing (and "File Created:<name>"
-  // queued) or cannot be read or deciphered or its text goes beyond the read bounds (then
-  // a copy is kept as <name>.bak, so the next save cannot destroy it, and
-  // "File Unreadable:<name>" is queued).
+  // A save file's table. The name is checked as the savers check it. A missing file gives
+  // an empty table and queues "File Created:<name>". A file that is not read whole is
+  // set aside and queues "File Unreadable:<name> (<what became of it>)": its bytes are
+  // copied to a free copy name (copyName) unless a copy with the same bytes is there,
+  // so the next save cannot destroy them ("kept as <copy>"); when no copy can be kept
+  // (every name taken, the file cannot be read, the copy fails), the savers refuse to
+  // replace the file until a later load reads it whole or keeps a copy. The table is empty when the
+  // file does not decipher or its text does not parse or goes beyond the read bounds; text that
+  // fails part way keeps what it assigned before the error.
   lua::LuaTable loadPersistentFile(const lang::String& name);
+  // How many copies of one save can be set aside, and the name of copy number (from 0):
+  // "<name>.bak", then "<name>.1.bak", "<name>.2.bak"...
+  static constexpr int kMostCopiesSetAside = 100;
+  static lang::String copyName(const lang::String& name, int number);
   // Both savers, the plain one under the data folder and the enciphered one in the
-  // per-user folder, write every entry of the table that can be written and return nil,
+  // per-user folder (which refuses a file that could not be read whole and kept at
+  // load), write every entry of the table that can be written and return nil,
   // or, when some could not (a top-level key that is not a Lua name, a value without a
   // text form that reads back), a list of those entries' keys; the rest is saved.
   lua::LuaTable saveLuaFile(const lang::String& fileName, const lang::String& tableName,
@@ -112,6 +122,9 @@ class GameFiles {
   // the text fail as a whole, the error names the function and the file.
   lang::Array<unsigned char> saveText(lua::LuaTable table, lua::LuaTable& leftOut,
                                       const lang::String& fileName, const char* function);
+  // Keeps the bytes of a save that was not read whole beside it, and says where for the
+  // message: "kept as <copy>", or, when none can be kept, "not replaced: <why>".
+  lang::String setAside(const lang::String& name, const lang::Array<unsigned char>& stored);
   lua::LuaState* state() const;
   // True when "onLoadLuaFileFail" of the game's table is a function other than this
   // object's own.
@@ -126,6 +139,8 @@ class GameFiles {
   lua::LuaTable m_editorTable;
   lang::String m_levelName;
   lang::Array<lang::String> m_messages;
+  // Saves that were not read whole and of which no copy could be kept: never replaced.
+  lang::Array<lang::String> m_notReplaced;
   // Set while onLoadLuaFileFail hands a message to the scripts.
   bool m_forwardingLoadFailure = false;
 };

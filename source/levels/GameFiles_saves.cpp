@@ -4,16 +4,22 @@
 // A save never puts plain text where cipher text belongs, and never replaces a file in
 // place: the bytes go to a temporary file that takes the old file's place only once
 // complete; the temporary files of saves the process was killed in are removed at the
-// next start. A save file that exists but cannot be read or deciphered (a changed key, a
-// damaged file) is copied to "<name>.bak" when it is loaded, so the first save cannot
-// destroy what may still be recovered.
+// next start. A save file that exists but is not read whole (a changed key, a damaged
+// file, text that does not parse or fails part way) is copied aside when it is loaded,
+// so the first save cannot destroy what may still be recovered: to "<name>.bak", or,
+// when that holds other bytes, to the first free "<name>.<n>.bak". A copy never
+// replaces another; when none can be kept, the file itself is not replaced.
 
 #include "levels/GameFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <lua.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -23,7 +29,9 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/IOException.h"
+#include "io/PathName.h"
 #include "lang/Format.h"
+#include "lang/throwError.h"
 #include "levels/FileCipher.h"
 #include "lua/LuaException.h"
 #include "lua/LuaObject.h"
@@ -50,6 +58,77 @@ cipher::Bytes readAll(io::InputStream& in) {
   return bytes;
 }
 
+// The full path of a checked per-user file name.
+lang::String userPath(const lang::String& name) {
+  if (io::AppDataOutputStream::m_rootPath.length() == 0) {
+    lang::throwError(
+        io::IOException(lang::Format("Per-user folder not set, cannot open \"{0}\"", name)));
+  }
+  return io::AppDataOutputStream::m_rootPath + "/" + name;
+}
+
+[[noreturn]] void throwFileError(const char* what, const lang::String& path, int error) {
+  lang::throwError(
+      io::IOException(lang::Format("Failed to {0} {1}, with errno {2}", what, path, error)));
+}
+
+// Creates the per-user file name, owner-only, with the bytes; false when a file of that
+// name exists, which is never replaced. Unlike a save, the file is made in place: only
+// a name that is still free is ever written.
+bool createUserFile(const lang::String& name, const cipher::Bytes& bytes) {
+  const lang::String path = userPath(name);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file < 0) {
+    if (errno == EEXIST) {
+      return false;
+    }
+    throwFileError("create", path, errno);
+  }
+  int error = 0;
+  for (int done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t count = write(file, bytes.data() + done, size_t(bytes.size() - done));
+    if (count > 0) {
+      done += int(count);
+    } else if (count < 0 && errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (error == 0 && fsync(file) != 0) {
+    error = errno;
+  }
+  if (close(file) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    unlink(path.c_str());
+    throwFileError("write", path, error);
+  }
+  return true;
+}
+
+// True when the per-user file name holds exactly the bytes; false also when it cannot
+// be read.
+bool sameBytes(const lang::String& name, const cipher::Bytes& bytes) {
+  try {
+    io::AppDataInputStream in(name);
+    const cipher::Bytes held = readAll(in);
+    return held.size() == bytes.size() && std::equal(held.begin(), held.end(), bytes.begin());
+  } catch (const lang::Exception&) {
+    return false;
+  }
+}
+
+// The name a save that may not be replaced is held under: folded, so that "./x" and
+// "a/../x" name the same file as "x".
+lang::String heldName(const lang::String& name) {
+  try {
+    return io::PathName(name).toString();
+  } catch (const lang::Exception&) {
+    // Too long to fold, and so too long to be saved.
+    return name;
+  }
+}
+
 void writeUserFile(const lang::String& name, const cipher::Bytes& bytes) {
   io::AppDataOutputStream out(name);
   out.write(bytes.data(), bytes.size());
@@ -59,6 +138,11 @@ void writeUserFile(const lang::String& name, const cipher::Bytes& bytes) {
 }  // namespace
 
 lua::LuaTable GameFiles::loadPersistentFile(const lang::String& name) {
+  checkUserFileName(name, "loadPersistentFile");
+  const int held = m_notReplaced.indexOf(heldName(name));
+  if (held >= 0) {
+    m_notReplaced.remove(held);
+  }
   lua::LuaTable table(state());
   if (!userFileExists(name)) {
     // The file comes into being when it is first saved.
@@ -67,17 +151,16 @@ lua::LuaTable GameFiles::loadPersistentFile(const lang::String& name) {
   }
   cipher::Bytes stored;
   cipher::Bytes plain;
-  bool opened = false;
   bool readable = false;
   try {
     io::AppDataInputStream in(name);
-    opened = true;
     stored = readAll(in);
     readable = cipher::decrypt(m_saveFileKey, stored, plain);
   } catch (const lang::Exception&) {
-  }
-  if (!readable && !opened) {
-    m_messages.add("File Unreadable:" + name);
+    // Its bytes cannot even be copied (it cannot be opened, or a read fails): only
+    // keeping the file itself saves them.
+    m_notReplaced.add(heldName(name));
+    m_messages.add("File Unreadable:" + name + " (not replaced: it cannot be copied)");
     return table;
   }
   if (readable) {
@@ -88,19 +171,40 @@ lua::LuaTable GameFiles::loadPersistentFile(const lang::String& name) {
     } catch (const lua::LuaBoundsException&) {
       // Text beyond the read bounds is no save we wrote: unreadable, like a damaged file,
       // and nothing of it is kept in the table.
-      readable = false;
+      table = lua::LuaTable(state());
     } catch (const lang::Exception&) {
-      // A save that fails part way keeps what it assigned before the error.
-      return table;
+      // Text that does not parse, or fails part way: the table keeps what it assigned
+      // before the error, and the file, which holds more, is set aside like any other
+      // save that was not read whole.
     }
   }
+  m_messages.add("File Unreadable:" + name + " (" + setAside(name, stored) + ")");
+  return table;
+}
+
+lang::String GameFiles::setAside(const lang::String& name, const cipher::Bytes& stored) {
   try {
-    writeUserFile(name + ".bak", stored);
-    m_messages.add("File Unreadable:" + name + " (kept as " + name + ".bak)");
-  } catch (const lang::Exception&) {
-    m_messages.add("File Unreadable:" + name + " (no copy could be kept)");
+    for (int number = 0; number < kMostCopiesSetAside; ++number) {
+      const lang::String copy = checkUserFileName(copyName(name, number), "loadPersistentFile");
+      if (createUserFile(copy, stored) || sameBytes(copy, stored)) {
+        return "kept as " + copy;
+      }
+    }
+    m_notReplaced.add(heldName(name));
+    return lang::Format("not replaced: every copy name from {0} to {1} is taken", copyName(name, 0),
+                        copyName(name, kMostCopiesSetAside - 1))
+        .format();
+  } catch (const lang::Exception& e) {
+    m_notReplaced.add(heldName(name));
+    return lang::Format("not replaced: its copy failed: {0}", e.getMessage().format()).format();
   }
-  return lua::LuaTable(state());
+}
+
+lang::String GameFiles::copyName(const lang::String& name, int number) {
+  if (number == 0) {
+    return name + ".bak";
+  }
+  return lang::Format("{0}.{1}.bak", name, number).format();
 }
 
 lua::LuaTable GameFiles::saveLuaFile(const lang::String& fileName, const lang::String& tableName,
@@ -123,6 +227,12 @@ lua::LuaTable GameFiles::saveLuaFile(const lang::String& fileName, const lang::S
 lua::LuaTable GameFiles::savePersistentLuaFile(const lang::String& fileName,
                                                const lang::String& tableName) {
   checkUserFileName(fileName, "savePersistentLuaFile");
+  if (m_notReplaced.indexOf(heldName(fileName)) >= 0) {
+    throw lua::LuaException(
+        lang::Format("savePersistentLuaFile: {0} could not be read whole and no copy of it "
+                     "could be kept, so it is not replaced",
+                     fileName));
+  }
   lua::LuaTable leftOut;
   const cipher::Bytes text =
       saveText(m_game.getTable(tableName), leftOut, fileName, "savePersistentLuaFile");

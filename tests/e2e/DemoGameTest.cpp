@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "drawing/AimStream.h"
 #include "drawing/GameRenderer.h"
 #include "drawing/Particles.h"
 #include "framework/OSInterface.h"
+#include "game/BitmapFont.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
 #include "io/AppDataInputStream.h"
@@ -51,25 +53,41 @@ class DemoRun {
   // Ends the application as the shell does: its exit step, which saves the settings and
   // high scores (a failed save fails the test), then its deletion.
   void stop() {
+    const std::string failure = end();
+    if (!failure.empty()) {
+      ADD_FAILURE() << "the saves at exit failed: " << failure;
+    }
+  }
+  // The same, returning the failure of the saves at exit ("" when they succeeded).
+  std::string end() {
+    std::string failure;
     if (m_app) {
       m_app->activateAudio(false);
       m_app->activate(false);
       try {
         m_app->willTerminate();
       } catch (const lang::Throwable& e) {
-        ADD_FAILURE() << "the saves at exit failed: " << e.getMessage().format().c_str();
+        failure = e.getMessage().format().c_str();
       }
       delete m_app;
       m_app = nullptr;
       io::AppDataInputStream::setRootPath("");
       io::AppDataOutputStream::setRootPath("");
     }
+    return failure;
   }
 
   const std::string& startOutput() const { return m_startOutput; }
   GameApp& app() { return *m_app; }
   GameLua& game() { return *m_app->getGameLua(); }
 
+  // Runs one frame and returns the drawings it handed to the 2D batcher.
+  std::vector<vxtest::Drawing2D> drawingsOfAFrame() {
+    m_app->update(kStep, m_context.ptr(), 3);
+    const std::vector<vxtest::Drawing2D> drawings = m_context->drawings();
+    m_context->clearRecords();
+    return drawings;
+  }
   void frames(int count) {
     for (int i = 0; i < count; ++i) {
       m_app->update(kStep, m_context.ptr(), 3);
@@ -160,6 +178,8 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
     EXPECT_EQ(5, run.number("objects.world.nearGlass.strength"));
     EXPECT_EQ(0, run.number("demo.score"));
     EXPECT_EQ(0, run.number("demo.best"));
+    // A first start has nothing to tell the player.
+    EXPECT_EQ(0, run.number("#notices"));
     // Its sounds, on the null output.
     game::Resources& resources = *run.app().getLuaResources()->getResources();
     ASSERT_NE(nullptr, resources.getAudioOutput());
@@ -213,6 +233,79 @@ TEST(DemoGame, FirstLevelPlaysAndItsHighScoreIsKeptForTheNextRun) {
   EXPECT_EQ(0, second.number("demo.score"));
   second.frames(10);
   EXPECT_EQ(score, second.number("demo.best"));
+}
+
+// A high-score file that does not parse is set aside by the engine, and the game tells
+// the player so on screen for a while: one line of text at the foot of the screen.
+TEST(DemoGame, TheGameShowsThatASaveCouldNotBeRead) {
+  vxtest::TempFolder folder;
+  const std::string user = folder / "user";
+  vxtest::makeDirectory(user);
+  const std::string stored = vxtest::GameFixture::encipher("best = 1150\nlevel1 = = 3\n", true);
+  vxtest::writeFile(user + "/highscores.lua", stored);
+  DemoRun run(user);
+  EXPECT_EQ("", run.startOutput());
+  ASSERT_EQ(1, run.number("#notices"));
+  const std::string notice = "highscores.lua could not be read (kept as highscores.lua.bak)";
+  EXPECT_EQ(notice, run.text("notices[1].text"));
+  EXPECT_EQ(0, run.number("demo.best"));
+  EXPECT_EQ(stored, vxtest::readFile(user + "/highscores.lua.bak"));
+
+  // Past the level's banner the notice is drawn with the game's font, one quad per
+  // character, in the lowest tenth of the screen, until its time is up.
+  const auto* font =
+      dynamic_cast<game::BitmapFont*>(run.app().getLuaResources()->getResources()->getFont());
+  ASSERT_NE(nullptr, font);
+  const gr::Image* glyphs = font->getSheet()->getImage();
+  const auto atTheFoot = [glyphs](const std::vector<vxtest::Drawing2D>& drawings) {
+    size_t count = 0;
+    for (const vxtest::Drawing2D& drawing : drawings) {
+      bool inside = drawing.image == glyphs && !drawing.positions.empty();
+      for (const math::float3& corner : drawing.positions) {
+        inside = inside && corner.x >= -1 && corner.x <= 1 && corner.y >= -1 && corner.y <= -0.8f;
+      }
+      count += inside ? 1 : 0;
+    }
+    return count;
+  };
+  run.frames(120);
+  EXPECT_EQ(notice.size(), atTheFoot(run.drawingsOfAFrame()));
+  EXPECT_EQ(1, run.number("#notices"));
+  run.run("notices[1].timeLeft = 0.001");
+  run.frames(1);
+  EXPECT_EQ(0, run.number("#notices"));
+  EXPECT_EQ(0u, atTheFoot(run.drawingsOfAFrame()));
+}
+
+// A high-score file the engine can neither read nor copy is never replaced: the player
+// is told at the start, and again when clearing a level cannot save the score; the game
+// goes on, and the file is still there after the saves at exit.
+TEST(DemoGame, AHighScoreFileThatIsNotReplacedDoesNotStopTheGame) {
+  vxtest::TempFolder folder;
+  const std::string user = folder / "user";
+  vxtest::makeDirectory(user);
+  vxtest::makeDirectory(user + "/highscores.lua");
+  vxtest::writeFile(user + "/highscores.lua/kept", "kept");
+  DemoRun run(user);
+  EXPECT_EQ("", run.startOutput());
+  ASSERT_EQ(1, run.number("#notices"));
+  EXPECT_EQ("highscores.lua could not be read (not replaced: it cannot be copied)",
+            run.text("notices[1].text"));
+  run.frames(60);
+  run.run(
+      "for name, object in _G.pairs(objects.world) do\n"
+      "  if object.isTarget then object.strength = 0; deadBlocks[name] = object end\n"
+      "end");
+  run.frames(2);
+  launchAtTheNearBlocks(run);
+  ASSERT_TRUE(run.framesUntil("demo.state == 'cleared'", 120));
+  ASSERT_EQ(2, run.number("#notices"));
+  EXPECT_EQ("The high scores could not be saved", run.text("notices[2].text"));
+  ASSERT_TRUE(run.framesUntil("demo.level == 2", 300));
+  EXPECT_EQ(2500, run.number("highscores.level1"));
+  const std::string failure = run.end();
+  EXPECT_NE(std::string::npos, failure.find("Saving highscores.lua failed")) << failure;
+  EXPECT_EQ("kept", vxtest::readFile(user + "/highscores.lua/kept"));
 }
 
 TEST(DemoGame, ClearingALevelStartsTheNextOne) {

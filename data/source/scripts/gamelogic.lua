@@ -10,6 +10,7 @@
 -- functions are global names here, the interpreter's own libraries are reached through _G.
 
 local math, pairs, ipairs, pcall, tostring = _G.math, _G.pairs, _G.ipairs, _G.pcall, _G.tostring
+local match = _G.string.match
 local floor, sqrt, min, max = math.floor, math.sqrt, math.min, math.max
 
 -- World units (pixels at zoom 1) per physics unit.
@@ -37,6 +38,23 @@ local banner = {
   visible = false, scaleX = 1, scaleY = 1, font = "dejavu22", x = 400, y = 60,
   hanchor = "HCENTER", vanchor = "TOP", group = "", text = "",
 }
+-- Seconds a notice stays on screen, and the text table that draws them, one line each,
+-- at the foot of the screen.
+local NOTICE_TIME = 8
+local NOTICE_LINE = 20
+local noticeLine = {
+  visible = true, scaleX = 0.75, scaleY = 0.75, font = "dejavu22", x = 12, y = 0,
+  hanchor = "LEFT", vanchor = "BOTTOM", group = "", text = "",
+}
+
+-- What the player is told for a while: a save that could not be read, which starts
+-- afresh (its file set aside when it could be). Each entry is { text, timeLeft }; global,
+-- so that the end-to-end tests can read it.
+notices = {}
+
+local function notify(text)
+  notices[#notices + 1] = { text = text, timeLeft = NOTICE_TIME }
+end
 
 local function play(name)
   if audioOn then
@@ -217,7 +235,13 @@ local function endFlight()
     banner.visible = true
     pauseTimer = starTable.levelPause
     keepHighScore()
-    savePersistentLuaFile("highscores.lua", "highscores")
+    -- A save that fails (a full disk, a high-score file the engine will not replace) does
+    -- not end the game: the player is told, and the save at exit tries again.
+    local saved, problem = pcall(savePersistentLuaFile, "highscores.lua", "highscores")
+    if not saved then
+      print("Saving highscores.lua failed: " .. tostring(problem) .. "\n")
+      notify("The high scores could not be saved")
+    end
   elseif demo.shotsLeft > 0 then
     readyQuib()
   else
@@ -264,6 +288,17 @@ end
 
 function onLoadLuaFileFail(message)
   print("Message: " .. message .. "\n")
+  -- "File Unreadable:<file>", with what became of the file in brackets when the engine
+  -- says; a first start ("File Created:<file>") is nothing to tell.
+  local file = match(message, "^File Unreadable:(.*)$")
+  if file then
+    local name, fate = match(file, "^(.-) %((.*)%)$")
+    local text = (name or file) .. " could not be read"
+    if fate then
+      text = text .. " (" .. fate .. ")"
+    end
+    notify(text)
+  end
 end
 
 function gameResumed()
@@ -337,6 +372,13 @@ function update(dt)
   demo.score = scoreTable.blocks.score
   keepHighScore()
 
+  for i = #notices, 1, -1 do
+    notices[i].timeLeft = notices[i].timeLeft - dt
+    if notices[i].timeLeft <= 0 then
+      _G.table.remove(notices, i)
+    end
+  end
+
   if pauseTimer > 0 then
     pauseTimer = pauseTimer - dt
     if pauseTimer <= 0 then
@@ -406,5 +448,10 @@ function draw()
   if banner.visible then
     banner.x = screenWidth / 2
     drawUITextNative(banner, 0, 0)
+  end
+  for i, notice in ipairs(notices) do
+    noticeLine.text = notice.text
+    noticeLine.y = screenHeight - 8 - (#notices - i) * NOTICE_LINE
+    drawUITextNative(noticeLine, 0, 0)
   end
 end

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "io/AtomicFileOutputStream.h"
+#include "io/RootedPath.h"
 #include "lua/LuaException.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaState.h"
@@ -31,6 +34,15 @@ class GameFilesTest : public ::testing::Test {
   ~GameFilesTest() override {
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");
+  }
+
+  std::string userPath(const std::string& name) const { return m_folder / ("user/" + name); }
+  // The message of the last load, which must be the only one queued.
+  static std::string onlyMessage(GameFiles& files) {
+    EXPECT_EQ(1, files.messages().size());
+    const std::string message = files.messages().size() > 0 ? files.messages()[0].c_str() : "";
+    files.clearMessages();
+    return message;
   }
 
   TempFolder m_folder;
@@ -89,6 +101,134 @@ TEST_F(GameFilesTest, ASaveWrittenWithTheSaveKeyReadsBack) {
   EXPECT_EQ("level = 4\n", GameFixture::readUserFile(m_folder / "user/progress.lua"));
   EXPECT_EQ(4, files.loadPersistentFile("progress.lua").getNumber("level"));
   EXPECT_EQ(0, files.messages().size());
+}
+
+// The helper answers for the names the savers accept, and refuses the others the way the
+// savers do, before it looks at any file: a file outside the per-user folder is neither
+// read nor reported.
+TEST_F(GameFilesTest, ASaveIsLoadedOnlyUnderANameInsideThePerUserFolder) {
+  makeDirectory(m_folder / "user/sub");
+  writeFile(m_folder / "outside.lua", GameFixture::encipher("level = 9", true));
+  writeFile(userPath("sub/progress.lua"), GameFixture::encipher("level = 4", true));
+  GameFiles files(m_game, GameFiles::PathLookup());
+  EXPECT_EQ(4, files.loadPersistentFile("sub/progress.lua").getNumber("level"));
+  EXPECT_EQ(0, files.messages().size());
+  EXPECT_FALSE(files.loadPersistentFile("sub/missing.lua").isNumber("level"));
+  EXPECT_EQ("File Created:sub/missing.lua", onlyMessage(files));
+
+  for (const char* name : {"../outside.lua", "sub/../../outside.lua", "../../x", "/etc/passwd",
+                           "progress.lua:tmp-Ab3dE9"}) {
+    SCOPED_TRACE(name);
+    try {
+      files.loadPersistentFile(name);
+      ADD_FAILURE() << "accepted";
+    } catch (const lua::LuaException& e) {
+      EXPECT_EQ(
+          "loadPersistentFile: the file name '" + std::string(name) + "' is outside its folder",
+          e.getMessage().format().c_str());
+    }
+    EXPECT_EQ(0, files.messages().size());
+  }
+}
+
+// Copies of one save are "<name>.bak", then "<name>.1.bak" up to "<name>.99.bak": each a
+// name the per-user check accepts and none like a save's temporary file. A copy with the
+// same bytes serves again; one with other bytes is passed over, never replaced; with
+// every name taken no copy is kept, and then the file itself is never replaced.
+TEST_F(GameFilesTest, ACopySetAsideTakesTheFirstFreeNameAndNeverReplacesAnother) {
+  EXPECT_EQ(lang::String("progress.lua.bak"), GameFiles::copyName("progress.lua", 0));
+  EXPECT_EQ(lang::String("progress.lua.1.bak"), GameFiles::copyName("progress.lua", 1));
+  EXPECT_EQ(lang::String("progress.lua.99.bak"),
+            GameFiles::copyName("progress.lua", GameFiles::kMostCopiesSetAside - 1));
+  GameFiles files(m_game, GameFiles::PathLookup());
+  m_game.setTable("progress", lua::LuaTable(&m_state));
+  const std::string refusal =
+      "savePersistentLuaFile: progress.lua could not be read whole and no copy of it could be "
+      "kept, so it is not replaced";
+  const auto saveError = [&files](const char* name) -> std::string {
+    try {
+      files.savePersistentLuaFile(name, "progress");
+      return "";
+    } catch (const lua::LuaException& e) {
+      return e.getMessage().format().c_str();
+    }
+  };
+
+  // Loaded twice with the same unreadable bytes: one copy.
+  writeFile(userPath("progress.lua"), "unreadable 0");
+  for (int load = 0; load < 2; ++load) {
+    EXPECT_FALSE(files.loadPersistentFile("progress.lua").isNumber("level"));
+    EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.bak)", onlyMessage(files));
+  }
+  EXPECT_FALSE(exists(userPath("progress.lua.1.bak")));
+
+  // The last free name is taken, ...
+  for (int number = 1; number < GameFiles::kMostCopiesSetAside - 1; ++number) {
+    writeFile(userPath(GameFiles::copyName("progress.lua", number).c_str()),
+              "copy " + std::to_string(number));
+  }
+  writeFile(userPath("progress.lua"), "unreadable 1");
+  files.loadPersistentFile("progress.lua");
+  EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.99.bak)", onlyMessage(files));
+  EXPECT_EQ("unreadable 1", readFile(userPath("progress.lua.99.bak")));
+  EXPECT_EQ("", saveError("progress.lua"));
+
+  // ... and with every one taken none is replaced, nor is the save.
+  writeFile(userPath("progress.lua"), "unreadable 2");
+  files.loadPersistentFile("progress.lua");
+  EXPECT_EQ(
+      "File Unreadable:progress.lua (not replaced: every copy name from progress.lua.bak to "
+      "progress.lua.99.bak is taken)",
+      onlyMessage(files));
+  EXPECT_EQ(refusal, saveError("progress.lua"));
+  EXPECT_EQ("unreadable 2", readFile(userPath("progress.lua")));
+  EXPECT_EQ("unreadable 0", readFile(userPath("progress.lua.bak")));
+  EXPECT_EQ("copy 98", readFile(userPath("progress.lua.98.bak")));
+  EXPECT_EQ("unreadable 1", readFile(userPath("progress.lua.99.bak")));
+  EXPECT_FALSE(exists(userPath("progress.lua.100.bak")));
+  // Other saves go on.
+  EXPECT_EQ("", saveError("other.lua"));
+
+  // None of the copies looks like a save's unfinished temporary file.
+  EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers((m_folder / "user").c_str()));
+  for (int number = 0; number < GameFiles::kMostCopiesSetAside; ++number) {
+    const lang::String copy = GameFiles::copyName("progress.lua", number);
+    EXPECT_TRUE(io::isNameInsideRoot(copy)) << copy.c_str();
+    EXPECT_TRUE(exists(userPath(copy.c_str()))) << copy.c_str();
+  }
+
+  // A name freed again is taken, and the file may be saved once it was kept.
+  std::remove(userPath("progress.lua.5.bak").c_str());
+  files.loadPersistentFile("progress.lua");
+  EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.5.bak)", onlyMessage(files));
+  EXPECT_EQ("unreadable 2", readFile(userPath("progress.lua.5.bak")));
+  EXPECT_EQ("", saveError("progress.lua"));
+  EXPECT_EQ("", GameFixture::readUserFile(userPath("progress.lua")));
+}
+
+// A save that exists but cannot be read cannot be copied either: it is kept by never
+// being replaced.
+TEST_F(GameFilesTest, ASaveThatCannotBeReadIsNotReplaced) {
+  makeDirectory(userPath("progress.lua"));
+  writeFile(userPath("progress.lua/kept"), "kept");
+  GameFiles files(m_game, GameFiles::PathLookup());
+  m_game.setTable("progress", lua::LuaTable(&m_state));
+  files.loadPersistentFile("progress.lua");
+  EXPECT_EQ("File Unreadable:progress.lua (not replaced: it cannot be copied)", onlyMessage(files));
+  makeDirectory(userPath("sub"));
+  for (const std::string name : {"progress.lua", "./progress.lua", "sub/../progress.lua"}) {
+    SCOPED_TRACE(name);
+    try {
+      files.savePersistentLuaFile(name.c_str(), "progress");
+      ADD_FAILURE() << "replaced";
+    } catch (const lua::LuaException& e) {
+      EXPECT_EQ("savePersistentLuaFile: " + name +
+                    " could not be read whole and no copy of it could be kept, so it is not "
+                    "replaced",
+                std::string(e.getMessage().format().c_str()));
+    }
+  }
+  EXPECT_EQ("kept", readFile(userPath("progress.lua/kept")));
 }
 
 }  // namespace vxtest

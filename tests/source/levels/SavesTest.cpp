@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,26 +104,92 @@ TEST(Saves, AnUnreadableSaveIsKeptAsBackupAndLoadsEmpty) {
   }
 }
 
-TEST(Saves, TextThatFailsKeepsWhatItAssignedBeforeTheError) {
+// A save that deciphers but is not read whole (text that does not parse, or fails part
+// way) keeps in its table what the text assigned before the error, and its bytes are set
+// aside as "<name>.bak" like those of a file that does not decipher: the save at exit
+// replaces the file, and every score it held can still be recovered.
+TEST(Saves, TextThatFailsKeepsWhatItAssignedAndIsSetAsideWhole) {
   struct Case {
     const char* label;
     const char* text;
     const char* check;
   } cases[] = {
-      {"run-time error", "a = 1\nb = 'two'\nc = nothing.field\nd = 4\n",
-       "ok = settings.a == 1 and settings.b == 'two' and settings.d == nil"},
-      {"syntax error", "a = 1\nb = = 2\n", "ok = _G.next(settings) == nil"},
+      {"syntax error", "best = 1150\nlevel1 = 900\nlevel2 = = 3\n",
+       "ok = _G.next(highscores) == nil"},
+      {"run-time error", "best = 1150\nlevel1 = nil + 1\nlevel2 = 3\n",
+       "ok = highscores.best == 1150 and highscores.level2 == nil"},
+      {"error in a call", "a = 1\nb = 'two'\nc = nothing.field\nd = 4\n",
+       "ok = highscores.a == 1 and highscores.b == 'two' and highscores.d == nil"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     GameFixture fixture(GameFixture::Construct::LATER);
-    fixture.putUserFile("settings.lua", c.text);
+    fixture.putUserFile("settings.lua", "volume = 3\n");
+    const std::string stored = vxtest::readFile(fixture.putUserFile("highscores.lua", c.text));
     fixture.construct();
-    EXPECT_EQ(std::vector<std::string>{"File Created:highscores.lua"}, messages(fixture));
+    EXPECT_EQ(
+        std::vector<std::string>{"File Unreadable:highscores.lua (kept as highscores.lua.bak)"},
+        messages(fixture));
     fixture.run(c.check);
     EXPECT_TRUE(fixture.game().getBoolean("ok"));
+    fixture.run("highscores.level3 = 40");
+    fixture.destroy();
+    // The save at exit replaced the file; the copy holds the original bytes.
+    EXPECT_NE(std::string::npos,
+              GameFixture::readUserFile(fixture.userPath("highscores.lua")).find("level3 = 40"));
+    EXPECT_EQ(stored, vxtest::readFile(fixture.userPath("highscores.lua.bak")));
+    EXPECT_EQ(c.text, GameFixture::readUserFile(fixture.userPath("highscores.lua.bak")));
     EXPECT_FALSE(vxtest::exists(fixture.userPath("settings.lua.bak")));
   }
+}
+
+// Two starts in a row that cannot read the saves (the first with another save key, whose
+// save at exit the second cannot read either) keep both files: a copy set aside never
+// replaces an earlier one with other bytes, and one with the same bytes is not copied
+// again. The copies survive the next start's sweep of unfinished saves.
+TEST(Saves, ACopySetAsideNeverReplacesAnEarlierOne) {
+  GameFixture fixture(GameFixture::Construct::LATER);
+  fixture.putUserFile("settings.lua", "volume = 3\n");
+  const std::string good =
+      vxtest::readFile(fixture.putUserFile("highscores.lua", "best = 1150\nlevel2 = 3\n"));
+
+  setenv("VX_SAVE_FILE_KEY", std::string(64, 'd').c_str(), 1);
+  fixture.construct();
+  unsetenv("VX_SAVE_FILE_KEY");
+  EXPECT_EQ((std::vector<std::string>{"File Unreadable:highscores.lua (kept as highscores.lua.bak)",
+                                      "File Unreadable:settings.lua (kept as settings.lua.bak)"}),
+            messages(fixture));
+  fixture.destroy();
+  const std::string otherKey = vxtest::readFile(fixture.userPath("highscores.lua"));
+  ASSERT_NE(good, otherKey);
+
+  fixture.construct();
+  EXPECT_EQ(
+      (std::vector<std::string>{"File Unreadable:highscores.lua (kept as highscores.lua.1.bak)",
+                                "File Unreadable:settings.lua (kept as settings.lua.1.bak)"}),
+      messages(fixture));
+  fixture.destroy();
+  EXPECT_EQ(good, vxtest::readFile(fixture.userPath("highscores.lua.bak")));
+  EXPECT_EQ(otherKey, vxtest::readFile(fixture.userPath("highscores.lua.1.bak")));
+  EXPECT_EQ("best = 1150\nlevel2 = 3\n",
+            GameFixture::readUserFile(fixture.userPath("highscores.lua.bak")));
+
+  // The same unreadable bytes once more: the copy that holds them is named, none is added.
+  vxtest::writeFile(fixture.userPath("highscores.lua"), otherKey);
+  fixture.construct();
+  EXPECT_EQ(
+      std::vector<std::string>{"File Unreadable:highscores.lua (kept as highscores.lua.1.bak)"},
+      messages(fixture));
+  fixture.destroy();
+  std::set<std::string> names;
+  for (const auto& file : contents(fixture.userFolder())) {
+    names.insert(file.first);
+  }
+  EXPECT_EQ((std::set<std::string>{"highscores.lua", "highscores.lua.bak", "highscores.lua.1.bak",
+                                   "settings.lua", "settings.lua.bak", "settings.lua.1.bak"}),
+            names);
+  EXPECT_EQ(good, vxtest::readFile(fixture.userPath("highscores.lua.bak")));
+  EXPECT_EQ(otherKey, vxtest::readFile(fixture.userPath("highscores.lua.1.bak")));
 }
 
 // Text that goes beyond the read bounds is no save the game wrote: it is unreadable,
