@@ -50,8 +50,8 @@ lang::String toString(const Bytes& bytes);
 
 }  // namespace cipher
 
-// The same two under the names the game's loaders and savers have always called. The C
-// library's encrypt(char*, int) of <unistd.h>, where a system still declares it, is
+// The same two as global names, the form the game's file code has always known them by.
+// The C library's encrypt(char*, int) of <unistd.h>, where a system still declares it, is
 // another overload beside them.
 inline bool encrypt(const cipher::Bytes& key, const cipher::Bytes& input, cipher::Bytes& output) {
   return cipher::encrypt(key, input, output);
