@@ -52,11 +52,12 @@ LAYERS = [
     # The game world, one layer per area of source/: the physics world at the bottom, the
     # drawing reads it, the game's files and the level loading (which works on the world
     # and the drawing) make the levels layer, the game object the scripts drive owns all
-    # three, and the game application drives the game object.
+    # three (and polls an address through the network's HTTP stream), and the game
+    # application drives the game object.
     ("world", ["source/world"], GAME_ENGINE),
     ("drawing", ["source/drawing"], GAME_ENGINE + ["world"]),
     ("levels", ["source/levels"], GAME_ENGINE + ["world", "drawing"]),
-    ("scripting", ["source/scripting"], GAME_ENGINE + ["world", "drawing", "levels"]),
+    ("scripting", ["source/scripting"], GAME_ENGINE + ["net", "world", "drawing", "levels"]),
     ("app", ["source/app"], GAME_ENGINE + ["scripting"]),
 ]
 

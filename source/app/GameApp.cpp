@@ -448,3 +448,31 @@ float GameApp::tweenEaseCubicInOut(float t, float b, float c, float d) {
   u -= 2;
   return c / 2 * (u * u * u + 2) + b;
 }
+
+namespace {
+
+// The space of a point pair: p at its origin, q - p its first axis.
+math::float3x4 pairSpace(const math::float3& p, const math::float3& q) {
+  const math::float3 d = q - p;
+  math::float3x4 space;
+  const float rows[3][4] = {{d.x, -d.y, 0, p.x}, {d.y, d.x, 0, p.y}, {d.z, d.z, 1, p.z}};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      space(row, column) = rows[row][column];
+    }
+  }
+  return space;
+}
+
+}  // namespace
+
+math::float3x4 spaceConversionMatrix(const math::float3& a1, const math::float3& b1,
+                                     const math::float3& a2, const math::float3& b2) {
+  const math::float3x4 conversion = pairSpace(a2, b2) * pairSpace(a1, b1).inverse();
+  if (!conversion.finite()) {
+    lang::throwError(lang::Exception(
+        lang::Format("spaceConversionMatrix: no conversion from a pair alike in x and y, or "
+                     "between points that are not finite")));
+  }
+  return conversion;
+}

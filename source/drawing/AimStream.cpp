@@ -124,6 +124,19 @@ void AimStream::spawnAtStart(float c) {
 }
 
 void AimStream::draw(const GameView& view) {
+  drawThrough(&view);
+}
+
+void AimStream::draw() {
+  if (!m_viewSource) {
+    drawThrough(nullptr);
+    return;
+  }
+  const GameView view = m_viewSource();
+  drawThrough(&view);
+}
+
+void AimStream::drawThrough(const GameView* view) {
   if (m_spriteName.length() == 0) {
     lang::Debug::printf("NO AIMSTREAMSPRITE SET!\n");
     return;
@@ -131,8 +144,6 @@ void AimStream::draw(const GameView& view) {
   if (m_streamType != STREAMTYPE_PARTICLES) {
     return;
   }
-  gr::RenderState2D& state = m_context->getRenderState2D();
-  const float physicsScale = view.physicsScale;
   const int pointCount = m_points.size();
   // Newest first, from the start of the curve to its end.
   for (int i = m_particles.size() - 1; i >= 0; --i) {
@@ -148,24 +159,22 @@ void AimStream::draw(const GameView& view) {
     if (k + 3 >= pointCount) {
       continue;
     }
-    state.translation = math::float2(-view.topLeft.x / s, -view.topLeft.y / s);
-    state.scale = math::float2(view.worldScale * s, view.worldScale * s);
+    if (!view) {
+      lang::throwError(lang::Exception(
+          lang::Format("Cannot draw the aiming stream without a view to draw through")));
+    }
+    gr::RenderState2D& state = m_context->getRenderState2D();
+    state.translation = math::float2(-view->topLeft.x / s, -view->topLeft.y / s);
+    state.scale = math::float2(view->worldScale * s, view->worldScale * s);
     setRotation2D(state, particle.angle);
     state.pivot = math::float2(m_size * 0.5f, m_size * 0.5f);
     const math::float2 q =
         getPointFromCatmullRomSpline(m_points[k], m_points[k + 1], m_points[k + 2], m_points[k + 3],
                                      std::fmod(particle.t, 1.0f));
+    const float physicsScale = view->physicsScale;
     m_resources->drawSprite(m_spriteName, q.x * physicsScale / s, q.y * physicsScale / s,
                             game::Anchor());
   }
-}
-
-void AimStream::draw() {
-  if (!m_viewSource) {
-    lang::throwError(lang::Exception(
-        lang::Format("Cannot draw the aiming stream without a view to draw through")));
-  }
-  draw(m_viewSource());
 }
 
 bool AimStream::isStreamReady() const {

@@ -15,6 +15,7 @@
 #include "lang/String.h"
 #include "math/float2.h"
 
+class GameLua;
 namespace game {
 class Resources;
 }
@@ -46,14 +47,19 @@ class AimStream : public lang::Object {
   // that owns the stream gives its own view as the view source, which must outlive the
   // draws that use it.
   AimStream(gr::Context* context, game::Resources* resources, ViewSource viewSource = nullptr);
+  // The same on the game object: its context and resources, and its renderer's view as
+  // the view source. Defined with the game object (scripting/GameLua_drawing.cpp), which
+  // this layer does not see; the game object must outlive the stream's draws.
+  explicit AimStream(GameLua* owner);
 
   // Replaces the control points; fewer than 4 path points change nothing.
   void setStream(const lang::Array<math::float2>& path, STREAMTYPE type);
   void update(float dt);
-  // The path points are physics units; the view takes them to the screen.
+  // The path points are physics units; the view takes them to the screen. Without a
+  // sprite name it only says so on the debug sink; a ribbon draws nothing.
   void draw(const GameView& view);
-  // The same through the view source's current view; a stream made without a view source
-  // throws lang::Exception.
+  // The same through the view source's current view. A stream made without a view source
+  // throws lang::Exception when it comes to draw a particle, after the checks above.
   void draw();
   // More than 3 control points.
   bool isStreamReady() const;
@@ -67,6 +73,9 @@ class AimStream : public lang::Object {
   void disableStream();
   float getStreamLength() const;
   static float calculateScale(float t, float c);
+  // Draws nothing, whatever part of the stream it is given: draw() draws the whole stream.
+  template <class... Part>
+  void renderStreamPart(const Part&...) const {}
   static math::float2 getPointFromCatmullRomSpline(const math::float2& p0, const math::float2& p1,
                                                    const math::float2& p2, const math::float2& p3,
                                                    float t);
@@ -91,6 +100,9 @@ class AimStream : public lang::Object {
   // Number of points - 3: the end of the particle curve.
   float curveEnd() const { return float(m_points.size() - 3); }
   void setRibbon(const lang::Array<math::float2>& path);
+  // The particles through the view; a null view (none was given) is refused at the first
+  // particle that would be drawn.
+  void drawThrough(const GameView* view);
   // A new particle at the start of the curve, unless the stream is full.
   void spawnAtStart(float c);
 

@@ -13,6 +13,7 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/Math.h"
 #include "lang/throwError.h"
 #include "lua/LuaFunctor.h"
 #include "lua/LuaRawMethodDispatcher.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
+const float DEGREES_TO_RADIANS = lang::Math::PI / 180.0f;
 // Menu particles move in pixels of a screen this high.
 const float MENU_REFERENCE_HEIGHT = 768.0f;
 // The shortest distance a radial sensor's pull is normalised over.
@@ -284,9 +285,19 @@ void Particles::update(float dt, bool inGame, gr::Context* context) {
 }
 
 void Particles::draw(gr::Context* context, bool inGame, const GameView& view) {
-  gr::RenderState2D& state = context->getRenderState2D();
-  const math::float2 camera = view.topLeft;
-  const float worldScale = view.worldScale;
+  drawThrough(context, inGame, &view);
+}
+
+void Particles::draw(gr::Context* context, bool inGame) {
+  if (!inGame || !m_viewSource) {
+    drawThrough(context, inGame, nullptr);
+    return;
+  }
+  const GameView view = m_viewSource();
+  drawThrough(context, inGame, &view);
+}
+
+void Particles::drawThrough(gr::Context* context, bool inGame, const GameView* view) {
   const game::Anchor atPivot;
   for (const ParticleData& p : m_particles) {
     // A zero scale would put infinities into the batcher, and it shows nothing.
@@ -294,9 +305,14 @@ void Particles::draw(gr::Context* context, bool inGame, const GameView& view) {
     if (!p.sprite || s == 0 || !std::isfinite(s)) {
       continue;
     }
+    gr::RenderState2D& state = context->getRenderState2D();
     if (inGame) {
-      state.translation = math::float2(-camera.x / p.scale, -camera.y / p.scale);
-      state.scale = math::float2(p.scale * worldScale, p.scale * worldScale);
+      if (!view) {
+        lang::throwError(lang::Exception(
+            lang::Format("Cannot draw in-game particles without a view to draw through")));
+      }
+      state.translation = math::float2(-view->topLeft.x / p.scale, -view->topLeft.y / p.scale);
+      state.scale = math::float2(p.scale * view->worldScale, p.scale * view->worldScale);
     } else {
       state.scale = math::float2(s, s);
     }
@@ -305,18 +321,6 @@ void Particles::draw(gr::Context* context, bool inGame, const GameView& view) {
     p.sprite->draw(context, p.x / s, p.y / s, atPivot);
   }
   context->setRenderState2D(gr::RenderState2D());
-}
-
-void Particles::draw(gr::Context* context, bool inGame) {
-  if (!inGame) {
-    draw(context, false, GameView());
-    return;
-  }
-  if (!m_viewSource) {
-    lang::throwError(lang::Exception(
-        lang::Format("Cannot draw in-game particles without a view to draw through")));
-  }
-  draw(context, true, m_viewSource());
 }
 
 void Particles::clearAll() {

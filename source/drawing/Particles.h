@@ -118,7 +118,8 @@ class Particles : public lua::LuaObject {
   // in screen pixels.
   void draw(gr::Context* context, bool inGame, const GameView& view);
   // The same with the view source's current view; menu particles need none. In game,
-  // particles made without a view source throw lang::Exception.
+  // particles made without a view source throw lang::Exception when they come to draw a
+  // particle: with none to draw, the draw only resets the render state.
   void draw(gr::Context* context, bool inGame);
   void setMenuScale(float scale) { m_menuScale = scale; }
   float menuScale() const { return m_menuScale; }
@@ -139,6 +140,9 @@ class Particles : public lua::LuaObject {
   ParticleSystemData* lookUpType(const lang::String& type);
   // Reads a type table; the spawning calls fill in what they override.
   lang::Ptr<ParticleSystemData> readType(const lang::String& type, const lang::String& key);
+  // The drawing of both draws; a null view (none was given) is refused at the first
+  // in-game particle that would be drawn, before the render state changes.
+  void drawThrough(gr::Context* context, bool inGame, const GameView* view);
   void spawn(ParticleSystemData* system, float count, float x, float y, float areaWidth,
              float areaHeight, float angle);
 

@@ -49,3 +49,13 @@ Bytes toBytes(const lang::String& text);
 lang::String toString(const Bytes& bytes);
 
 }  // namespace cipher
+
+// The same two as global names, the form the game's file code has always known them by.
+// The C library's encrypt(char*, int) of <unistd.h>, where a system still declares it, is
+// another overload beside them.
+inline bool encrypt(const cipher::Bytes& key, const cipher::Bytes& input, cipher::Bytes& output) {
+  return cipher::encrypt(key, input, output);
+}
+inline bool decrypt(const cipher::Bytes& key, const cipher::Bytes& input, cipher::Bytes& output) {
+  return cipher::decrypt(key, input, output);
+}

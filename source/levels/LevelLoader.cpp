@@ -315,7 +315,7 @@ void LevelLoader::loadBlocksForEditing() {
 void LevelLoader::loadLuaFileToObjectEditor(const lang::String& fileName,
                                             const lang::String& tableName) {
   try {
-    io::FileInputStream in(m_files.dataFilePath(fileName, "loadBlocksForEditing"));
+    io::FileInputStream in(m_files.dataFilePath(fileName, "loadLuaFileToObjectEditor"));
     if (tableName.length() == 0) {
       m_files.editorTable().read(&in);
     } else {

@@ -36,6 +36,10 @@ class LevelLoader {
   void saveLevel(const lang::String& name);
   void saveLevelForReload(const lang::String& name);
   int setGameParameters(lua::LuaState*);
+  // Runs the plain (not enciphered) file of the data folder into a new table stored as
+  // editorTable[tableName], or into the editor table itself when tableName is empty; a
+  // file that cannot be read or run is reported on standard output, not thrown.
+  void loadLuaFileToObjectEditor(const lang::String& fileName, const lang::String& tableName);
 
  private:
   // Every object goes, with the masked images and the particles; the level's world
@@ -44,7 +48,6 @@ class LevelLoader {
   void applyWorldAttributes(bool multiplierFromLevel);
   lua::LuaTable buildLevelTable();
   lua::LuaTable savedObject(const lua::LuaTable& entry);
-  void loadLuaFileToObjectEditor(const lang::String& fileName, const lang::String& tableName);
 
   lua::LuaObject& m_game;
   PhysicsWorld& m_world;

@@ -52,6 +52,10 @@ class WebViewLuaInterface;
 
 class AimStream;
 class GameRenderer;
+// Other platforms' services, which this platform does not have (see GameLua below).
+class GameCenter;
+class iAdDelegate;
+class Ads;
 
 class GameLua : public lua::LuaObject,
                 private pf::VideoPlayerObserver,
@@ -184,6 +188,9 @@ class GameLua : public lua::LuaObject,
 
   // The drawing of the game: view, world pass, theme, text, images and effects.
   GameRenderer& renderer() const { return *m_renderer; }
+  // The context the game draws into and the resources it draws with (not owned).
+  gr::Context* context() const { return m_context; }
+  game::Resources* resources() const { return m_resources; }
 
   // The sprite "MAC_BTN_RESIZER" at the bottom-right corner, unless full screen.
   void drawWindowResizer();
@@ -481,6 +488,9 @@ class GameLua : public lua::LuaObject,
   void saveLevel(const lang::String& name) { m_levels->saveLevel(name); }
   void saveLevelForReload(const lang::String& name) { m_levels->saveLevelForReload(name); }
   int setGameParameters(lua::LuaState* state) { return m_levels->setGameParameters(state); }
+  void loadLuaFileToObjectEditor(const lang::String& fileName, const lang::String& tableName) {
+    m_levels->loadLuaFileToObjectEditor(fileName, tableName);
+  }
   // --- Data files, saves and the message queue (GameFiles.h)
   void loadBlockData() { m_files.loadBlockData(); }
   bool checkForLuaFile(const lang::String& name) { return m_files.checkForLuaFile(name); }
@@ -522,6 +532,9 @@ class GameLua : public lua::LuaObject,
   void registerApi();
 
   // --- Members, in declared order ---
+  // The URL poll's state (0 until a poll answered, then 1 or 2) and address.
+  int m_urlPollState = 0;
+  lang::String m_urlPollAddress;
   gr::Context* m_context;
   framework::App* m_app;
   game::Resources* m_resources;
@@ -579,6 +592,58 @@ class GameLua : public lua::LuaObject,
   void stopTimerPause();
   void notificationReceived(const lang::String& text) override;
   void videoPlayEnded() override;
+  // The URL poll, written as the body of a worker thread that nothing starts here
+  // ("startPollOrmoURLThread" does nothing): fetches the poll address and sets the poll
+  // state to 1 when the reply is "1", to 2 for any other reply; a failed fetch keeps the
+  // state (net::pollUrl).
+  void checkForOrmoURLProc();
+  int urlPollState() const { return m_urlPollState; }
+  // Nothing in the game sets the address; tools and tests do.
+  void setUrlPollAddress(const lang::String& address) { m_urlPollAddress = address; }
+
+  // ---------------------------------------------------------------------------------
+  // The engine's interface towards other platforms' services (friends, leaderboards,
+  // achievements, advertising, version checks), which nothing in this program calls:
+  // empty on this platform. The service objects they
+  // take are only declared; the records they take hold nothing here.
+  // ---------------------------------------------------------------------------------
+  struct ScoreData {};
+  struct AchievementData {};
+  using StringTable = lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> >;
+  void prepareSteam() {}
+  void prepareGameCenter(GameCenter* /*gameCenter*/, lang::String /*first*/,
+                         lang::String /*second*/) {}
+  void removeGameCenter() {}
+  void removeSupport() {}
+  void getFriends() {}
+  void setFriends(StringTable& /*friends*/) {}
+  void getLeaderboardCategories() {}
+  void setLeaderboardCategories(StringTable& /*categories*/) {}
+  void getLeaderboardScoresForFriends(lang::String /*board*/) {}
+  void setLeaderboardScores(lang::Array<ScoreData> /*scores*/, lang::String /*board*/,
+                            int /*first*/, int /*second*/, int /*third*/) {}
+  void getAchievements() {}
+  void setAchievements(lang::Array<AchievementData> /*achievements*/) {}
+  void setAchievementLoadingFalse() {}
+  void setAchievementMetaData(lang::Array<AchievementData> /*achievements*/) {}
+  void getLeaderboardScoreForLocalPlayer(lang::String /*board*/) {}
+  void achievementRegistered(lang::String /*id*/) {}
+  void highScoresPosted(lang::String /*board*/) {}
+  void stopMainMenuAnimation(lang::String /*name*/) {}
+  void hideLoadingInitGameCenter() {}
+  void setAchievementsLoading(bool /*loading*/) {}
+  void prepareiAd(iAdDelegate* /*delegate*/) {}
+  void setInterstitialReady(bool /*ready*/) {}
+  void interstitialDismissed() {}
+  void prepareAdMob(Ads* /*ads*/) {}
+  void onInterstitialAdRequestCompleted(bool /*success*/) {}
+  void onBannerAdWasHidden() {}
+  void setUseTestAds(bool /*useTestAds*/) {}
+  void damageOverTime(float /*damage*/) {}
+  void latestVersionProc(lang::String /*version*/) {}
+  void updateCheckProc() {}
+  // Of the same families, with small effects: a debug line, a script field, a script
+  // callback.
   void setAndroidAdScalingDensity(float density);
   void onBannerAdRequestCompleted(bool success);
   void onExpandableAdReady();

@@ -2,6 +2,7 @@
 // object finds the record (or makes the application call), the renderer does the drawing's
 // part. The frame's drawing: the scripts' "draw", then the window's resizer.
 
+#include "drawing/AimStream.h"
 #include "drawing/GameRenderer.h"
 #include "drawing/Particles.h"
 #include "framework/App.h"
@@ -64,9 +65,14 @@ void GameLua::resetMouseWheelScale(float scale) {
   m_appRequests.mouseWheelZoom = scale;
 }
 
-// The particles' constructor that takes the game object lives here, where the game object
-// is known: the particles read its table and draw through its renderer's view.
+// The particles' and the aiming stream's constructors that take the game object live
+// here, where the game object is known: the particles read its table, the stream draws
+// into its context with its resources, and both draw through its renderer's view.
 Particles::Particles(lua::LuaState* state, GameLua* owner, game::Resources* resources,
                      const lang::String& globalName)
     : Particles(state, *owner, resources, globalName,
+                [owner] { return owner->renderer().view(); }) {}
+
+AimStream::AimStream(GameLua* owner)
+    : AimStream(owner->context(), owner->resources(),
                 [owner] { return owner->renderer().view(); }) {}

@@ -21,6 +21,7 @@
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
+#include "net/UrlPoll.h"
 #include "pf/LocalNotifications.h"
 #include "pf/VideoPlayer.h"
 #include "scripting/GameLua.h"
@@ -285,6 +286,10 @@ void GameLua::requestLatestVersionNumber() {}
 void GameLua::checkForUpdates() {}
 
 void GameLua::callVersionUpdater() {}
+
+void GameLua::checkForOrmoURLProc() {
+  m_urlPollState = net::pollUrl(m_urlPollAddress, m_urlPollState);
+}
 
 // --- Leaderboards, achievements, advertising and analytics: no such services here ---
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lang/Format.h"
+#include "lang/Math.h"
 #include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const float kTwoPi = 2 * b2_pi;
+const float kTwoPi = 2 * lang::Math::PI;
 
 }  // namespace
 

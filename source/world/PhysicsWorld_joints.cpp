@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "lang/Format.h"
+#include "lang/Math.h"
 #include "lang/Saturate.h"
 #include "lua/LuaException.h"
 #include "lua/LuaStackRestore.h"
@@ -20,11 +21,10 @@ namespace {
 
 enum JointType { kDistance = 1, kWeld = 2, kRevolute = 3, kPrismatic = 4, kRemovalLink = 5 };
 
-const float kPi = 3.14159265358979f;
 const float kDefaultFrequency = 4;
 const float kDefaultDampingRatio = 0.5f;
 const float kDefaultMaxTorque = 10000;
-const float kRevoluteUpperLimit = kPi;
+const float kRevoluteUpperLimit = lang::Math::PI;
 const float kPrismaticUpperLimit = 5;
 const float kDefaultDestroyTimer = 1;
 const char* const kCreateJoint = "createJoint";

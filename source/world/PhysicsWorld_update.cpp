@@ -7,6 +7,7 @@
 #include "audio/AudioOutput.h"
 #include "game/Resources.h"
 #include "lang/Debug.h"
+#include "lang/Math.h"
 #include "lua/LuaObject.h"
 #include "world/PhysicsWorld.h"
 #include "world/RenderObjectData.h"
@@ -23,7 +24,6 @@ constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kWobbleAmplitudeCap = 4;
 constexpr float kWobbleCutOff = 0.01f;
 constexpr int kRollingSoundTrack = 2;
-constexpr float kPi = 3.14159265358979f;
 // The fields of an object's table that the reports write, by their index in the report
 // keys.
 constexpr int kReportX = 1;
@@ -42,8 +42,8 @@ float bodyAngle(const b2Body* body) {
 }  // namespace
 
 float PhysicsWorld::interpolateAngle(float newer, float older, float alpha) {
-  if (std::fabs(newer - older) >= kPi)
-    older += newer > older ? 2 * kPi : -2 * kPi;
+  if (std::fabs(newer - older) >= lang::Math::PI)
+    older += newer > older ? 2 * lang::Math::PI : -2 * lang::Math::PI;
   return newer * alpha + older * (1 - alpha);
 }
 
@@ -288,9 +288,9 @@ void PhysicsWorld::advanceWobble(RenderObjectData* record, float dt, int quarter
   }
   const float phase =
       (record->wobbleFrequency * 5 + 100 * record->wobbleAmplitude) * record->wobbleTime +
-      float(quarterTurns) * kPi * 0.5f;
+      float(quarterTurns) * lang::Math::PI * 0.5f;
   record->xScale = record->baseXScale + record->wobbleAmplitude * std::sin(phase);
-  record->yScale = record->baseYScale + record->wobbleAmplitude * std::sin(phase + kPi);
+  record->yScale = record->baseYScale + record->wobbleAmplitude * std::sin(phase + lang::Math::PI);
 }
 
 void PhysicsWorld::reportJointAnchors() {

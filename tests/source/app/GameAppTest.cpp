@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/OSInterface.h"
@@ -859,6 +860,87 @@ TEST(GameAppTweens, EaseFunctionsAtTheirEnds) {
   EXPECT_FLOAT_EQ(1, GameApp::tweenEaseCubicInOut(0, 1, 2, 4));
   EXPECT_FLOAT_EQ(2, GameApp::tweenEaseCubicInOut(2, 1, 2, 4));
   EXPECT_FLOAT_EQ(3, GameApp::tweenEaseCubicInOut(4, 1, 2, 4));
+}
+
+// Worked by hand from M(p, q) = [dx -dy 0 | p.x; dy dx 0 | p.y; dz dz 1 | p.z], d = q - p:
+// the result M(a2, b2) * inverse(M(a1, b1)), and a1 and b1 land on a2 and b2.
+TEST(SpaceConversion, MatricesOfWorkedPairs) {
+  struct Case {
+    const char* label;
+    math::float3 a1, b1, a2, b2;
+    float expected[3][4];
+  } cases[] = {
+      // The unit pair's space is the identity: the result is M(a2, b2), a quarter turn
+      // and a scale of 2 about a2.
+      {"from the unit pair",
+       {0, 0, 0},
+       {1, 0, 0},
+       {2, 3, 0},
+       {2, 5, 0},
+       {{0, -2, 0, 2}, {2, 0, 0, 3}, {0, 0, 1, 0}}},
+      // inverse([0 -2 0 | 1; 2 0 0 | 2; 1 1 1 | 3]), determinant 4.
+      {"to the unit pair",
+       {1, 2, 3},
+       {1, 4, 4},
+       {0, 0, 0},
+       {1, 0, 0},
+       {{0, 0.5f, 0, -1}, {-0.5f, 0, 0, 0.5f}, {0.5f, -0.5f, 1, -2.5f}}},
+      // Both pairs point along y with length 2: x and y only shift, z takes the source
+      // pair's slope off.
+      {"between two pairs",
+       {1, 2, 3},
+       {1, 4, 4},
+       {2, 3, 0},
+       {2, 5, 0},
+       {{1, 0, 0, 1}, {0, 1, 0, 1}, {0.5f, -0.5f, 1, -2.5f}}},
+      // A target pair alike everywhere squeezes the plane to a2: finite, so no refusal.
+      {"onto one point",
+       {0, 0, 0},
+       {0.001f, 0, 0},
+       {7, 8, 9},
+       {7, 8, 9},
+       {{0, 0, 0, 7}, {0, 0, 0, 8}, {0, 0, 1, 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const math::float3x4 m = spaceConversionMatrix(c.a1, c.b1, c.a2, c.b2);
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        EXPECT_NEAR(c.expected[row][column], m(row, column), 1e-5f) << row << ", " << column;
+      }
+    }
+    for (const auto& pair : {std::make_pair(c.a1, c.a2), std::make_pair(c.b1, c.b2)}) {
+      const math::float3 mapped = m.transform(pair.first);
+      EXPECT_NEAR(pair.second.x, mapped.x, 1e-4f);
+      EXPECT_NEAR(pair.second.y, mapped.y, 1e-4f);
+      EXPECT_NEAR(pair.second.z, mapped.z, 1e-4f);
+    }
+  }
+}
+
+// A source pair alike in x and y spans no plane: its space has no inverse. A pair apart
+// by 0.001 in x (above) converts.
+TEST(SpaceConversion, PairsWithoutAFiniteConversionAreRefused) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* label;
+    math::float3 a1, b1, a2, b2;
+  } cases[] = {
+      {"source pair one point", {1, 2, 3}, {1, 2, 3}, {0, 0, 0}, {1, 0, 0}},
+      {"source pair apart in z only", {1, 2, 3}, {1, 2, 8}, {0, 0, 0}, {1, 0, 0}},
+      {"a source point not finite", {nan, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+      {"a target point not finite", {0, 0, 0}, {1, 0, 0}, {0, HUGE_VALF, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const vxtest::Thrown thrown =
+        vxtest::thrownBy([&] { spaceConversionMatrix(c.a1, c.b1, c.a2, c.b2); });
+    EXPECT_EQ("Exception", thrown.kind);
+    EXPECT_EQ(
+        "spaceConversionMatrix: no conversion from a pair alike in x and y, or between points "
+        "that are not finite",
+        thrown.message);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the ribbon, and where the particles are drawn.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "DrawingSupport.h"
@@ -382,11 +383,80 @@ TEST_F(AimStreamDrawTest, DrawingWithoutAViewTakesTheRenderersView) {
     EXPECT_TRUE(near(withView[i], withoutView[i], 0)) << i;
   }
 
-  lang::Ptr<AimStream> alone = new AimStream(&context(), &fixture.resources());
-  alone->setStreamSprite("aim");
-  const Thrown thrown = thrownBy([&] { alone->draw(); });
-  EXPECT_EQ("Exception", thrown.kind);
-  EXPECT_EQ("Cannot draw the aiming stream without a view to draw through", thrown.message);
+  // A stream made on the game object draws into its context, with its resources, through
+  // its renderer's view: the same sprites at the same places.
+  lang::Ptr<AimStream> own = new AimStream(&game());
+  own->setStreamSprite("aim");
+  own->setStream(points, AimStream::STREAMTYPE_PARTICLES);
+  own->setSpawningEnabled(true);
+  context().clearRecords();
+  own->draw();
+  EXPECT_EQ((std::vector<std::string>{"aim", "aim", "aim"}), drawnSprites(context()));
+  const std::vector<math::float2> ownCentres = centres();
+  ASSERT_EQ(3u, ownCentres.size());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(near(withView[i], ownCentres[i], 0)) << i;
+  }
+  // It follows the view as it changes.
+  run("setTopLeft(0, 0) setWorldScale(1) setPhysicsSimulationScale(20)");
+  own->draw();
+  const std::vector<math::float2> moved = centres();
+  ASSERT_EQ(3u, moved.size());
+  EXPECT_FALSE(near(withView[0], moved[0]));
+}
+
+// A stream made without a view source keeps the stream's order: without a sprite it only
+// says so, a ribbon draws nothing, and only a particle that would be drawn meets the
+// refusal, before the render state changes.
+TEST_F(AimStreamDrawTest, AStreamWithoutAViewRefusesOnlyWhenItWouldDraw) {
+  lang::Array<math::float2> points = path(10);
+  const gr::RenderState2D initial;
+  struct Case {
+    const char* label;
+    const char* sprite;
+    AimStream::STREAMTYPE type;
+    bool spawning;
+    bool refused;
+  } cases[] = {
+      {"no sprite", "", AimStream::STREAMTYPE_PARTICLES, true, false},
+      {"a ribbon", "aim", AimStream::STREAMTYPE_RIBBON, true, false},
+      {"no particles", "aim", AimStream::STREAMTYPE_PARTICLES, false, false},
+      {"particles to draw", "aim", AimStream::STREAMTYPE_PARTICLES, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lang::Ptr<AimStream> alone = new AimStream(&context(), &fixture.resources());
+    alone->setStreamSprite(c.sprite);
+    alone->setStream(points, c.type);
+    alone->setSpawningEnabled(c.spawning);
+    context().setRenderState2D(initial);
+    context().clearRecords();
+    const Thrown thrown = thrownBy([&] { alone->draw(); });
+    if (c.refused) {
+      EXPECT_EQ("Exception", thrown.kind);
+      EXPECT_EQ("Cannot draw the aiming stream without a view to draw through", thrown.message);
+    } else {
+      EXPECT_EQ("none", thrown.kind) << thrown.message;
+    }
+    EXPECT_TRUE(context().drawings().empty());
+    EXPECT_EQ(initial.scale.x, context().getRenderState2D().scale.x);
+    EXPECT_EQ(initial.translation.x, context().getRenderState2D().translation.x);
+  }
+}
+
+// A part of the stream is never drawn on its own, whatever it is given.
+TEST_F(AimStreamDrawTest, RenderingAStreamPartDrawsNothing) {
+  AimStream& stream = *renderer().getAimStream();
+  stream.setStreamSprite("aim");
+  lang::Array<math::float2> points = path(10);
+  stream.setStream(points, AimStream::STREAMTYPE_PARTICLES);
+  stream.setSpawningEnabled(true);
+  context().clearRecords();
+  stream.renderStreamPart();
+  stream.renderStreamPart(0, 3);
+  stream.renderStreamPart(renderer().view(), 0.5f, std::string("part"));
+  EXPECT_TRUE(context().drawings().empty());
+  EXPECT_EQ(3, stream.particles().size());
 }
 
 TEST_F(AimStreamDrawTest, WorldPassDrawsTheStreamAndFollowsTheAimingAid) {

@@ -1,13 +1,22 @@
 #include "levels/FileCipher.h"
 
+#include <crypt.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "io/IOException.h"
 #include "support/Failures.h"
 #include "support/TempFolder.h"
+
+// The C library's encrypt as <unistd.h> declared it before the C library dropped it
+// (Debian 12's headers no longer do): the global names of the file cipher must build
+// beside it as overloads. Declared only, never called, so nothing needs to link it.
+extern "C" void encrypt(char* block, int edflag) noexcept;
 
 namespace {
 
@@ -119,6 +128,36 @@ TEST(FileCipher, DecipheringFailsOnWrongKeysPlainTextAndDamage) {
   EXPECT_FALSE(cipher::decrypt(key(32), oneBlockShort, out) && text(out) == plain);
   // The empty file deciphers to nothing only if it is 16 bytes of padding; zero bytes fail.
   EXPECT_FALSE(cipher::decrypt(key(32), Bytes(), out));
+}
+
+// The global encrypt and decrypt are the cipher's, not the C library's overload and not
+// each other: the same bytes out, the same result, the same output on failure.
+TEST(FileCipher, GlobalNamesForwardToTheCipher) {
+  static_assert(std::is_same<decltype(encrypt(std::declval<char*>(), 0)), void>::value,
+                "the C library's encrypt stays callable");
+  static_assert(
+      std::is_same<decltype(encrypt(std::declval<const Bytes&>(), std::declval<const Bytes&>(),
+                                    std::declval<Bytes&>())),
+                   bool>::value,
+      "the cipher's encrypt is an overload beside it");
+  const Bytes k = key(32, 5);
+  for (const std::string& plain : {std::string(), std::string("level1 = 1150\n")}) {
+    SCOPED_TRACE(plain);
+    Bytes viaGlobal;
+    Bytes viaCipher;
+    ASSERT_TRUE(::encrypt(k, bytes(plain), viaGlobal));
+    ASSERT_TRUE(cipher::encrypt(k, bytes(plain), viaCipher));
+    EXPECT_EQ(hex(viaCipher), hex(viaGlobal));
+    EXPECT_EQ(16, viaGlobal.size());
+    Bytes back;
+    ASSERT_TRUE(::decrypt(k, viaGlobal, back));
+    EXPECT_EQ(plain, text(back));
+  }
+  // A failure reports false and leaves the output at input length + 16, as the cipher's.
+  Bytes refused;
+  EXPECT_FALSE(::decrypt(k, bytes("plain text"), refused));
+  EXPECT_EQ(10 + 16, refused.size());
+  EXPECT_FALSE(::decrypt(key(32, 6), encipher(k, "a = 1"), refused));
 }
 
 // The openssl command with the same key and a zero initialisation vector writes the

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "lang/Exception.h"
 #include "lang/System.h"
 #include "support/Failures.h"
 #include "support/game/GameFixture.h"
+#include "vx-core/net/LocalServer.h"
 
 namespace {
 
@@ -225,6 +228,147 @@ TEST_F(Scripts, ThrowExceptionLeavesTheScriptWithAnEmptyEngineException) {
 
 TEST_F(Scripts, PlayVideoChecksTheNameLikeEveryDataFile) {
   EXPECT_EQ("LuaException", vxtest::thrownBy([&] { run("playVideo('../x.mp4')"); }).kind);
+}
+
+// Calls a member of the game object only when it has exactly the signature given: a
+// pointer to a member of any other type does not convert.
+template <class Signature, class... Args>
+void callAs(GameLua& game, Signature GameLua::*method, Args&&... args) {
+  (game.*method)(std::forward<Args>(args)...);
+}
+
+// The interface towards other platforms' services: every operation with its signature,
+// callable, and changing nothing of what the scripts see.
+TEST_F(Scripts, OtherPlatformsServicesAreEmptyOperations) {
+  using Strings = lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> >;
+  const lang::String text("x");
+  Strings strings;
+  strings.put("friend", "name");
+  const lang::Array<GameLua::ScoreData> scores(2);
+  const lang::Array<GameLua::AchievementData> achievements(3);
+  const std::function<void(GameLua&)> operations[] = {
+      [](GameLua& g) { callAs<void()>(g, &GameLua::prepareSteam); },
+      [&](GameLua& g) {
+        callAs<void(GameCenter*, lang::String, lang::String)>(g, &GameLua::prepareGameCenter,
+                                                              nullptr, text, text);
+      },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::removeGameCenter); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::removeSupport); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::getFriends); },
+      [&](GameLua& g) { callAs<void(Strings&)>(g, &GameLua::setFriends, strings); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::getLeaderboardCategories); },
+      [&](GameLua& g) { callAs<void(Strings&)>(g, &GameLua::setLeaderboardCategories, strings); },
+      [&](GameLua& g) {
+        callAs<void(lang::String)>(g, &GameLua::getLeaderboardScoresForFriends, text);
+      },
+      [&](GameLua& g) {
+        callAs<void(lang::Array<GameLua::ScoreData>, lang::String, int, int, int)>(
+            g, &GameLua::setLeaderboardScores, scores, text, 1, 2, 3);
+      },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::getAchievements); },
+      [&](GameLua& g) {
+        callAs<void(lang::Array<GameLua::AchievementData>)>(g, &GameLua::setAchievements,
+                                                            achievements);
+      },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::setAchievementLoadingFalse); },
+      [&](GameLua& g) {
+        callAs<void(lang::Array<GameLua::AchievementData>)>(g, &GameLua::setAchievementMetaData,
+                                                            achievements);
+      },
+      [&](GameLua& g) {
+        callAs<void(lang::String)>(g, &GameLua::getLeaderboardScoreForLocalPlayer, text);
+      },
+      [&](GameLua& g) { callAs<void(lang::String)>(g, &GameLua::achievementRegistered, text); },
+      [&](GameLua& g) { callAs<void(lang::String)>(g, &GameLua::highScoresPosted, text); },
+      [&](GameLua& g) { callAs<void(lang::String)>(g, &GameLua::stopMainMenuAnimation, text); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::hideLoadingInitGameCenter); },
+      [](GameLua& g) { callAs<void(bool)>(g, &GameLua::setAchievementsLoading, true); },
+      [](GameLua& g) { callAs<void(iAdDelegate*)>(g, &GameLua::prepareiAd, nullptr); },
+      [](GameLua& g) { callAs<void(bool)>(g, &GameLua::setInterstitialReady, true); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::interstitialDismissed); },
+      [](GameLua& g) { callAs<void(Ads*)>(g, &GameLua::prepareAdMob, nullptr); },
+      [](GameLua& g) { callAs<void(bool)>(g, &GameLua::onInterstitialAdRequestCompleted, true); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::onBannerAdWasHidden); },
+      [](GameLua& g) { callAs<void(bool)>(g, &GameLua::setUseTestAds, true); },
+      [](GameLua& g) { callAs<void(float)>(g, &GameLua::damageOverTime, 5.0f); },
+      [&](GameLua& g) { callAs<void(lang::String)>(g, &GameLua::latestVersionProc, text); },
+      [](GameLua& g) { callAs<void()>(g, &GameLua::updateCheckProc); },
+  };
+  // Every field of the game object's table that is not a function, by name and value.
+  const char* const snapshot =
+      "local parts = {}\n"
+      "for k, v in _G.pairs(_G.getfenv(1)) do\n"
+      "  if k ~= 'snapshot' and _G.type(v) ~= 'function' then\n"
+      "    parts[#parts + 1] = _G.tostring(k) .. '=' .. _G.tostring(v)\n"
+      "  end\n"
+      "end\n"
+      "_G.table.sort(parts)\n"
+      "snapshot = _G.table.concat(parts, ';')";
+  run(snapshot);
+  const std::string before = game().getString("snapshot").c_str();
+  EXPECT_NE(std::string::npos, before.find("screenWidth=800"));
+  for (const auto& operation : operations) {
+    operation(game());
+  }
+  run(snapshot);
+  EXPECT_EQ(before, game().getString("snapshot").c_str());
+  EXPECT_EQ(30u, sizeof operations / sizeof operations[0]);
+}
+
+// The URL poll runs on the game object's address and keeps its answer; a poll that
+// cannot read the address keeps the last answer.
+TEST_F(Scripts, TheUrlPollKeepsTheAnswerOfItsAddress) {
+  EXPECT_EQ(0, game().urlPollState());
+  game().checkForOrmoURLProc();
+  EXPECT_EQ(0, game().urlPollState()) << "no address: nothing to answer";
+  struct Step {
+    const char* label;
+    const char* response;
+    int state;
+  } steps[] = {
+      {"one", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1", 1},
+      {"no reply after one", nullptr, 1},
+      {"zero", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n0", 2},
+      {"no reply after zero", nullptr, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    test::LocalServer server(
+        step.response ? step.response : "",
+        step.response ? test::LocalServer::Mode::Respond : test::LocalServer::Mode::CloseAtOnce);
+    game().setUrlPollAddress(server.url("/poll").c_str());
+    game().checkForOrmoURLProc();
+    EXPECT_EQ(step.state, game().urlPollState());
+    if (step.response) {
+      EXPECT_EQ(0u, server.request().find("GET /poll HTTP/1.1\r\n"));
+    }
+  }
+}
+
+// The game object reads a plain file of the data folder into the level editor's table
+// through its level loader: into a named table, or into the editor table itself.
+TEST_F(Scripts, PlainFilesReachTheEditorTableThroughTheGameObject) {
+  m_fixture.putDataFile("editor/blocks.lua", "BLOCK_A = {strength = 5}", false);
+  m_fixture.putDataFile("editor/top.lua", "marker = 3", false);
+  game().loadLuaFileToObjectEditor("editor/blocks.lua", "blocks");
+  const lua::LuaTable& editor = game().files().editorTable();
+  EXPECT_EQ(5, editor.getTable("blocks").getTable("BLOCK_A").getNumber("strength"));
+  EXPECT_TRUE(editor.isNil("BLOCK_A"));
+  EXPECT_TRUE(editor.isNil("marker"));
+  game().loadLuaFileToObjectEditor("editor/top.lua", "");
+  EXPECT_EQ(3, editor.getNumber("marker"));
+  EXPECT_TRUE(editor.isTable("blocks")) << "the named table stays";
+
+  // A file that is missing, outside the data folder or not Lua is reported, not thrown,
+  // and leaves the table as it was.
+  m_fixture.putDataFile("editor/broken.lua", "broken ((", false);
+  for (const char* name : {"editor/missing.lua", "../outside.lua", "editor/broken.lua"}) {
+    SCOPED_TRACE(name);
+    ::testing::internal::CaptureStdout();
+    game().loadLuaFileToObjectEditor(name, "other");
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("EXCEPTION: "));
+    EXPECT_TRUE(editor.isNil("other"));
+  }
 }
 
 }  // namespace

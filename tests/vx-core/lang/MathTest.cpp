@@ -2,9 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
+
+// A float constant, usable where a constant expression is needed (static matrices built
+// before main), and the float nearest to pi: its neighbours are both farther away.
+static_assert(std::is_same<decltype(lang::Math::PI), const float>::value, "PI is a float");
+constexpr float kHalfTurn = lang::Math::PI / 2;
+
+TEST(MathTest, PiIsTheFloatNearestToPi) {
+  const double pi = 3.14159265358979323846;
+  EXPECT_EQ(3.1415927f, lang::Math::PI);
+  EXPECT_EQ(float(M_PI), lang::Math::PI);
+  const float below = std::nextafter(lang::Math::PI, 0.0f);
+  const float above = std::nextafter(lang::Math::PI, 4.0f);
+  EXPECT_LT(std::fabs(double(lang::Math::PI) - pi), std::fabs(double(below) - pi));
+  EXPECT_LT(std::fabs(double(lang::Math::PI) - pi), std::fabs(double(above) - pi));
+  EXPECT_EQ(1.5707964f, kHalfTurn);
+}
 
 TEST(MathTest, RandomStaysInTheUnitRange) {
   std::srand(12345);

@@ -1,5 +1,6 @@
 #include "gr/Context.h"
 
+#include "lang/Math.h"
 #include "math/float3x3.h"
 
 namespace gr {
@@ -13,13 +14,11 @@ math::float4x4 rotationAboutZ(float angle) {
 
 const char* const UNKNOWN_PLATFORM = "unknown";
 
-const float PI = 3.14159265358979f;
-
 }  // namespace
 
-const math::float4x4 rot90 = rotationAboutZ(-PI / 2.0f);
-const math::float4x4 rot180 = rotationAboutZ(PI);
-const math::float4x4 rot270 = rotationAboutZ(PI / 2.0f);
+const math::float4x4 rot90 = rotationAboutZ(-lang::Math::PI / 2.0f);
+const math::float4x4 rot180 = rotationAboutZ(lang::Math::PI);
+const math::float4x4 rot270 = rotationAboutZ(lang::Math::PI / 2.0f);
 
 const char* const Context::PLATFORM_NAME[PLATFORM_COUNT] = {"dx",    "egl", "psp", "sw",    "n3d",
                                                             "gles2", "gl1", "gl2", "openvg"};

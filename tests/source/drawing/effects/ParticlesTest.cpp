@@ -411,6 +411,49 @@ TEST_F(ParticlesTest, DrawingWithoutAViewTakesTheGamesView) {
   EXPECT_EQ("Cannot draw in-game particles without a view to draw through", thrown.message);
 }
 
+// In game, particles made without a view source keep the draw's order: only a particle
+// that would be drawn meets the refusal, before the render state changes; with none to
+// draw the draw ends as always, the render state back to a new context's.
+TEST_F(ParticlesTest, ParticlesWithoutAViewRefuseOnlyWhenTheyWouldDraw) {
+  run("particleTable.particles.ghost = {sprites = {'nosuch'}, lifeTime = 100,"
+      " minScaleBegin = 1, maxScaleBegin = 1, minScaleEnd = 1, maxScaleEnd = 1}");
+  gr::RenderState2D changed;
+  changed.scale = math::float2(3, 3);
+  changed.translation = math::float2(7, 9);
+  struct Case {
+    const char* label;
+    const char* spawns;
+    bool refused;
+  } cases[] = {
+      {"no particles", "", false},
+      {"no sprite loaded", "_G.bare.addParticles('ghost', 2, 100, 50, 0, 0, 0)", false},
+      {"a particle to draw",
+       "_G.bare.addParticles('ghost', 1, 0, 0, 0, 0, 0)"
+       " _G.bare.addParticles('still', 1, 100, 50, 0, 0, 0)",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Particles bare(&fixture.lua(), game(), &fixture.resources(), "bare");
+    run(c.spawns);
+    context().setRenderState2D(changed);
+    context().clearRecords();
+    const vxtest::Thrown thrown = vxtest::thrownBy([&] { bare.draw(&context(), true); });
+    EXPECT_TRUE(context().drawings().empty());
+    const gr::RenderState2D& state = context().getRenderState2D();
+    if (c.refused) {
+      EXPECT_EQ("Exception", thrown.kind);
+      EXPECT_EQ("Cannot draw in-game particles without a view to draw through", thrown.message);
+      EXPECT_EQ(3, state.scale.x) << "refused before the render state changed";
+      EXPECT_EQ(7, state.translation.x);
+    } else {
+      EXPECT_EQ("none", thrown.kind) << thrown.message;
+      EXPECT_EQ(1, state.scale.x) << "reset as after every draw";
+      EXPECT_EQ(0, state.translation.x);
+    }
+  }
+}
+
 TEST_F(ParticlesTest, ZeroScaleParticlesAreNotDrawn) {
   spawn("addParticles('instant', 1, 100, 50, 0, 0, 0)");
   // "mixed" has no scale end: it shrinks to 0 at the end of its life.
