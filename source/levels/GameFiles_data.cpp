@@ -125,9 +125,9 @@ void GameFiles::loadLuaFile(const lang::String& name, const lang::String& tableN
 }
 
 int GameFiles::loadLuaFileToObject(lua::LuaState* luaState) {
-  const lang::String fileName = luaState->toString(1);
+  const lang::String fileName = luaState->toWholeString(1);
   lua::LuaTable target = luaState->toTable(2);
-  const lang::String key = luaState->toString(3);
+  const lang::String key = luaState->toWholeString(3);
   const lang::String path = dataFilePath(fileName, "loadLuaFileToObject");
   try {
     const lang::Array<char> text = readDataFile(path);
@@ -157,7 +157,7 @@ void GameFiles::addToBlocksTable(const lua::LuaTable& fileTable) {
   luaState->pushNil();
   while (luaState->next(file)) {
     if (luaState->type(-2) == lua::LuaState::TYPE_STRING && luaState->isTable(-1)) {
-      const lang::String group = luaState->toString(-2);
+      const lang::String group = luaState->toWholeString(-2);
       const int entries = luaState->top();
       luaState->pushNil();
       while (luaState->next(entries)) {

@@ -78,7 +78,7 @@ float PhysicsWorld::getVelocity(const lang::String& name) {
 }
 
 int PhysicsWorld::getLinearVelocity(lua::LuaState* luaState) {
-  const lang::String name = luaState->toString(1);
+  const lang::String name = luaState->toWholeString(1);
   const RenderObjectData* record = getObjectRecord(name, "getLinearVelocity");
   const b2Vec2 v = record->body ? record->body->GetLinearVelocity() : b2Vec2(0, 0);
   luaState->pushNumber(v.x);

@@ -80,7 +80,7 @@ int PhysicsWorld::getRayCastedObjects(lua::LuaState* luaState) {
 }
 
 int PhysicsWorld::getWorldPoint(lua::LuaState* luaState) {
-  const lang::String name = luaState->toString(1);
+  const lang::String name = luaState->toWholeString(1);
   const float lx = luaState->toNumber(2);
   const float ly = luaState->toNumber(3);
   const RenderObjectData* record = getObjectRecord(name, "getWorldPoint");
@@ -94,7 +94,7 @@ int PhysicsWorld::getWorldPoint(lua::LuaState* luaState) {
 }
 
 int PhysicsWorld::getLocalPoint(lua::LuaState* luaState) {
-  const lang::String name = luaState->toString(1);
+  const lang::String name = luaState->toWholeString(1);
   const float wx = luaState->toNumber(2);
   const float wy = luaState->toNumber(3);
   const RenderObjectData* record = getObjectRecord(name, "getLocalPoint");

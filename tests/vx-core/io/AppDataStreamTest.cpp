@@ -280,9 +280,11 @@ TEST_F(AppDataStreamTest, FilesGetTheRightsOfAnOrdinaryWriteUnlessOwnerOnly) {
     int after;
   } cases[] = {
       {022, Rights::USUAL, -1, 0644},        {077, Rights::USUAL, -1, 0600},
-      {027, Rights::USUAL, -1, 0640},        {022, Rights::OWNER_ONLY, -1, 0600},
-      {000, Rights::OWNER_ONLY, -1, 0600},   {022, Rights::USUAL, 0640, 0640},
-      {077, Rights::USUAL, 0644, 0644},      {022, Rights::USUAL, 0600, 0600},
+      {027, Rights::USUAL, -1, 0640},        {002, Rights::USUAL, -1, 0664},
+      {000, Rights::USUAL, -1, 0666},        {022, Rights::OWNER_ONLY, -1, 0600},
+      {000, Rights::OWNER_ONLY, -1, 0600},   {002, Rights::OWNER_ONLY, -1, 0600},
+      {022, Rights::USUAL, 0640, 0640},      {077, Rights::USUAL, 0644, 0644},
+      {022, Rights::USUAL, 0600, 0600},      {002, Rights::USUAL, 0644, 0644},
       {022, Rights::OWNER_ONLY, 0644, 0600},
   };
   const std::string path = folder / "level.lua";

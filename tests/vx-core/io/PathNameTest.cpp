@@ -176,6 +176,43 @@ TEST(PathNameTest, LengthLimits) {
   }
 }
 
+lang::String bytes(const char* text, int count) {
+  lang::String s;
+  s.assign(text, count);
+  return s;
+}
+
+// Parsing ends at a zero byte, so a text that holds one would name another file: the
+// string forms refuse it wherever it is, and show it in the message.
+TEST(PathNameTest, StringsWithAZeroByteAreRefused) {
+  const struct {
+    std::string label;
+    std::function<void()> parse;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {"no zero byte", [] { PathName p(bytes("notes.lua", 9)); }, ""},
+      {"zero byte inside", [] { PathName p(bytes("notes.lua\0/../x", 15)); },
+       "Invalid path name \"notes.lua\\0/../x\": it holds a zero byte"},
+      {"zero byte alone", [] { PathName p(bytes("\0", 1)); },
+       "Invalid path name \"\\0\": it holds a zero byte"},
+      {"zero byte at the end", [] { PathName p(bytes("a\0", 2)); },
+       "Invalid path name \"a\\0\": it holds a zero byte"},
+      {"two zero bytes", [] { PathName p(bytes("a\0\0b", 4)); },
+       "Invalid path name \"a\\0\\0b\": it holds a zero byte"},
+      {"join without zero bytes", [] { PathName p(bytes("dir", 3), bytes("x.png", 5)); }, ""},
+      {"join, zero byte in the folder", [] { PathName p(bytes("d\0ir", 4), bytes("x.png", 5)); },
+       "Invalid path name \"d\\0ir\": it holds a zero byte"},
+      {"join, zero byte in the name", [] { PathName p(bytes("dir", 3), bytes("x.png\0y", 7)); },
+       "Invalid path name \"x.png\\0y\": it holds a zero byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const vxtest::Thrown thrown = thrownBy(c.parse);
+    EXPECT_EQ(c.message.empty() ? "none" : "IOException", thrown.kind);
+    EXPECT_EQ(c.message, thrown.message);
+  }
+}
+
 TEST(PathNameTest, LongestAcceptedPathKeepsAllItsText) {
   const std::string path = std::string(248, 'a');
   EXPECT_EQ(path, str(PathName(path.c_str()).toString()));

@@ -261,6 +261,12 @@ TEST_F(LuaResourcesTest, MeasuresTheTextItselfWithTheCurrentFont) {
   EXPECT_EQ(std::to_string(font->getStringWidth("HELLO", 0, 5)),
             call("res.getStringWidth('HELLO')"));
   EXPECT_NE(call("res.getStringWidth('Hi')"), call("res.getStringWidth('HELLO')"));
+  // The whole text is measured: a zero byte has no glyph and ends nothing.
+  lang::String withZero;
+  withZero.assign("HE\0LLO", 6);
+  EXPECT_EQ(std::to_string(font->getStringWidth(withZero, 0, 6)),
+            call("res.getStringWidth('HE\\0LLO')"));
+  EXPECT_NE(call("res.getStringWidth('HE')"), call("res.getStringWidth('HE\\0LLO')"));
   EXPECT_EQ(std::to_string(font->getMaxAscending()) + "," +
                 std::to_string(font->getMaxDescending()) + "," +
                 std::to_string(font->getMaxAscending() + font->getMaxDescending()),
@@ -350,6 +356,45 @@ TEST_F(LuaResourcesTest, ReleasesThroughTheTableFollowTheManagersRules) {
   EXPECT_EQ("HELLO", call("res.getString('texts', 'HELLO')"));
   run("res.createTextGroupSet('texts.txt') res.loadLocale('texts', 'ALL') res.useLocale('de_DE')");
   EXPECT_EQ("Hallo,de_DE", call("res.getString('texts', 'HELLO'), res.getLocale()"));
+}
+
+// A name reaches the manager whole: cut at its zero byte, each of these would load or
+// release the file its first part names.
+TEST_F(LuaResourcesTest, FileNamesWithAZeroByteAreRefused) {
+  run("res.createAudioOutput(1, 16, 8000)");
+  const struct {
+    const char* call;
+    const char* shownName;
+  } rows[] = {
+      {"res.createSpriteSheet('a/sprites.sht\\0x')", "a/sprites.sht\\0x"},
+      {"res.createSpriteSheet('a/sprites.sht\\0', true)", "a/sprites.sht\\0"},
+      {"res.createCompoSpriteSet('compos.cmp\\0/../x')", "compos.cmp\\0/../x"},
+      {"res.createBitmapFont('font.fnt\\0.png')", "font.fnt\\0.png"},
+      {"res.createTextGroupSet('texts.txt\\0')", "texts.txt\\0"},
+      {"res.createAudio('tone.wav\\0x', 'tone', false)", "tone.wav\\0x"},
+      {"res.setPath('b\\0')", "b\\0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.call);
+    EXPECT_EQ(std::string("Invalid path name \"") + row.shownName + "\": it holds a zero byte",
+              errorOf(row.call));
+    EXPECT_EQ(0, state->top());
+  }
+  // Nothing was loaded, and the path is the one set before.
+  EXPECT_EQ("0,0", call("res.getSpriteBounds('a')"));
+  EXPECT_EQ("{}", call("res.getCompoSpriteData('c')"));
+  EXPECT_EQ("HELLO", call("res.getString('texts', 'HELLO')"));
+  EXPECT_EQ("-1", call("res.playAudio('tone')"));
+  loadAll();
+  EXPECT_EQ("40,20", call("res.getSpriteBounds('a')"));
+
+  // Releases refuse it too, and keep what they would have released.
+  EXPECT_EQ("Invalid path name \"a/sprites.sht\\0\": it holds a zero byte",
+            errorOf("res.releaseSpriteSheet('a/sprites.sht\\0')"));
+  EXPECT_EQ("Invalid path name \"font.fnt\\0\": it holds a zero byte",
+            errorOf("res.releaseFont('font.fnt\\0')"));
+  EXPECT_EQ("40,20", call("res.getSpriteBounds('a')"));
+  EXPECT_NE(nullptr, manager()->getFont());
 }
 
 TEST_F(LuaResourcesTest, OpenURLStartsTheOpenerWithTheAddressAlone) {

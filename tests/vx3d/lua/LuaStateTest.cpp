@@ -84,6 +84,7 @@ TEST_F(LuaStateTest, StrictReadersAcceptOnlyTheirOwnType) {
       {"BOOLEAN", [](LuaState& s, int i) { s.toBoolean(i); }},
       {"NUMBER", [](LuaState& s, int i) { s.toNumber(i); }},
       {"STRING", [](LuaState& s, int i) { s.toString(i); }},
+      {"STRING", [](LuaState& s, int i) { s.toWholeString(i); }},
       {"TABLE", [](LuaState& s, int i) { s.toTable(i); }},
       {"FUNCTION", [](LuaState& s, int i) { s.toFunction(i); }},
       {"USERDATA", [](LuaState& s, int i) { s.toUserData(i); }},
@@ -123,6 +124,8 @@ TEST_F(LuaStateTest, ReadersReturnTheValues) {
   EXPECT_TRUE(state->toBoolean(1));
   EXPECT_EQ(2.5f, state->toNumber(2));
   EXPECT_STREQ("text", state->toString(3));
+  const lang::String whole = state->toWholeString(3);
+  EXPECT_EQ(std::string("text\0more", 9), std::string(whole.c_str(), size_t(whole.length())));
   EXPECT_EQ(&marker, state->toLightUserData(4));
   state->pushCFunction(nativeFunction);
   EXPECT_EQ(&nativeFunction, state->toCFunction(-1));

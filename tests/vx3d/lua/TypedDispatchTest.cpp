@@ -83,7 +83,9 @@ class Recorder : public lua::LuaObject {
   bool answerUnboundTable = false;
 
  private:
-  void describe(const lang::String& value) { log += std::string("S:") + value.c_str() + " "; }
+  void describe(const lang::String& value) {
+    log += "S:" + std::string(value.c_str(), size_t(value.length())) + " ";
+  }
   void describe(float value) {
     char text[32];
     std::snprintf(text, sizeof(text), "F:%g ", double(value));
@@ -415,9 +417,26 @@ TEST_F(TypedDispatchTest, IntParametersTruncateAndSaturate) {
   }
 }
 
-TEST_F(TypedDispatchTest, StringParameterEndsAtZeroByte) {
-  run("obj.v_S('ab\\0cd')");
-  EXPECT_EQ("S:ab ", recorder.log);
+// Every byte reaches the method, so that a file name is checked whole: cut at its zero
+// byte, 'notes.lua\0/../x' would name notes.lua, past the check.
+TEST_F(TypedDispatchTest, StringParameterKeepsItsZeroBytes) {
+  const struct {
+    const char* script;
+    std::string received;
+  } cases[] = {
+      {"''", ""},
+      {"'ab\\0cd'", std::string("ab\0cd", 5)},
+      {"'\\0'", std::string(1, '\0')},
+      {"'\\0ab'", std::string("\0ab", 3)},
+      {"'ab\\0'", std::string("ab\0", 3)},
+      {"'a\\0\\0b'", std::string("a\0\0b", 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    recorder.log.clear();
+    run(std::string("obj.v_S(") + c.script + ")");
+    EXPECT_EQ("S:" + c.received + " ", recorder.log);
+  }
 }
 
 TEST_F(TypedDispatchTest, UnboundTableResultGivesNil) {

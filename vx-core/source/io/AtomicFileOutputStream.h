@@ -4,6 +4,11 @@
 // target, which replaces the target only once everything has reached the disk, so a failed
 // or interrupted write leaves the previous file intact. Used for the per-user saves, the
 // files the game saves into its data folder and the scene writer's output.
+//
+// The temporary file is "<target>:tmp-XXXXXX", created owner-only, so that a write killed
+// on the way leaves a file for nobody else that removeLeftovers recognises. A folder that
+// refuses ':' in names (FAT and exFAT) gets "<target>.tmp-XXXXXX" instead, which the sweep
+// leaves alone.
 
 #include <cstdio>
 
@@ -22,7 +27,8 @@ class AtomicFileOutputStream : public OutputStream {
     OWNER_ONLY,
   };
 
-  // Throws io::IOException when the file cannot be created.
+  // Throws io::IOException when the file cannot be created, or when the path holds a NUL
+  // byte (the file system would see another name).
   explicit AtomicFileOutputStream(const lang::String& path, Rights rights = Rights::USUAL);
   // Completes the write as close() does, unless an exception is passing through the
   // scope that made the stream: an interrupted write is dropped and the previous file
@@ -46,8 +52,15 @@ class AtomicFileOutputStream : public OutputStream {
   // leaves one for good. Only files of the stream's own naming ("<target>:tmp-XXXXXX",
   // six letters or digits; no name a script saves under holds a ':'), regular, owned by
   // this user, open to nobody else and not locked by a live writer are removed; anything
-  // else stays. Returns how many were removed; a folder that cannot be read removes none.
+  // else stays, the ".tmp-" names of folders that refuse ':' included. Returns how many
+  // were removed; a folder that cannot be read removes none.
   static int removeLeftovers(const lang::String& folder);
+
+  // The call that creates a temporary file, with open(2)'s arguments and result. Tests
+  // replace it to act as a folder that refuses names, or to look at a file as it is
+  // created; null restores open(2).
+  using CreateCall = int (*)(const char* path, int flags, unsigned mode);
+  static void setCreateCall(CreateCall create);
 
  private:
   void discard();
@@ -56,7 +69,7 @@ class AtomicFileOutputStream : public OutputStream {
   lang::String m_path;
   lang::String m_temporaryPath;
   Rights m_rights;
-  // The rights of a new file under the process's mask (USUAL only).
+  // The rights a new target gets: what the process's mask leaves of 0666 for USUAL.
   unsigned m_newFileMode;
   int m_uncaughtAtOpen;
 };

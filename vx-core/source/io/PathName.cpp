@@ -87,6 +87,26 @@ int fold(char* text, int length) {
   return length;
 }
 
+// Parsing stops at a zero byte, so a text that holds one would name another file than it
+// says: "notes.lua\0/../x" would be "notes.lua". Refused, with the byte shown as "\0"
+// (the message itself would end there).
+void refuseZeroBytes(const lang::String& text) {
+  if (std::strlen(text.c_str()) == size_t(text.length())) {
+    return;
+  }
+  lang::String shown;
+  for (int i = 0; i < text.length(); ++i) {
+    const char c = text.charAt(i);
+    if (c == 0) {
+      shown.append("\\0", 2);
+    } else {
+      shown.append(1, c);
+    }
+  }
+  lang::throwError(
+      IOException(lang::Format("Invalid path name \"{0}\": it holds a zero byte", shown)));
+}
+
 int lastIndexOf(const char* text, int length, char c) {
   for (int i = length - 1; i >= 0; --i) {
     if (text[i] == c) {
@@ -111,6 +131,7 @@ PathName::PathName(const char* dir, const char* name) {
 }
 
 PathName::PathName(const lang::String& path) {
+  refuseZeroBytes(path);
   if (std::strlen(path.c_str()) > size_t(MAX_PATH_ARGUMENT)) {
     lang::throwError(IOException(lang::Format("Too long path name: \"{0}\"", path)));
   }
@@ -118,6 +139,8 @@ PathName::PathName(const lang::String& path) {
 }
 
 PathName::PathName(const lang::String& dir, const lang::String& name) {
+  refuseZeroBytes(dir);
+  refuseZeroBytes(name);
   const size_t dirLength = std::strlen(dir.c_str());
   if (dirLength > size_t(MAX_PATH_ARGUMENT) ||
       dirLength + std::strlen(name.c_str()) > size_t(MAX_JOINED_ARGUMENTS)) {

@@ -19,9 +19,11 @@ class PathName {
   PathName();
   PathName(const char* path);
   PathName(const char* dir, const char* name);
-  // At most 249 bytes, else io::IOException.
+  // At most 249 bytes and no NUL byte (it would end the path early, naming another
+  // file), else io::IOException.
   PathName(const lang::String& path);
-  // dir at most 249 bytes and dir and name together at most 252, else io::IOException.
+  // dir at most 249 bytes and dir and name together at most 252, neither with a NUL byte,
+  // else io::IOException.
   PathName(const lang::String& dir, const lang::String& name);
   PathName(const PathName& dir, const PathName& name);
 

@@ -43,7 +43,7 @@ void readAnchorWords(LuaState* state, int first, Anchor& anchor) {
 
 // getSpriteBounds and its kin: the name alone with a dot, or after the table.
 lang::String spriteNameArgument(LuaState* state) {
-  return lang::String(state->toString(state->top() == 1 ? 1 : 2));
+  return state->toWholeString(state->top() == 1 ? 1 : 2);
 }
 
 }  // namespace
@@ -238,33 +238,33 @@ bool LuaResources::openURL(lang::String url) {
 // Raw functions ---------------------------------------------------------------------
 
 int LuaResources::createSpriteSheet(LuaState* state) {
-  m_resources.createSpriteSheet(state->toString(1), reloadFlag(state));
+  m_resources.createSpriteSheet(state->toWholeString(1), reloadFlag(state));
   return 0;
 }
 
 int LuaResources::createCompoSpriteSet(LuaState* state) {
-  m_resources.createCompoSpriteSet(state->toString(1), reloadFlag(state));
+  m_resources.createCompoSpriteSet(state->toWholeString(1), reloadFlag(state));
   return 0;
 }
 
 int LuaResources::createBitmapFont(LuaState* state) {
-  m_resources.createBitmapFont(state->toString(1), reloadFlag(state));
+  m_resources.createBitmapFont(state->toWholeString(1), reloadFlag(state));
   return 0;
 }
 
 int LuaResources::createSystemFont(LuaState* state) {
-  m_resources.createSystemFont(state->toString(1), reloadFlag(state));
+  m_resources.createSystemFont(state->toWholeString(1), reloadFlag(state));
   return 0;
 }
 
 int LuaResources::createTextGroupSet(LuaState* state) {
-  m_resources.createTextGroupSet(state->toString(1), reloadFlag(state));
+  m_resources.createTextGroupSet(state->toWholeString(1), reloadFlag(state));
   return 0;
 }
 
 int LuaResources::createAudio(LuaState* state) {
-  const lang::String file = state->toString(1);
-  const lang::String name = state->toString(2);
+  const lang::String file = state->toWholeString(1);
+  const lang::String name = state->toWholeString(2);
   const bool stream = given(state, 3) ? state->toBoolean(3) : true;
   m_resources.createAudio(file, name, stream);
   return 0;
@@ -274,7 +274,7 @@ int LuaResources::drawSprite(LuaState* state) {
   // A number (or numeric text) second means the dot form; otherwise the table came
   // first and everything sits one position higher.
   const int base = state->isNumber(2) ? 0 : 1;
-  const lang::String name = state->toString(1 + base);
+  const lang::String name = state->toWholeString(1 + base);
   const float x = state->toNumber(2 + base);
   const float y = state->toNumber(3 + base);
   Anchor anchor;
@@ -294,8 +294,8 @@ int LuaResources::drawCompoSprite(LuaState* state) {
 }
 
 int LuaResources::drawString(LuaState* state) {
-  const lang::String set = state->toString(1);
-  const lang::String id = state->toString(2);
+  const lang::String set = state->toWholeString(1);
+  const lang::String id = state->toWholeString(2);
   const float x = state->toNumber(3);
   const float y = state->toNumber(4);
   Anchor anchor(Anchor::TOP, Anchor::LEFT);
@@ -305,7 +305,7 @@ int LuaResources::drawString(LuaState* state) {
 }
 
 int LuaResources::playAudio(LuaState* state) {
-  const lang::String name = state->toString(1);
+  const lang::String name = state->toWholeString(1);
   const float volume = given(state, 2) ? state->toNumber(2) : 1.0f;
   const bool loop = given(state, 3) ? state->toBoolean(3) : false;
   const int track = given(state, 4) ? lang::saturatedInt(state->toNumber(4)) : 0;
@@ -320,7 +320,7 @@ int LuaResources::isAudioPlaying(LuaState* state) {
   if (state->isNumber(1)) {
     playing = m_resources.isAudioPlaying(lang::saturatedInt(state->toNumber(1)));
   } else if (state->type(1) == LuaState::TYPE_STRING) {
-    playing = m_resources.isAudioPlaying(lang::String(state->toString(1)));
+    playing = m_resources.isAudioPlaying(state->toWholeString(1));
   }
   state->pushBoolean(playing);
   return 1;
@@ -352,7 +352,7 @@ int LuaResources::getCompoSpriteBounds(LuaState* state) {
 }
 
 int LuaResources::getCompoSpriteData(LuaState* state) {
-  const lang::String name = state->toString(1);
+  const lang::String name = state->toWholeString(1);
   // Anything but a composite sprite gives an empty table, like the other neutral
   // answers of queries by name.
   const CompoSprite* compo = m_resources.getCompoSprite(name);

@@ -330,6 +330,15 @@ void LuaState::unregisterSelf() {
   m_errorHandlerRef = -1;
 }
 
+lang::String LuaState::wholeString(lua_State* lua, int i) {
+  size_t length = 0;
+  const char* text = lua_tolstring(lua, i, &length);
+  // A string longer than a lang::String holds fails to allocate instead of being cut.
+  lang::String result;
+  result.assign(text, int(std::min(length, size_t(INT_MAX))));
+  return result;
+}
+
 const char* LuaState::toString(Type type) {
   switch (type) {
     case TYPE_NIL:

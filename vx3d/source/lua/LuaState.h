@@ -125,11 +125,20 @@ class LuaState : public lang::Object {
     checkType(i, TYPE_NUMBER);
     return lua_tonumber(m_lua, i);
   }
-  // Owned by the interpreter; valid while the value stays on the stack.
+  // Owned by the interpreter; valid while the value stays on the stack. The text ends at
+  // the first zero byte the string holds.
   const char* toString(int i) {
     checkType(i, TYPE_STRING);
     return lua_tostring(m_lua, i);
   }
+  // The whole string, zero bytes included: a name cut at its first zero byte would name
+  // another file or object than the script did, past every check of the name.
+  lang::String toWholeString(int i) {
+    checkType(i, TYPE_STRING);
+    return wholeString(m_lua, i);
+  }
+  // The same without the type check, for a value known to be a string or a number.
+  static lang::String wholeString(lua_State* lua, int i);
   void* toLightUserData(int i) {
     checkType(i, TYPE_LIGHTUSERDATA);
     return lua_touserdata(m_lua, i);

@@ -49,14 +49,6 @@ lang::Formattable keyArgument(const lang::String& name) {
   return lang::Formattable(name);
 }
 
-lang::String toEngineString(lua_State* lua, int index) {
-  size_t length = 0;
-  const char* text = lua_tolstring(lua, index, &length);
-  lang::String result;
-  result.assign(text, int(length));
-  return result;
-}
-
 // A number key truncated toward zero; keys beyond the int range (and NaN) saturate
 // instead of overflowing.
 int toIndex(lua_Number key) {
@@ -94,7 +86,7 @@ void LuaTable::writeField(const Key& key, PushValue&& pushFieldValue) {
 namespace {
 
 lang::String readString(lua_State* lua) {
-  return lua_isstring(lua, -1) ? toEngineString(lua, -1) : lang::String();
+  return lua_isstring(lua, -1) ? LuaState::wholeString(lua, -1) : lang::String();
 }
 float readNumber(lua_State* lua) {
   return lua_tonumber(lua, -1);
@@ -429,9 +421,9 @@ void walk(lua_State* lua, LuaTableVisitor& visitor, std::vector<const void*>& pa
       switch (lua_type(lua, -1)) {
         case LUA_TSTRING:
           if (named) {
-            visitor.stringField(name, toEngineString(lua, -1));
+            visitor.stringField(name, LuaState::wholeString(lua, -1));
           } else {
-            visitor.stringElement(index, toEngineString(lua, -1));
+            visitor.stringElement(index, LuaState::wholeString(lua, -1));
           }
           break;
         case LUA_TNUMBER:

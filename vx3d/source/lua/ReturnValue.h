@@ -32,10 +32,8 @@ struct Argument {
 
 template <>
 struct Argument<lang::String> {
-  // The characters up to the first zero byte.
-  static lang::String read(LuaState* state, int position) {
-    return lang::String(state->toString(position));
-  }
+  // Every byte, zero bytes included, so that a name reaches the method's checks whole.
+  static lang::String read(LuaState* state, int position) { return state->toWholeString(position); }
 };
 
 template <>

@@ -25,6 +25,12 @@ namespace {
 // saves under is refused when it holds a ':' (io::isNameInsideRoot), so no finished save
 // can look like a temporary file, whatever its rights.
 const char kTemporaryMarker[] = ":tmp-";
+// The marker where the folder refuses ':' (FAT and exFAT answer EINVAL). Such a folder
+// accepts no name that a script could not save under as well (it refuses ':' and NUL,
+// the only bytes a script's name may not hold, and keeps no rights of its own that could
+// tell files apart), so these names are never swept: a write killed there leaves its
+// temporary file for good rather than risk a finished save.
+const char kFallbackMarker[] = ".tmp-";
 const size_t kMarkerLength = sizeof kTemporaryMarker - 1;
 const char kUniqueAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 const size_t kUniqueLetters = 6;
@@ -32,6 +38,10 @@ const size_t kUniqueLetters = 6;
 const int kCreateAttempts = 100;
 const mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 const mode_t kPermissionBits = 0777;
+// Taken for the process's mask when it cannot be read: a new file is then owner-only,
+// never more open than the mask asked for.
+const mode_t kMaskWhenUnknown = 077;
+
 // No path the engine joins is longer than a PathName holds, and every folder on it takes
 // at least two of its bytes: no save lies deeper below a swept folder.
 const int kDeepestSaveFolder = PathName::BUFFER_SIZE / 2;
@@ -72,20 +82,31 @@ bool drawUniqueLetters(char* letters) {
   return true;
 }
 
-// Creates the temporary file of path under a new name with the given mode, and locks it:
-// the lock, held until the file has the target's name, is what keeps the sweep of a
-// second running program away from it. Returns the descriptor and the created file's
-// status, or -1 with errno set.
-int createLocked(const lang::String& path, mode_t mode, lang::String* temporaryPath,
-                 struct stat* created) {
+// What creates a temporary file: open(2) unless a test put its own call in its place.
+AtomicFileOutputStream::CreateCall createCall = nullptr;
+
+int createFile(const char* path, int flags, mode_t mode) {
+  return createCall ? createCall(path, flags, mode) : open(path, flags, mode);
+}
+
+// Creates the temporary file of path under a new name, owner-only, and locks it: the lock,
+// held until the file has the target's name, is what keeps the sweep of a second running
+// program away from it. A folder that refuses the name gets one of the fallback naming.
+// Returns the descriptor, or -1 with errno set.
+int createLocked(const lang::String& path, lang::String* temporaryPath) {
+  const char* marker = kTemporaryMarker;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     char letters[kUniqueLetters + 1];
     if (!drawUniqueLetters(letters)) {
       return -1;
     }
-    *temporaryPath = path + kTemporaryMarker + letters;
+    *temporaryPath = path + marker + letters;
     const int descriptor =
-        open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        createFile(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+    if (descriptor < 0 && errno == EINVAL && marker == kTemporaryMarker) {
+      marker = kFallbackMarker;
+      continue;
+    }
     if (descriptor < 0 && errno == EEXIST) {
       continue;
     }
@@ -95,7 +116,8 @@ int createLocked(const lang::String& path, mode_t mode, lang::String* temporaryP
     // Where the file system keeps no locks, the sweep cannot take one either and leaves
     // the file: a failed lock costs the clean-up, not the save.
     (void)flock(descriptor, LOCK_EX);
-    if (fstat(descriptor, created) != 0) {
+    struct stat created;
+    if (fstat(descriptor, &created) != 0) {
       const int error = errno;
       ::unlink(temporaryPath->c_str());
       ::close(descriptor);
@@ -103,13 +125,37 @@ int createLocked(const lang::String& path, mode_t mode, lang::String* temporaryP
       return -1;
     }
     // A sweep that came between the creation and the lock removed the file: another name.
-    if (created->st_nlink > 0) {
+    if (created.st_nlink > 0) {
       return descriptor;
     }
     ::close(descriptor);
   }
   errno = EEXIST;
   return -1;
+}
+
+// The process's file mode mask. umask(2) tells it only by changing it, which would give a
+// file that another thread creates meanwhile the wrong rights; the kernel shows it in the
+// thread's status instead (since Linux 4.7).
+mode_t processMask() {
+  FILE* status = std::fopen("/proc/thread-self/status", "re");
+  if (!status) {
+    return kMaskWhenUnknown;
+  }
+  mode_t mask = kMaskWhenUnknown;
+  char line[256];
+  bool atLineStart = true;
+  while (std::fgets(line, sizeof line, status)) {
+    unsigned value = 0;
+    if (atLineStart && std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = mode_t(value) & kPermissionBits;
+      break;
+    }
+    // A line longer than the buffer comes in pieces; only its first one starts a line.
+    atLineStart = std::strchr(line, '\n') != nullptr;
+  }
+  std::fclose(status);
+  return mask;
 }
 
 // The rights the finished file takes just before it gets the target's name.
@@ -126,8 +172,8 @@ mode_t finalMode(const lang::String& path, AtomicFileOutputStream::Rights rights
   return newFileMode;
 }
 
-// The rules of a leftover: a temporary file is created owner-only (or made so at once), so
-// a file others may use is no temporary file of this user's.
+// The rules of a leftover: a temporary file is created owner-only, so a file others may
+// use is no temporary file of this user's.
 bool isOwnPrivateFile(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
          (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
@@ -200,29 +246,26 @@ AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path, Rights 
     : m_file(nullptr),
       m_path(path),
       m_rights(rights),
-      m_newFileMode(kOwnerOnly),
+      m_newFileMode(rights == Rights::USUAL ? 0666 & ~processMask() : kOwnerOnly),
       m_uncaughtAtOpen(std::uncaught_exceptions()) {
-  // A usual file is created as an ordinary new file would be, which shows the rights the
-  // process's mask gives; it is made owner-only at once, so that a write killed on the
-  // way leaves a file for nobody else that the sweep recognises.
-  struct stat created;
-  const int descriptor = createLocked(m_path, rights == Rights::OWNER_ONLY ? kOwnerOnly : 0666,
-                                      &m_temporaryPath, &created);
-  int error = errno;
-  if (descriptor >= 0) {
-    m_newFileMode = created.st_mode & kPermissionBits;
-    if (fchmod(descriptor, kOwnerOnly) == 0) {
+  int error = EINVAL;
+  // The file system would end the name at a NUL byte and write another file.
+  if (std::strlen(m_path.c_str()) == size_t(m_path.length())) {
+    const int descriptor = createLocked(m_path, &m_temporaryPath);
+    error = errno;
+    if (descriptor >= 0) {
       m_file = fdopen(descriptor, "wb");
-    }
-    if (!m_file) {
-      error = errno;
-      ::unlink(m_temporaryPath.c_str());
-      ::close(descriptor);
+      if (!m_file) {
+        error = errno;
+        ::unlink(m_temporaryPath.c_str());
+        ::close(descriptor);
+      }
     }
   }
   if (!m_file) {
-    lang::throwError(IOException(
-        lang::Format("Failed to open {0} for writing, with errno {1}", m_path, double(error))));
+    // The path as far as a NUL byte it may hold: the message ends there.
+    lang::throwError(IOException(lang::Format("Failed to open {0} for writing, with errno {1}",
+                                              lang::String(m_path.c_str()), double(error))));
   }
 }
 
@@ -275,6 +318,10 @@ void AtomicFileOutputStream::close() {
     lang::throwError(
         IOException(lang::Format("Failed to close {0} with errno {1}", m_path, double(error))));
   }
+}
+
+void AtomicFileOutputStream::setCreateCall(CreateCall create) {
+  createCall = create;
 }
 
 int AtomicFileOutputStream::removeLeftovers(const lang::String& folder) {
