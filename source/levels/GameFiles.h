@@ -41,7 +41,7 @@ class GameFiles {
   // The full path of a data file named by a script or a data file; the empty name names
   // the data folder itself. A name that is absolute, holds a NUL byte or a ':' or climbs
   // out of the data folder raises the script error
-  // "<function>: the file name '<name>' is outside its folder".
+  // "<function>: the file name '<name>' is outside its folder" (a NUL byte shown as \0).
   lang::String dataFilePath(const lang::String& name, const char* function) const;
   // The same check for a name in the per-user folder; returns the name for the per-user
   // streams, which resolve it against that folder.

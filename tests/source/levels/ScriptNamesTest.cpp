@@ -70,13 +70,14 @@ TEST(ScriptNames, SavesRefuseAFileNameWithANulByteAndWriteNothing) {
   const std::map<std::string, std::string> before = everything(fixture);
   const Refusal refused[] = {
       {"savePersistentLuaFile('notes.lua\\0/../../x.lua', 't')",
-       "savePersistentLuaFile: the file name 'notes.lua' is outside its folder"},
+       "savePersistentLuaFile: the file name 'notes.lua\\0/../../x.lua' is outside its folder"},
       {"saveLuaFile('notes.lua\\0', 't', true)",
-       "savePersistentLuaFile: the file name 'notes.lua' is outside its folder"},
-      {"saveLevel('lvl\\0/../../../x')", "saveLevel: the file name 'lvl' is outside its folder"},
+       "savePersistentLuaFile: the file name 'notes.lua\\0' is outside its folder"},
+      {"saveLevel('lvl\\0/../../../x')",
+       "saveLevel: the file name 'lvl\\0/../../../x.lua' is outside its folder"},
       {"saveLuaFile('plain.lua\\0.bak', 't', false)",
-       "saveLuaFile: the file name 'plain.lua' is outside its folder"},
-      {"saveLuaFile('\\0', 't', false)", "saveLuaFile: the file name '' is outside its folder"},
+       "saveLuaFile: the file name 'plain.lua\\0.bak' is outside its folder"},
+      {"saveLuaFile('\\0', 't', false)", "saveLuaFile: the file name '\\0' is outside its folder"},
   };
   for (const Refusal& refusal : refused) {
     expectRefused(fixture, refusal);
@@ -100,14 +101,15 @@ TEST(ScriptNames, LoadsAndLooksRefuseAFileNameWithANulByte) {
   fixture.runChecked("target = {}");
   const Refusal refused[] = {
       {"loadLuaFile('data.lua\\0x', 't', false, false)",
-       "loadLuaFile: the file name 'data.lua' is outside its folder"},
+       "loadLuaFile: the file name 'data.lua\\0x' is outside its folder"},
       {"loadLuaFile('data.lua\\0', '', false, false)",
-       "loadLuaFile: the file name 'data.lua' is outside its folder"},
+       "loadLuaFile: the file name 'data.lua\\0' is outside its folder"},
       {"loadLuaFileToObject('data.lua\\0/x', target, 'k')",
-       "loadLuaFileToObject: the file name 'data.lua' is outside its folder"},
+       "loadLuaFileToObject: the file name 'data.lua\\0/x' is outside its folder"},
       {"checkForLuaFile('data.lua\\0x')",
-       "checkForLuaFile: the file name 'data.lua' is outside its folder"},
-      {"playVideo('intro.mp4\\0x')", "playVideo: the file name 'intro.mp4' is outside its folder"},
+       "checkForLuaFile: the file name 'data.lua\\0x' is outside its folder"},
+      {"playVideo('intro.mp4\\0x')",
+       "playVideo: the file name 'intro.mp4\\0x' is outside its folder"},
   };
   for (const Refusal& refusal : refused) {
     expectRefused(fixture, refusal);
