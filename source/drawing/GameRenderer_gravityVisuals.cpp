@@ -9,12 +9,13 @@
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "gr/RenderState2D.h"
+#include "lang/Math.h"
 #include "lua/LuaState.h"
 #include "world/ScriptFields.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = lang::Math::PI;
 constexpr float kWorldPerPhysics = 20;
 const char* const kBoxSlice = "THEME_1_GRAVITY_SLICE_BOX_FADED";
 

@@ -9,12 +9,13 @@
 #include "game/Resources.h"
 #include "gr/Context.h"
 #include "lang/Format.h"
+#include "lang/Math.h"
 #include "lua/LuaException.h"
 #include "world/ScriptFields.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kTwoPi = 2 * lang::Math::PI;
 
 // A wrapped sprite that is still on screen moves on by whole screen widths; a bounded
 // number of moves, so a tiny zoom or a huge screen cannot hang the frame.

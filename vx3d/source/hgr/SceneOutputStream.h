@@ -24,6 +24,7 @@
 #include "hgr/UserPropertySet.h"
 #include "io/DataOutputStream.h"
 #include "lang/Array.h"
+#include "lang/Math.h"
 #include "math/float3.h"
 #include "math/float4.h"
 #include "math/quaternion.h"
@@ -47,7 +48,7 @@ class SceneOutputStream : public io::DataOutputStream {
   static constexpr float MAX_BACK = 1e9f;
   static constexpr float MIN_FOV = 0.02617994f;
   static constexpr float MAX_FOV = 3.1241393f;
-  static constexpr float MAX_CONE = 3.1415927f;
+  static constexpr float MAX_CONE = lang::Math::PI;
 
   // Writes the header. The target is not owned.
   SceneOutputStream(io::OutputStream* target, int dataFlags, gr::Context::PlatformType platform,

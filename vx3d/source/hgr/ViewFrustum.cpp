@@ -3,16 +3,15 @@
 #include <cmath>
 
 #include "lang/Exception.h"
+#include "lang/Math.h"
 #include "lang/throwError.h"
 
 namespace hgr {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 void requireAngle(float angle, const char* what) {
-  if (!(angle > 0.f && angle < PI)) {
+  if (!(angle > 0.f && angle < lang::Math::PI)) {
     lang::throwError(lang::Exception(lang::Format(
         "Invalid camera {0} {1}: it must be an angle above 0 and below pi radians", what, angle)));
   }
