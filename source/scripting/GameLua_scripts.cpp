@@ -356,7 +356,8 @@ void GameLua::setAndroidAdScalingDensity(float density) {
 }
 
 void GameLua::onBannerAdRequestCompleted(bool) {
-  lang::Debug::printf("GameLua::onBannerAdRequestCompleted()");
+  // The same line as the request's own.
+  lang::Debug::printf("GameLua::requestBannerAd()");
 }
 
 void GameLua::onExpandableAdReady() {
