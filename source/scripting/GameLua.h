@@ -604,8 +604,8 @@ class GameLua : public lua::LuaObject,
   // ---------------------------------------------------------------------------------
   // The engine's interface towards other platforms' services (friends, leaderboards,
   // achievements, advertising, version checks), which nothing in this program calls:
-  // empty on this platform. The service objects they
-  // take are only declared; the records they take hold nothing here.
+  // empty on this platform. The service objects they take are only declared; the records
+  // they take hold nothing here.
   // ---------------------------------------------------------------------------------
   struct ScoreData {};
   struct AchievementData {};
