@@ -136,6 +136,16 @@ class DemoRun {
   std::string m_startOutput;
 };
 
+// The scripts' own removal path, as a destroyed block takes it: every target is marked
+// dead and removed after the next physics step.
+void destroyEveryTarget(DemoRun& run) {
+  run.run(
+      "for name, object in _G.pairs(objects.world) do\n"
+      "  if object.isTarget then object.strength = 0; deadBlocks[name] = object end\n"
+      "end");
+  run.frames(2);
+}
+
 // Drags from the quib's start straight away from the first level's near blocks and lets
 // go: the quib flies to the right, into the planet's field, through the glass block.
 void launchAtTheNearBlocks(DemoRun& run) {
@@ -292,11 +302,7 @@ TEST(DemoGame, AHighScoreFileThatIsNotReplacedDoesNotStopTheGame) {
   EXPECT_EQ("highscores.lua could not be read (not replaced: it cannot be copied)",
             run.text("notices[1].text"));
   run.frames(60);
-  run.run(
-      "for name, object in _G.pairs(objects.world) do\n"
-      "  if object.isTarget then object.strength = 0; deadBlocks[name] = object end\n"
-      "end");
-  run.frames(2);
+  destroyEveryTarget(run);
   launchAtTheNearBlocks(run);
   ASSERT_TRUE(run.framesUntil("demo.state == 'cleared'", 120));
   ASSERT_EQ(2, run.number("#notices"));
@@ -312,13 +318,7 @@ TEST(DemoGame, ClearingALevelStartsTheNextOne) {
   vxtest::TempFolder folder;
   DemoRun run(folder.path());
   run.frames(60);
-  // The scripts' own removal path, as a destroyed block takes it: every target is marked
-  // dead and removed after the next physics step.
-  run.run(
-      "for name, object in _G.pairs(objects.world) do\n"
-      "  if object.isTarget then object.strength = 0; deadBlocks[name] = object end\n"
-      "end");
-  run.frames(2);
+  destroyEveryTarget(run);
   EXPECT_EQ(5, run.number("demo.destroyed"));
   EXPECT_EQ(2500, run.number("demo.score"));
   launchAtTheNearBlocks(run);

@@ -18,32 +18,14 @@
 #include <vector>
 
 #include "support/RepositoryRoot.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/game/GameFixture.h"
 #include "support/leaks/LeakOptions.h"
 
 namespace {
 
-// Single-quoted for the shell.
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return out + "'";
-}
-
-// In sanitizer builds, the environment that keeps the libraries the program unloads (Mesa's
-// driver) mapped until the leak checker names them; the ASan runtime then no longer comes
-// first among the libraries, which its check of the link order must accept.
-std::string keepLibraries() {
-#ifdef VX_KEEP_LIBRARIES
-  return " LD_PRELOAD=" + quoted(VX_KEEP_LIBRARIES) +
-         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
-#else
-  return "";
-#endif
-}
+using vxtest::shellQuoted;
 
 struct Window {
   int x = -1, y = -1, width = 0, height = 0;
@@ -104,9 +86,9 @@ Picture windowPicture(const vxtest::TempFolder& folder, const std::string& scree
   const std::string geometry = std::to_string(window.width) + "x" + std::to_string(window.height) +
                                "+" + std::to_string(window.x) + "+" + std::to_string(window.y);
   const std::string raw = folder / (artefact + ".rgb");
-  const std::string crop = "convert " + quoted(folder / screenshot) + " -crop " + geometry +
-                           " +repage " + quoted(artefact) + " && convert " + quoted(artefact) +
-                           " -depth 8 " + quoted("rgb:" + raw);
+  const std::string crop = "convert " + shellQuoted(folder / screenshot) + " -crop " + geometry +
+                           " +repage " + shellQuoted(artefact) + " && convert " +
+                           shellQuoted(artefact) + " -depth 8 " + shellQuoted("rgb:" + raw);
   Picture picture;
   if (std::system(crop.c_str()) == 0) {
     picture.width = window.width;
@@ -157,11 +139,12 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   // Started the way scripts/run.sh starts it, on the virtual display's session with the
   // screenshot and mouse tools, with the tests' leak suppressions for sanitizer builds. The
   // quib of the first level waits at (120, 340) in the window.
-  std::ofstream(script) << "cd " << quoted(folder.path()) << "\n"
-                        << "VX_RESOURCE_DIR=" << quoted(vxtest::repositoryRoot())
-                        << " XDG_DATA_HOME=" << quoted(home) << " ALSOFT_DRIVERS=null"
-                        << " LSAN_OPTIONS=" << quoted(vxtest::kLeakOptions) << keepLibraries()
-                        << " " << quoted(VX_DEMO_PROGRAM) << " > out.txt 2> err.txt &\n"
+  std::ofstream(script) << "cd " << shellQuoted(folder.path()) << "\n"
+                        << "VX_RESOURCE_DIR=" << shellQuoted(vxtest::repositoryRoot())
+                        << " XDG_DATA_HOME=" << shellQuoted(home) << " ALSOFT_DRIVERS=null"
+                        << " LSAN_OPTIONS=" << shellQuoted(vxtest::kLeakOptions)
+                        << vxtest::keepLibrariesSettings() << " " << shellQuoted(VX_DEMO_PROGRAM)
+                        << " > out.txt 2> err.txt &\n"
                         << "pid=$!\n"
                         << "for i in $(seq 300); do\n"
                         << "  xwininfo -name vx-program > /dev/null 2>&1 && break; sleep 0.1\n"
@@ -194,7 +177,8 @@ TEST(DemoProgram, PlaysTheFirstLevelWithTheMouseAndShutsDownCleanlyOnSigterm) {
   // The waits above are bounded but slow on a loaded machine (each screenshot of a
   // sanitizer build's window may take seconds): the limit only stops a session that hangs.
   const std::string command = "timeout 300 xvfb-run -a -s '-screen 0 1280x720x24' sh " +
-                              quoted(script) + " > " + quoted(folder / "session.txt") + " 2>&1";
+                              shellQuoted(script) + " > " + shellQuoted(folder / "session.txt") +
+                              " 2>&1";
   ASSERT_EQ(0, std::system(command.c_str())) << vxtest::readFile(folder / "session.txt");
 
   // The shutdown sequence ran to its end.

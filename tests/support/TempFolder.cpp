@@ -1,9 +1,11 @@
 #include "support/TempFolder.h"
 
+#include <dirent.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,6 +76,21 @@ bool exists(const std::string& path) {
 int permissionBits(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.push_back(name);
+      }
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ScopedUmask::ScopedUmask(unsigned mask) : previous_(umask(mode_t(mask))) {}

@@ -38,6 +38,8 @@ std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 // The file's permission bits (0777 and below); -1 when it is missing.
 int permissionBits(const std::string& path);
+// The names in a folder but "." and "..", sorted; none when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
 
 // Sets the process's file mode mask for its lifetime and puts the earlier one back.
 class ScopedUmask {

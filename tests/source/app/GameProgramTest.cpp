@@ -8,32 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/leaks/LeakOptions.h"
 
 namespace {
 
-// Single-quoted for the shell.
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return out + "'";
-}
-
-// In sanitizer builds, the settings that keep the libraries the program unloads (the
-// driver of SDL's offscreen OpenGL) mapped until the leak checker names them; the ASan
-// runtime then no longer comes first among the libraries, which its check of the link
-// order must accept.
-std::string keepLibraries() {
-#ifdef VX_KEEP_LIBRARIES
-  return " LD_PRELOAD=" + quoted(VX_KEEP_LIBRARIES) +
-         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
-#else
-  return "";
-#endif
-}
+using vxtest::shellQuoted;
 
 struct ProgramRun {
   int status;
@@ -45,11 +26,12 @@ struct ProgramRun {
 // below the folder and the given settings in front of it.
 ProgramRun runProgram(const vxtest::TempFolder& folder, const std::string& settings) {
   const std::string command =
-      "cd " + quoted(folder.path()) +
+      "cd " + shellQuoted(folder.path()) +
       " && env -u DISPLAY -u WAYLAND_DISPLAY -u VX_RESOURCE_DIR SDL_VIDEODRIVER=offscreen"
       " ALSOFT_DRIVERS=null XDG_DATA_HOME=" +
-      quoted(folder / "home") + " LSAN_OPTIONS=" + quoted(vxtest::kLeakOptions) + keepLibraries() +
-      " " + settings + " timeout 120 " + quoted(VX_GAME_PROGRAM) + " > output.txt 2> errors.txt";
+      shellQuoted(folder / "home") + " LSAN_OPTIONS=" + shellQuoted(vxtest::kLeakOptions) +
+      vxtest::keepLibrariesSettings() + " " + settings + " timeout 120 " +
+      shellQuoted(VX_GAME_PROGRAM) + " > output.txt 2> errors.txt";
   const int status = std::system(command.c_str());
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                     vxtest::readFile(folder / "output.txt"),
@@ -69,7 +51,7 @@ TEST(GameProgram, WithoutItsDataFolderSaysWhereItLookedAndWhatPlacesIt) {
   };
   const Row rows[] = {
       {"as the README names it", "", programFolder},
-      {"a folder without data/", "VX_RESOURCE_DIR=" + quoted(folder.path()), folder.path()},
+      {"a folder without data/", "VX_RESOURCE_DIR=" + shellQuoted(folder.path()), folder.path()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,21 +19,6 @@ namespace {
 
 using io::AppDataInputStream;
 using io::AppDataOutputStream;
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  while (dirent* entry = dir ? readdir(dir) : nullptr) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.push_back(name);
-    }
-  }
-  if (dir) {
-    closedir(dir);
-  }
-  return names;
-}
 
 std::string readPerUser(const char* name) {
   AppDataInputStream in(name);
@@ -111,7 +95,7 @@ TEST_F(AppDataStreamTest, ASaveReplacesTheFileOnlyWhenComplete) {
     EXPECT_EQ("previous", vxtest::readFile(folder / "highscores.lua"));
   }
   EXPECT_EQ("new scores", vxtest::readFile(folder / "highscores.lua"));
-  EXPECT_EQ(std::vector<std::string>{"highscores.lua"}, entries(folder.path()));
+  EXPECT_EQ(std::vector<std::string>{"highscores.lua"}, vxtest::folderEntries(folder.path()));
 
   struct stat status;
   ASSERT_EQ(0, stat((folder / "highscores.lua").c_str(), &status));
@@ -128,7 +112,7 @@ TEST_F(AppDataStreamTest, AnInterruptedSaveKeepsThePreviousFile) {
       },
       std::runtime_error);
   EXPECT_EQ("previous", vxtest::readFile(folder / "settings.lua"));
-  EXPECT_EQ(std::vector<std::string>{"settings.lua"}, entries(folder.path()));
+  EXPECT_EQ(std::vector<std::string>{"settings.lua"}, vxtest::folderEntries(folder.path()));
 }
 
 TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
@@ -139,7 +123,7 @@ TEST_F(AppDataStreamTest, AFailedCloseKeepsThePreviousFileAndSaysSo) {
   const vxtest::Thrown thrown = vxtest::thrownBy([&] { out.close(); });
   EXPECT_EQ("IOException", thrown.kind);
   EXPECT_EQ("Failed to close " + (folder / "taken") + " with errno 21", thrown.message);
-  EXPECT_EQ(std::vector<std::string>{"taken"}, entries(folder.path()));
+  EXPECT_EQ(std::vector<std::string>{"taken"}, vxtest::folderEntries(folder.path()));
 }
 
 // Only the stream's own temporary files go: "<target>:tmp-" and exactly six letters or
@@ -227,11 +211,11 @@ TEST_F(AppDataStreamTest, RemovingLeftoversLeavesTheFileOfAWriteUnderWay) {
   AppDataOutputStream pending("settings.lua");
   pending.write("half", 4);
   EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
-  EXPECT_EQ(1u, entries(folder.path()).size());
+  EXPECT_EQ(1u, vxtest::folderEntries(folder.path()).size());
   pending.write(" and the rest", 13);
   pending.close();
   EXPECT_EQ("half and the rest", readPerUser("settings.lua"));
-  EXPECT_EQ(std::vector<std::string>{"settings.lua"}, entries(folder.path()));
+  EXPECT_EQ(std::vector<std::string>{"settings.lua"}, vxtest::folderEntries(folder.path()));
 }
 
 // A writer in another process keeps its temporary file while it lives; once it is killed,
@@ -257,7 +241,7 @@ TEST_F(AppDataStreamTest, RemovingLeftoversTakesTheFileOnceItsWriterIsKilled) {
   char byte = 0;
   ASSERT_EQ(1, read(opened[0], &byte, 1));
   EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
-  EXPECT_EQ(1u, entries(folder.path()).size());
+  EXPECT_EQ(1u, vxtest::folderEntries(folder.path()).size());
 
   kill(child, SIGKILL);
   int status = 0;
@@ -265,7 +249,7 @@ TEST_F(AppDataStreamTest, RemovingLeftoversTakesTheFileOnceItsWriterIsKilled) {
   close(opened[0]);
   close(hold[1]);
   EXPECT_EQ(1, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
-  EXPECT_TRUE(entries(folder.path()).empty());
+  EXPECT_TRUE(vxtest::folderEntries(folder.path()).empty());
 }
 
 // A file gets the rights an ordinary write would give it, unless it is owner-only: a new
@@ -304,7 +288,7 @@ TEST_F(AppDataStreamTest, FilesGetTheRightsOfAnOrdinaryWriteUnlessOwnerOnly) {
     io::AtomicFileOutputStream out(path.c_str(), c.rights);
     out.write("new", 3);
     int temporaries = 0;
-    for (const std::string& name : entries(folder.path())) {
+    for (const std::string& name : vxtest::folderEntries(folder.path())) {
       if (name != "level.lua") {
         ++temporaries;
         EXPECT_EQ(0600, vxtest::permissionBits(folder / name)) << name;
@@ -366,7 +350,7 @@ TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
     EXPECT_EQ("IOException", thrown.kind);
     EXPECT_EQ(c.message, thrown.message);
   }
-  EXPECT_TRUE(entries(root).empty());
+  EXPECT_TRUE(vxtest::folderEntries(root).empty());
 }
 
 TEST_F(AppDataStreamTest, NothingOpensWhileTheRootIsEmpty) {

@@ -3,7 +3,6 @@
 // under a path that holds a NUL byte. The folders are real; a replaced create call acts
 // as the refusing file system, or looks at the file the moment it exists.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,22 +24,6 @@
 namespace {
 
 using Rights = io::AtomicFileOutputStream::Rights;
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  while (dirent* entry = dir ? readdir(dir) : nullptr) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.push_back(name);
-    }
-  }
-  if (dir) {
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // "<target><marker>" and six letters or digits.
 bool isTemporaryNameOf(const std::string& name, const std::string& target,
@@ -164,12 +147,12 @@ TEST_F(AtomicFileOutputStreamTest, AWriteKilledAsItsFileIsCreatedLeavesALeftover
     io::AtomicFileOutputStream::setCreateCall(&createAndDie);
     io::AtomicFileOutputStream out(target.c_str());
   });
-  const std::vector<std::string> left = entries(folder.path());
+  const std::vector<std::string> left = vxtest::folderEntries(folder.path());
   ASSERT_EQ(1u, left.size());
   EXPECT_TRUE(isTemporaryNameOf(left[0], "level.lua", ":tmp-")) << left[0];
   EXPECT_EQ(0600, vxtest::permissionBits(folder / left[0]));
   EXPECT_EQ(1, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
-  EXPECT_TRUE(entries(folder.path()).empty());
+  EXPECT_TRUE(vxtest::folderEntries(folder.path()).empty());
 }
 
 // FAT and exFAT refuse ':' with EINVAL: the write goes to "<target>.tmp-XXXXXX" and
@@ -205,7 +188,7 @@ TEST_F(AtomicFileOutputStreamTest, AFolderThatRefusesColonsGetsTheFallbackName) 
     // The previous file stays whole until the write completes.
     EXPECT_EQ(c.before >= 0 ? "old" : "<missing>", vxtest::readFile(path));
     out.close();
-    EXPECT_EQ(std::vector<std::string>{"level.lua"}, entries(folder.path()));
+    EXPECT_EQ(std::vector<std::string>{"level.lua"}, vxtest::folderEntries(folder.path()));
     EXPECT_EQ("new", vxtest::readFile(path));
     EXPECT_EQ(c.after, vxtest::permissionBits(path));
   }
@@ -239,7 +222,7 @@ TEST_F(AtomicFileOutputStreamTest, OnlyARefusedNameIsTriedAgainUnderTheFallbackN
     for (size_t i = 0; i < c.markers.size(); ++i) {
       EXPECT_TRUE(isTemporaryNameOf(record.names[i], "level.lua", c.markers[i])) << record.names[i];
     }
-    EXPECT_EQ(std::vector<std::string>{"level.lua"}, entries(folder.path()));
+    EXPECT_EQ(std::vector<std::string>{"level.lua"}, vxtest::folderEntries(folder.path()));
     EXPECT_EQ("old", vxtest::readFile(path));
   }
 }
@@ -257,12 +240,12 @@ TEST_F(AtomicFileOutputStreamTest, TheSweepLeavesTheFallbackFileOfAKilledWrite) 
     }
     pause();
   });
-  const std::vector<std::string> left = entries(folder.path());
+  const std::vector<std::string> left = vxtest::folderEntries(folder.path());
   ASSERT_EQ(1u, left.size());
   EXPECT_TRUE(isTemporaryNameOf(left[0], "level.lua", ".tmp-")) << left[0];
   EXPECT_EQ(0600, vxtest::permissionBits(folder / left[0]));
   EXPECT_EQ(0, io::AtomicFileOutputStream::removeLeftovers(folder.path().c_str()));
-  EXPECT_EQ(left, entries(folder.path()));
+  EXPECT_EQ(left, vxtest::folderEntries(folder.path()));
 }
 
 // The file system would end the name at the NUL byte and write "level.lua".
@@ -277,7 +260,7 @@ TEST_F(AtomicFileOutputStreamTest, APathWithANulByteIsRefused) {
     EXPECT_EQ("Failed to open " + path + " for writing, with errno 22", thrown.message);
   }
   EXPECT_TRUE(record.names.empty());
-  EXPECT_TRUE(entries(folder.path()).empty());
+  EXPECT_TRUE(vxtest::folderEntries(folder.path()).empty());
 }
 
 }  // namespace

@@ -609,6 +609,16 @@ std::string writeSceneWithSparks(vxtest::SceneFiles& files) {
   return files.write(s);
 }
 
+// The pivot of a scene of writeSceneWithSparks, checked to hold its particle system
+// first; null (and a failure reported) otherwise.
+hgr::Node* sparksPivot(hgr::Scene& scene) {
+  hgr::Node* pivot = scene.getNodeByName("pivot");
+  const bool holdsSparks = pivot && pivot->firstChild() &&
+                           pivot->firstChild()->classId() == hgr::Node::NODE_PARTICLESYSTEM;
+  EXPECT_TRUE(holdsSparks);
+  return holdsSparks ? pivot : nullptr;
+}
+
 // A step the particle systems would refuse is refused by the scene before any node
 // moves, so the animated nodes and the systems are left exactly as they were.
 TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
@@ -617,9 +627,8 @@ TEST(SceneTest, ApplyAnimationsRefusesABadStepBeforeChangingAnything) {
   for (const StepCase& c : stepCases) {
     SCOPED_TRACE(c.label);
     lang::Ptr<hgr::Scene> scene = files.loadFile(path);
-    hgr::Node* pivot = scene->getNodeByName("pivot");
-    ASSERT_TRUE(pivot->firstChild());
-    ASSERT_EQ(pivot->firstChild()->classId(), hgr::Node::NODE_PARTICLESYSTEM);
+    hgr::Node* pivot = sparksPivot(*scene);
+    ASSERT_TRUE(pivot);
     const hgr::ParticleSystem& sparks = *static_cast<hgr::ParticleSystem*>(pivot->firstChild());
     scene->applyAnimations(0.5f, 1.f);
     scene->applyAnimations(1.f, 1.f);
@@ -651,9 +660,8 @@ TEST(SceneTest, ApplyAnimationsTakesAnyStepInASceneWithoutParticleSystems) {
   for (const StepCase& c : stepCases) {
     SCOPED_TRACE(c.label);
     lang::Ptr<hgr::Scene> scene = files.loadFile(path);
-    hgr::Node* pivot = scene->getNodeByName("pivot");
-    ASSERT_TRUE(pivot->firstChild());
-    ASSERT_EQ(pivot->firstChild()->classId(), hgr::Node::NODE_PARTICLESYSTEM);
+    hgr::Node* pivot = sparksPivot(*scene);
+    ASSERT_TRUE(pivot);
     scene->applyAnimations(2.f, 1.f);
     ASSERT_NEAR(pivot->transform().translation().x, 20.f, 1e-3f);
 
