@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "io/PathName.h"
 #include "io/RootedPath.h"
 #include "lang/Format.h"
 #include "levels/FileCipher.h"
@@ -13,24 +14,10 @@
 
 namespace {
 
-// The name as a message shows it: whole, a NUL byte written as "\0" (the message text
-// would otherwise end at the first one and name another file).
-lang::String shownName(const lang::String& name) {
-  lang::String shown;
-  for (int i = 0; i < name.length(); ++i) {
-    if (name.charAt(i) == 0) {
-      shown.append("\\0", 2);
-    } else {
-      shown.append(1, name.charAt(i));
-    }
-  }
-  return shown;
-}
-
 void checkConfined(const lang::String& name, const char* function) {
   if (!io::isNameInsideRoot(name)) {
     throw lua::LuaException(lang::Format("{0}: the file name '{1}' is outside its folder",
-                                         lang::String(function), shownName(name)));
+                                         lang::String(function), io::shownPath(name)));
   }
 }
 

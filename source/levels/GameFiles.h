@@ -76,15 +76,15 @@ class GameFiles {
   void setLevelName(const lang::String& name) { m_levelName = name; }
 
   // --- Saves (GameFiles_saves.cpp)
-  // A save file's table. The name is checked as the savers check it. A missing file gives
-  // an empty table and queues "File Created:<name>". A file that is not read whole is
-  // set aside and queues "File Unreadable:<name> (<what became of it>)": its bytes are
-  // copied to a free copy name (copyName) unless a copy with the same bytes is there,
-  // so the next save cannot destroy them ("kept as <copy>"); when no copy can be kept
-  // (every name taken, the file cannot be read, the copy fails), the savers refuse to
-  // replace the file until a later load reads it whole or keeps a copy. The table is empty when the
-  // file does not decipher or its text does not parse or goes beyond the read bounds; text that
-  // fails part way keeps what it assigned before the error.
+  // A save file's table. The name is checked as the savers check it. A missing file gives an
+  // empty table and queues "File Created:<name>". A file that is not read whole is set aside
+  // and queues "File Unreadable:<name> (<what became of it>)": its bytes are copied to a free
+  // copy name (copyName) unless a copy with the same bytes is there, so the next save cannot
+  // destroy them ("kept as <copy>"); when no copy can be kept (every name taken, the file
+  // cannot be read, the copy fails), the savers refuse to replace the file until a later load
+  // reads it whole or keeps a copy. The table is empty when the file does not decipher or its
+  // text does not parse or goes beyond the read bounds; text that fails part way keeps what it
+  // assigned before the error.
   lua::LuaTable loadPersistentFile(const lang::String& name);
   // How many copies of one save can be set aside, and the name of copy number (from 0):
   // "<name>.bak", then "<name>.1.bak", "<name>.2.bak"...

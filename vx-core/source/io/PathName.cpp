@@ -88,23 +88,12 @@ int fold(char* text, int length) {
 }
 
 // Parsing stops at a zero byte, so a text that holds one would name another file than it
-// says: "notes.lua\0/../x" would be "notes.lua". Refused, with the byte shown as "\0"
-// (the message itself would end there).
+// says: "notes.lua\0/../x" would be "notes.lua".
 void refuseZeroBytes(const lang::String& text) {
-  if (std::strlen(text.c_str()) == size_t(text.length())) {
-    return;
+  if (std::strlen(text.c_str()) != size_t(text.length())) {
+    lang::throwError(IOException(
+        lang::Format("Invalid path name \"{0}\": it holds a zero byte", shownPath(text))));
   }
-  lang::String shown;
-  for (int i = 0; i < text.length(); ++i) {
-    const char c = text.charAt(i);
-    if (c == 0) {
-      shown.append("\\0", 2);
-    } else {
-      shown.append(1, c);
-    }
-  }
-  lang::throwError(
-      IOException(lang::Format("Invalid path name \"{0}\": it holds a zero byte", shown)));
 }
 
 int lastIndexOf(const char* text, int length, char c) {
@@ -292,6 +281,18 @@ PathName PathName::parent() const {
   length = slash >= 0 ? slash : 0;
   text[length] = 0;
   return PathName(static_cast<const char*>(text));
+}
+
+lang::String shownPath(const lang::String& path) {
+  lang::String shown;
+  for (int i = 0; i < path.length(); ++i) {
+    if (path.charAt(i) == 0) {
+      shown.append("\\0", 2);
+    } else {
+      shown.append(1, path.charAt(i));
+    }
+  }
+  return shown;
 }
 
 }  // namespace io

@@ -62,4 +62,8 @@ class PathName {
   char m_buffer[BUFFER_SIZE];
 };
 
+// A path or file name as a message shows it: whole, each NUL byte written as "\0" (the
+// message text would otherwise end at the first one and name another file).
+lang::String shownPath(const lang::String& path);
+
 }  // namespace io
