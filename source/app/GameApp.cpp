@@ -468,11 +468,5 @@ math::float3x4 pairSpace(const math::float3& p, const math::float3& q) {
 
 math::float3x4 spaceConversionMatrix(const math::float3& a1, const math::float3& b1,
                                      const math::float3& a2, const math::float3& b2) {
-  const math::float3x4 conversion = pairSpace(a2, b2) * pairSpace(a1, b1).inverse();
-  if (!conversion.finite()) {
-    lang::throwError(lang::Exception(
-        lang::Format("spaceConversionMatrix: no conversion from a pair alike in x and y, or "
-                     "between points that are not finite")));
-  }
-  return conversion;
+  return pairSpace(a2, b2) * pairSpace(a1, b1).inverse();
 }

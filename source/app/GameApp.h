@@ -39,9 +39,10 @@ extern OrientationObserver* gOrientationObserver;
 // The affine map from the space of the point pair (a1, b1) to that of (a2, b2): a1 goes
 // to a2 and b1 to b2, the plane turned and scaled about them. With M(p, q) the matrix whose
 // 3x3 part has the rows (dx, -dy, 0), (dy, dx, 0), (dz, dz, 1) for (dx, dy, dz) = q - p and
-// whose translation is p, it is M(a2, b2) * inverse(M(a1, b1)). When that has no finite
-// value (a1 and b1 alike in x and y, or a point that is not finite) it throws
-// lang::Exception. The game itself does not call it.
+// whose translation is p, it is M(a2, b2) * inverse(M(a1, b1)). Like the rest of the math
+// library it reports no error: a pair with no conversion (a1 and b1 alike in x and y, or a
+// point that is not finite) gives elements that are not finite, which the caller tests with
+// finite(). The game itself does not call it.
 math::float3x4 spaceConversionMatrix(const math::float3& a1, const math::float3& b1,
                                      const math::float3& a2, const math::float3& b2);
 

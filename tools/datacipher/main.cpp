@@ -4,12 +4,15 @@
 //
 // The keys are the game's own settings (VX_DATA_FILE_KEY, VX_SAVE_FILE_KEY and their
 // _FILE forms), so the tool and the game always agree. --stamp-level (encipher only)
-// appends the assignment of the level's "filename" field, the output's last path
-// component, which the level loader checks before it accepts a level.
+// sets the level's "filename" field to the output's last path component, which the level
+// loader checks before it accepts a level: an assignment of the field already there on a
+// line of its own (as a deciphered level that was stamped has) is replaced, so that a
+// decipher and encipher round trip gives back the same file.
 //
 // The cipher hides files from casual reading; it is no protection (the keys ship with
 // the program).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,7 +54,32 @@ bool writeFile(const char* path, const cipher::Bytes& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-// The level loader wants the file's own name; a later assignment replaces an earlier one.
+// Whether line assigns one string literal to the level's top-level "filename" field, as a
+// stamp does: `filename = "..."` from the first column, nothing after it but blanks or a ';'.
+bool isFileNameAssignment(const std::string& line) {
+  const std::string field = "filename";
+  if (line.compare(0, field.size(), field) != 0) {
+    return false;
+  }
+  size_t at = line.find_first_not_of(" \t", field.size());
+  if (at == std::string::npos || line[at] != '=') {
+    return false;
+  }
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '\'')) {
+    return false;
+  }
+  const char quote = line[at];
+  for (++at; at < line.size() && line[at] != quote; ++at) {
+    if (line[at] == '\\') {
+      ++at;
+    }
+  }
+  return at < line.size() && line.find_first_not_of(" \t;\r", at + 1) == std::string::npos;
+}
+
+// The level loader wants the file's own name: the text without its earlier stamps, and the
+// assignment of the output's name at its end.
 std::string stampLevel(const std::string& text, const char* outputPath) {
   const char* slash = std::strrchr(outputPath, '/');
   const std::string name = slash ? slash + 1 : outputPath;
@@ -62,9 +90,14 @@ std::string stampLevel(const std::string& text, const char* outputPath) {
     }
     quoted += c;
   }
-  std::string stamped = text;
-  if (!stamped.empty() && stamped.back() != '\n') {
-    stamped += '\n';
+  std::string stamped;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (!isFileNameAssignment(line)) {
+      stamped += line + '\n';
+    }
+    start = end + 1;
   }
   return stamped + "filename = \"" + quoted + "\"\n";
 }

@@ -918,9 +918,10 @@ TEST(SpaceConversion, MatricesOfWorkedPairs) {
   }
 }
 
-// A source pair alike in x and y spans no plane: its space has no inverse. A pair apart
-// by 0.001 in x (above) converts.
-TEST(SpaceConversion, PairsWithoutAFiniteConversionAreRefused) {
+// A source pair alike in x and y spans no plane: its space has no inverse, and the
+// conversion says so the math library's way, with elements that are not finite. A pair
+// apart by 0.001 in x (above) converts.
+TEST(SpaceConversion, PairsWithoutAConversionGiveAMatrixThatIsNotFinite) {
   const float nan = std::nanf("");
   struct Case {
     const char* label;
@@ -933,13 +934,9 @@ TEST(SpaceConversion, PairsWithoutAFiniteConversionAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const vxtest::Thrown thrown =
-        vxtest::thrownBy([&] { spaceConversionMatrix(c.a1, c.b1, c.a2, c.b2); });
-    EXPECT_EQ("Exception", thrown.kind);
-    EXPECT_EQ(
-        "spaceConversionMatrix: no conversion from a pair alike in x and y, or between points "
-        "that are not finite",
-        thrown.message);
+    math::float3x4 m;
+    EXPECT_NO_THROW(m = spaceConversionMatrix(c.a1, c.b1, c.a2, c.b2));
+    EXPECT_FALSE(m.finite());
   }
 }
 

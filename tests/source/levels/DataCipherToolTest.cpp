@@ -59,12 +59,48 @@ TEST_F(DataCipherTool, EnciphersAsTheOpensslCommandDoesWithEitherKey) {
   }
 }
 
+// A stamp replaces the field's assignment on a line of its own, so a level deciphered and
+// stamped again keeps one; any other use of the name is the level's own and stays.
 TEST_F(DataCipherTool, StampsALevelWithItsOwnFileName) {
   vxtest::makeDirectory(path("levels"));
-  const std::string in = folder.write("edited.lua", "objects = {}");
-  ASSERT_EQ(0, runTool("encipher --stamp-level " + in + " " + path("levels/level3.lua")));
-  EXPECT_EQ("objects = {}\nfilename = \"level3.lua\"\n",
-            GameFixture::readDataFile(path("levels/level3.lua")));
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string stamped;
+  } cases[] = {
+      {"unstamped", "objects = {}", "objects = {}\nfilename = \"level3.lua\"\n"},
+      {"stamped for another name", "objects = {}\nfilename = \"old.lua\"\n",
+       "objects = {}\nfilename = \"level3.lua\"\n"},
+      {"assigned in the middle, quoted and spaced otherwise",
+       "a = 1\r\nfilename='x\\'y';\r\nb = 2\n", "a = 1\r\nb = 2\nfilename = \"level3.lua\"\n"},
+      {"every assignment of its own line", "filename = \"a\"\nfilename\t=\t\"b\"  \n",
+       "filename = \"level3.lua\"\n"},
+      {"other uses stay",
+       "filenames = \"a\"\n  filename = \"b\"\nfilename = \"c\" .. d\nt = { filename = \"e\" }\n",
+       "filenames = \"a\"\n  filename = \"b\"\nfilename = \"c\" .. d\nt = { filename = \"e\" }\n"
+       "filename = \"level3.lua\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string in = folder.write("edited.lua", c.text);
+    ASSERT_EQ(0, runTool("encipher --stamp-level " + in + " " + path("levels/level3.lua")));
+    EXPECT_EQ(c.stamped, GameFixture::readDataFile(path("levels/level3.lua")));
+  }
+}
+
+// The README's round trip: decipher a stamped level, encipher it with a stamp again, and the
+// file is the same, byte for byte.
+TEST_F(DataCipherTool, ADecipheredLevelStampedAgainIsTheSameFile) {
+  vxtest::makeDirectory(path("levels"));
+  const std::string level = path("levels/level1.lua");
+  const std::string in = folder.write("edited.lua", "theme = \"space\"\nworld = {}\n");
+  ASSERT_EQ(0, runTool("encipher --stamp-level " + in + " " + level));
+  const std::string first = vxtest::readFile(level);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(0, runTool("decipher " + level + " " + path("plain.lua")));
+    ASSERT_EQ(0, runTool("encipher --stamp-level " + path("plain.lua") + " " + level));
+    EXPECT_EQ(first, vxtest::readFile(level)) << "round " << round;
+  }
 }
 
 // What the tool makes, the game loads: a level it stamped passes the level loader's

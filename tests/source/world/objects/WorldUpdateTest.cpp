@@ -312,11 +312,14 @@ TEST_F(WorldUpdateTest, AWobbleEndsWhenItsAmplitudeFades) {
   record->wobbleStartAmplitude = 0.5f;
   record->wobbleDamping = 1;
   record->wobbleFrequency = 1;
-  record->baseXScale = record->baseYScale = 1;
+  record->baseXScale = 1;
+  record->baseYScale = 2;
   update(0.1f);
   EXPECT_TRUE(record->wobbling);
   EXPECT_NEAR(0.45f, record->wobbleAmplitude, 1e-5f);
-  EXPECT_NE(1, record->xScale);
+  // The two axes swing half a turn apart: what one gains, the other loses.
+  EXPECT_GT(std::fabs(record->xScale - 1), 0.1f);
+  EXPECT_NEAR(-(record->xScale - 1), record->yScale - 2, 1e-5f);
   update(0.9f);
   EXPECT_FALSE(record->wobbling);
   EXPECT_EQ(0, record->wobbleAmplitude);
