@@ -7,19 +7,18 @@
 // next start. A save file that exists but is not read whole (a changed key, a damaged
 // file, text that does not parse or fails part way) is copied aside when it is loaded,
 // so the first save cannot destroy what may still be recovered: to "<name>.bak", or,
-// when that holds other bytes, to the first free "<name>.<n>.bak". A copy never
-// replaces another; when none can be kept, the file itself is not replaced.
+// when that holds other bytes, to the first free "<name>.<n>.bak". A copy is written as a
+// save is, under a temporary name, and given its name only whole and only where that is
+// free: it never replaces another, and a copy killed on the way leaves no copy name
+// taken. When none can be kept, the file itself is not replaced.
 
 #include "levels/GameFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <lua.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -67,48 +66,22 @@ lang::String userPath(const lang::String& name) {
   return io::AppDataOutputStream::m_rootPath + "/" + name;
 }
 
-[[noreturn]] void throwFileError(const char* what, const lang::String& path, int error) {
-  lang::throwError(
-      io::IOException(lang::Format("Failed to {0} {1}, with errno {2}", what, path, error)));
-}
-
 // Creates the per-user file name, owner-only, with the bytes; false when a file of that
-// name exists, which is never replaced. Unlike a save, the file is made in place: only
-// a name that is still free is ever written.
+// name exists, which is never replaced.
 bool createUserFile(const lang::String& name, const cipher::Bytes& bytes) {
-  const lang::String path = userPath(name);
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (file < 0) {
-    if (errno == EEXIST) {
-      return false;
-    }
-    throwFileError("create", path, errno);
-  }
-  int error = 0;
-  for (int done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t count = write(file, bytes.data() + done, size_t(bytes.size() - done));
-    if (count > 0) {
-      done += int(count);
-    } else if (count < 0 && errno != EINTR) {
-      error = errno;
-    }
-  }
-  if (error == 0 && fsync(file) != 0) {
-    error = errno;
-  }
-  if (close(file) != 0 && error == 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    unlink(path.c_str());
-    throwFileError("write", path, error);
-  }
-  return true;
+  io::AtomicFileOutputStream out(userPath(name), io::AtomicFileOutputStream::Rights::OWNER_ONLY,
+                                 io::AtomicFileOutputStream::Placing::NEW_NAME_ONLY);
+  out.write(bytes.data(), bytes.size());
+  return out.closeUnlessTaken();
 }
 
-// True when the per-user file name holds exactly the bytes; false also when it cannot
-// be read.
+// True when the per-user file name is a file that holds exactly the bytes; false also
+// when it cannot be read, or is no file (a folder keeps no copy).
 bool sameBytes(const lang::String& name, const cipher::Bytes& bytes) {
+  struct stat status;
+  if (stat(userPath(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
   try {
     io::AppDataInputStream in(name);
     const cipher::Bytes held = readAll(in);
@@ -186,7 +159,9 @@ lang::String GameFiles::setAside(const lang::String& name, const cipher::Bytes& 
   try {
     for (int number = 0; number < kMostCopiesSetAside; ++number) {
       const lang::String copy = checkUserFileName(copyName(name, number), "loadPersistentFile");
-      if (createUserFile(copy, stored) || sameBytes(copy, stored)) {
+      // A taken name is only compared: a copy is written only where it may be placed.
+      if (userFileExists(copy) ? sameBytes(copy, stored)
+                               : createUserFile(copy, stored) || sameBytes(copy, stored)) {
         return "kept as " + copy;
       }
     }

@@ -4,7 +4,12 @@
 #include "levels/GameFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +39,8 @@ class GameFilesTest : public ::testing::Test {
   ~GameFilesTest() override {
     io::AppDataInputStream::setRootPath("");
     io::AppDataOutputStream::setRootPath("");
+    io::AtomicFileOutputStream::setCreateCall(nullptr);
+    io::AtomicFileOutputStream::setPlaceCall(nullptr);
   }
 
   std::string userPath(const std::string& name) const { return m_folder / ("user/" + name); }
@@ -49,6 +56,24 @@ class GameFilesTest : public ::testing::Test {
   lua::LuaState m_state;
   lua::LuaObject m_game;
 };
+
+// A file system that refuses every name, and one that refuses to give a finished file its
+// name.
+int createNothing(const char*, int, unsigned) {
+  errno = EIO;
+  return -1;
+}
+
+int placeNothing(const char*, const char*, io::AtomicFileOutputStream::Placing) {
+  errno = EIO;
+  return -1;
+}
+
+// A process killed just before its finished file takes its name.
+int dieBeforePlacing(const char*, const char*, io::AtomicFileOutputStream::Placing) {
+  raise(SIGKILL);
+  return -1;
+}
 
 }  // namespace
 
@@ -229,6 +254,138 @@ TEST_F(GameFilesTest, ASaveThatCannotBeReadIsNotReplaced) {
     }
   }
   EXPECT_EQ("kept", readFile(userPath("progress.lua/kept")));
+}
+
+// A copy is the player's alone, as the save it keeps, whatever the process's mask.
+TEST_F(GameFilesTest, ACopySetAsideIsOwnerOnly) {
+  GameFiles files(m_game, GameFiles::PathLookup());
+  for (const unsigned mask : {000u, 002u, 022u}) {
+    SCOPED_TRACE(testing::Message() << std::oct << "mask 0" << mask);
+    ScopedUmask scoped(mask);
+    std::remove(userPath("progress.lua.bak").c_str());
+    writeFile(userPath("progress.lua"), "unreadable");
+    files.loadPersistentFile("progress.lua");
+    EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.bak)", onlyMessage(files));
+    EXPECT_EQ("unreadable", readFile(userPath("progress.lua.bak")));
+    EXPECT_EQ(0600, permissionBits(userPath("progress.lua.bak")));
+  }
+}
+
+// A copy name held by something that is no file (a folder, a link to nowhere or to a
+// folder) keeps no bytes, not even those of an empty save: it is passed over, left as it
+// is, and the copy goes to the next name.
+TEST_F(GameFilesTest, ACopyNameThatHoldsNoFileIsPassedOver) {
+  makeDirectory(m_folder / "elsewhere");
+  const struct {
+    const char* label;
+    const char* stored;
+    const char* taken;  // "folder", or the target of a link
+  } cases[] = {
+      {"a folder", "unreadable", "folder"},
+      {"a folder, the save empty", "", "folder"},
+      {"a link to nowhere", "unreadable", "nowhere"},
+      {"a link to nowhere, the save empty", "", "nowhere"},
+      {"a link to a folder, the save empty", "", "elsewhere"},
+  };
+  GameFiles files(m_game, GameFiles::PathLookup());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder user;
+    io::AppDataInputStream::setRootPath(user.path().c_str());
+    io::AppDataOutputStream::setRootPath(user.path().c_str());
+    const std::string copy = user / "progress.lua.bak";
+    if (std::string(c.taken) == "folder") {
+      makeDirectory(copy);
+    } else {
+      ASSERT_EQ(0, symlink((m_folder / c.taken).c_str(), copy.c_str()));
+    }
+    writeFile(user / "progress.lua", c.stored);
+    files.loadPersistentFile("progress.lua");
+    EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.1.bak)", onlyMessage(files));
+    EXPECT_EQ(c.stored, readFile(user / "progress.lua.1.bak"));
+    struct stat status;
+    ASSERT_EQ(0, lstat(copy.c_str(), &status));
+    EXPECT_EQ(std::string(c.taken) == "folder", S_ISDIR(status.st_mode));
+    EXPECT_EQ((std::vector<std::string>{"progress.lua", "progress.lua.1.bak", "progress.lua.bak"}),
+              folderEntries(user.path()));
+  }
+}
+
+// A copy that fails (its file cannot be created, or cannot be given its name) leaves no
+// file behind and keeps the save from being replaced, until a later load keeps a copy.
+TEST_F(GameFilesTest, ACopyThatFailsKeepsTheSaveFromBeingReplaced) {
+  const std::string copy = userPath("progress.lua.bak");
+  const struct {
+    const char* label;
+    io::AtomicFileOutputStream::CreateCall create;
+    io::AtomicFileOutputStream::PlaceCall place;
+    std::string why;
+  } cases[] = {
+      {"not created", &createNothing, nullptr,
+       "Failed to open " + copy + " for writing, with errno 5"},
+      {"not placed", nullptr, &placeNothing, "Failed to close " + copy + " with errno 5"},
+  };
+  m_game.setTable("progress", lua::LuaTable(&m_state));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameFiles files(m_game, GameFiles::PathLookup());
+    std::remove(copy.c_str());
+    writeFile(userPath("progress.lua"), "unreadable");
+    io::AtomicFileOutputStream::setCreateCall(c.create);
+    io::AtomicFileOutputStream::setPlaceCall(c.place);
+    files.loadPersistentFile("progress.lua");
+    io::AtomicFileOutputStream::setCreateCall(nullptr);
+    io::AtomicFileOutputStream::setPlaceCall(nullptr);
+    EXPECT_EQ("File Unreadable:progress.lua (not replaced: its copy failed: " + c.why + ")",
+              onlyMessage(files));
+    EXPECT_EQ(std::vector<std::string>{"progress.lua"}, folderEntries(m_folder / "user"));
+    try {
+      files.savePersistentLuaFile("progress.lua", "progress");
+      ADD_FAILURE() << "replaced";
+    } catch (const lua::LuaException& e) {
+      EXPECT_EQ(
+          "savePersistentLuaFile: progress.lua could not be read whole and no copy of it could be "
+          "kept, so it is not replaced",
+          std::string(e.getMessage().format().c_str()));
+    }
+    EXPECT_EQ("unreadable", readFile(userPath("progress.lua")));
+
+    files.loadPersistentFile("progress.lua");
+    EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.bak)", onlyMessage(files));
+    files.savePersistentLuaFile("progress.lua", "progress");
+    EXPECT_EQ("unreadable", readFile(copy));
+    EXPECT_EQ("", GameFixture::readUserFile(userPath("progress.lua")));
+  }
+}
+
+// A process killed while it copies a save aside takes no copy name: its half-made copy
+// is a temporary file the next start removes, and that start keeps the copy whole under
+// the first name.
+TEST_F(GameFilesTest, ACopyKilledOnTheWayTakesNoCopyName) {
+  const std::string stored(1 << 20, 'u');
+  writeFile(userPath("progress.lua"), stored);
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    GameFiles files(m_game, GameFiles::PathLookup());
+    io::AtomicFileOutputStream::setPlaceCall(&dieBeforePlacing);
+    files.loadPersistentFile("progress.lua");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = folderEntries(m_folder / "user");
+  ASSERT_EQ(2u, left.size());
+  EXPECT_EQ("progress.lua", left[0]);
+  EXPECT_EQ(0u, left[1].find("progress.lua.bak:tmp-")) << left[1];
+
+  GameFiles files(m_game, GameFiles::PathLookup());
+  files.removeUnfinishedSaves();
+  EXPECT_EQ(std::vector<std::string>{"progress.lua"}, folderEntries(m_folder / "user"));
+  files.loadPersistentFile("progress.lua");
+  EXPECT_EQ("File Unreadable:progress.lua (kept as progress.lua.bak)", onlyMessage(files));
+  EXPECT_EQ(stored, readFile(userPath("progress.lua.bak")));
 }
 
 }  // namespace vxtest

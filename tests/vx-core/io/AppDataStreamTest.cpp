@@ -335,7 +335,7 @@ TEST_F(AppDataStreamTest, BadNamesAndMissingFilesThrow) {
          name.assign("settings.lua\0x", 14);
          AppDataOutputStream out(name);
        },
-       "Invalid per-user file name \"settings.lua\""},
+       "Invalid per-user file name \"settings.lua\\0x\""},
       {"folder name", [] { AppDataInputStream in("saves/"); },
        "Invalid per-user file name \"saves/\""},
       {"the root itself", [] { AppDataInputStream in("."); }, "Invalid per-user file name \".\""},

@@ -5,10 +5,11 @@
 // or interrupted write leaves the previous file intact. Used for the per-user saves, the
 // files the game saves into its data folder and the scene writer's output.
 //
-// The temporary file is "<target>:tmp-XXXXXX", created owner-only, so that a write killed
-// on the way leaves a file for nobody else that removeLeftovers recognises. A folder that
-// refuses ':' in names (FAT and exFAT) gets "<target>.tmp-XXXXXX" instead, which the sweep
-// leaves alone.
+// The temporary file is "<target>:tmp-XXXXXX", owner-only for as long as it has that name,
+// so that a write killed at any moment leaves a file for nobody else that removeLeftovers
+// recognises; the rights the file is to have come once it holds the target's name. A
+// folder that refuses the ':' name in any way (FAT and exFAT, natively or through FUSE)
+// gets "<target>.tmp-XXXXXX" instead, which the sweep leaves alone.
 
 #include <cstdio>
 
@@ -27,9 +28,20 @@ class AtomicFileOutputStream : public OutputStream {
     OWNER_ONLY,
   };
 
+  // How the finished file takes the target's name.
+  enum class Placing {
+    // In place of any file of that name (rename(2)).
+    REPLACE,
+    // Only where no file of that name exists, never replacing one (link(2), or, where the
+    // file system keeps no hard links, renameat2(2) with RENAME_NOREPLACE): a copy that
+    // must be whole under its name and must not take another's.
+    NEW_NAME_ONLY,
+  };
+
   // Throws io::IOException when the file cannot be created, or when the path holds a NUL
   // byte (the file system would see another name).
-  explicit AtomicFileOutputStream(const lang::String& path, Rights rights = Rights::USUAL);
+  explicit AtomicFileOutputStream(const lang::String& path, Rights rights = Rights::USUAL,
+                                  Placing placing = Placing::REPLACE);
   // Completes the write as close() does, unless an exception is passing through the
   // scope that made the stream: an interrupted write is dropped and the previous file
   // stays. A failure here can only be reported on standard error.
@@ -44,8 +56,14 @@ class AtomicFileOutputStream : public OutputStream {
   lang::String toString() const override;
 
   // Flushes the data to the disk and puts the file in place of the target; throws
-  // io::IOException (and leaves the previous file intact) when that fails.
+  // io::IOException (and leaves the previous file intact) when that fails, and for
+  // Placing::NEW_NAME_ONLY also when the name is taken. Rights that cannot be given once
+  // the file holds its name (a file system that keeps none) leave it owner-only: the save
+  // stands, never wider open than asked.
   void close();
+  // close(), except that a name taken already (Placing::NEW_NAME_ONLY) drops the file and
+  // returns false instead of throwing.
+  bool closeUnlessTaken();
 
   // Removes from folder and every folder below it (not through symbolic links) the
   // temporary files of writes that never completed: a process killed while it wrote
@@ -61,6 +79,15 @@ class AtomicFileOutputStream : public OutputStream {
   // created; null restores open(2).
   using CreateCall = int (*)(const char* path, int flags, unsigned mode);
   static void setCreateCall(CreateCall create);
+  // The call that gives the finished file the target's name, with rename(2)'s arguments and
+  // result and the placing asked for. Tests replace it to stop the process just before or
+  // just after, or to act as a file system without hard links; null restores the usual.
+  using PlaceCall = int (*)(const char* temporaryPath, const char* path, Placing placing);
+  static void setPlaceCall(PlaceCall place);
+  // The file the process's mask is read from (its status in /proc); tests name another to
+  // see when it is read and how its absence or a missing "Umask:" line is taken. Empty
+  // restores the usual.
+  static void setMaskStatusPath(const lang::String& path);
 
  private:
   void discard();
@@ -69,8 +96,7 @@ class AtomicFileOutputStream : public OutputStream {
   lang::String m_path;
   lang::String m_temporaryPath;
   Rights m_rights;
-  // The rights a new target gets: what the process's mask leaves of 0666 for USUAL.
-  unsigned m_newFileMode;
+  Placing m_placing;
   int m_uncaughtAtOpen;
 };
 

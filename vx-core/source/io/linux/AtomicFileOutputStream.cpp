@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -25,7 +26,9 @@ namespace {
 // saves under is refused when it holds a ':' (io::isNameInsideRoot), so no finished save
 // can look like a temporary file, whatever its rights.
 const char kTemporaryMarker[] = ":tmp-";
-// The marker where the folder refuses ':' (FAT and exFAT answer EINVAL). Such a folder
+// The marker where the folder refuses a ':' name (FAT and exFAT answer EINVAL, through FUSE
+// ENOENT or EPERM; a folder that refuses it for another cause, no right or no room,
+// refuses this one as well, and the first refusal is reported). Such a folder
 // accepts no name that a script could not save under as well (it refuses ':' and NUL,
 // the only bytes a script's name may not hold, and keeps no rights of its own that could
 // tell files apart), so these names are never swept: a write killed there leaves its
@@ -41,6 +44,8 @@ const mode_t kPermissionBits = 0777;
 // Taken for the process's mask when it cannot be read: a new file is then owner-only,
 // never more open than the mask asked for.
 const mode_t kMaskWhenUnknown = 077;
+// Where the kernel shows the calling thread's mask (since Linux 4.7).
+const char kThreadStatusPath[] = "/proc/thread-self/status";
 
 // No path the engine joins is longer than a PathName holds, and every folder on it takes
 // at least two of its bytes: no save lies deeper below a swept folder.
@@ -82,19 +87,64 @@ bool drawUniqueLetters(char* letters) {
   return true;
 }
 
-// What creates a temporary file: open(2) unless a test put its own call in its place.
+// What creates a temporary file and what gives it the target's name: open(2), rename(2)
+// and link(2), unless a test put its own calls in their place.
 AtomicFileOutputStream::CreateCall createCall = nullptr;
+AtomicFileOutputStream::PlaceCall placeCall = nullptr;
+lang::String maskStatusPath;
 
 int createFile(const char* path, int flags, mode_t mode) {
   return createCall ? createCall(path, flags, mode) : open(path, flags, mode);
 }
 
+int placeFile(const char* temporaryPath, const char* path,
+              AtomicFileOutputStream::Placing placing) {
+  if (placeCall) {
+    return placeCall(temporaryPath, path, placing);
+  }
+  return placing == AtomicFileOutputStream::Placing::REPLACE ? std::rename(temporaryPath, path)
+                                                             : link(temporaryPath, path);
+}
+
+// link(2)'s answers where the file system keeps no hard links (FAT and exFAT, some FUSE
+// file systems).
+bool meansNoHardLinks(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Gives the temporary file the name path, where no file of that name exists; 0, or -1
+// with errno set (EEXIST when the name is taken). The temporary name is gone afterwards
+// unless the call failed.
+int placeUnderNewName(const char* temporaryPath, const char* path) {
+  if (placeFile(temporaryPath, path, AtomicFileOutputStream::Placing::NEW_NAME_ONLY) == 0) {
+    // Both names hold the file now; the lock, still held, keeps the sweep off the
+    // temporary one until it is gone.
+    ::unlink(temporaryPath);
+    return 0;
+  }
+  const int error = errno;
+  if (!meansNoHardLinks(error)) {
+    return -1;
+  }
+  // The FAT and exFAT drivers take the rename that refuses to replace; a file system that
+  // knows neither call gets no copy rather than one that could take another's name.
+  if (renameat2(AT_FDCWD, temporaryPath, AT_FDCWD, path, RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EEXIST) {
+    errno = error;
+  }
+  return -1;
+}
+
 // Creates the temporary file of path under a new name, owner-only, and locks it: the lock,
 // held until the file has the target's name, is what keeps the sweep of a second running
-// program away from it. A folder that refuses the name gets one of the fallback naming.
+// program away from it. A folder that refuses the ':' name in any way but as taken gets
+// one of the fallback naming; when that fails too, errno tells why the first was refused.
 // Returns the descriptor, or -1 with errno set.
 int createLocked(const lang::String& path, lang::String* temporaryPath) {
   const char* marker = kTemporaryMarker;
+  int firstError = 0;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     char letters[kUniqueLetters + 1];
     if (!drawUniqueLetters(letters)) {
@@ -103,14 +153,16 @@ int createLocked(const lang::String& path, lang::String* temporaryPath) {
     *temporaryPath = path + marker + letters;
     const int descriptor =
         createFile(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
-    if (descriptor < 0 && errno == EINVAL && marker == kTemporaryMarker) {
-      marker = kFallbackMarker;
-      continue;
-    }
     if (descriptor < 0 && errno == EEXIST) {
       continue;
     }
+    if (descriptor < 0 && marker == kTemporaryMarker) {
+      firstError = errno;
+      marker = kFallbackMarker;
+      continue;
+    }
     if (descriptor < 0) {
+      errno = firstError != 0 ? firstError : errno;
       return -1;
     }
     // Where the file system keeps no locks, the sweep cannot take one either and leaves
@@ -138,7 +190,8 @@ int createLocked(const lang::String& path, lang::String* temporaryPath) {
 // file that another thread creates meanwhile the wrong rights; the kernel shows it in the
 // thread's status instead (since Linux 4.7).
 mode_t processMask() {
-  FILE* status = std::fopen("/proc/thread-self/status", "re");
+  FILE* status =
+      std::fopen(maskStatusPath.length() > 0 ? maskStatusPath.c_str() : kThreadStatusPath, "re");
   if (!status) {
     return kMaskWhenUnknown;
   }
@@ -158,18 +211,21 @@ mode_t processMask() {
   return mask;
 }
 
-// The rights the finished file takes just before it gets the target's name.
+// The rights the finished file takes once it has the target's name, read before it has:
+// afterwards the target is the file itself.
 mode_t finalMode(const lang::String& path, AtomicFileOutputStream::Rights rights,
-                 mode_t newFileMode) {
+                 AtomicFileOutputStream::Placing placing) {
   if (rights == AtomicFileOutputStream::Rights::OWNER_ONLY) {
     return kOwnerOnly;
   }
-  // Writing over a file keeps its rights.
+  // Writing over a file keeps its rights; the mask, read from a file, is read only for a
+  // new one.
   struct stat target;
-  if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+  if (placing == AtomicFileOutputStream::Placing::REPLACE && stat(path.c_str(), &target) == 0 &&
+      S_ISREG(target.st_mode)) {
     return target.st_mode & kPermissionBits;
   }
-  return newFileMode;
+  return 0666 & ~processMask();
 }
 
 // The rules of a leftover: a temporary file is created owner-only, so a file others may
@@ -242,11 +298,12 @@ int sweepFolder(int descriptor, int depth) {
 
 }  // namespace
 
-AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path, Rights rights)
+AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path, Rights rights,
+                                               Placing placing)
     : m_file(nullptr),
       m_path(path),
       m_rights(rights),
-      m_newFileMode(rights == Rights::USUAL ? 0666 & ~processMask() : kOwnerOnly),
+      m_placing(placing),
       m_uncaughtAtOpen(std::uncaught_exceptions()) {
   int error = EINVAL;
   // The file system would end the name at a NUL byte and write another file.
@@ -263,9 +320,8 @@ AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path, Rights 
     }
   }
   if (!m_file) {
-    // The path as far as a NUL byte it may hold: the message ends there.
     lang::throwError(IOException(lang::Format("Failed to open {0} for writing, with errno {1}",
-                                              lang::String(m_path.c_str()), double(error))));
+                                              shownPath(m_path), double(error))));
   }
 }
 
@@ -293,8 +349,15 @@ lang::String AtomicFileOutputStream::toString() const {
 }
 
 void AtomicFileOutputStream::close() {
+  if (!closeUnlessTaken()) {
+    lang::throwError(
+        IOException(lang::Format("Failed to close {0} with errno {1}", m_path, double(EEXIST))));
+  }
+}
+
+bool AtomicFileOutputStream::closeUnlessTaken() {
   if (!m_file) {
-    return;
+    return true;
   }
   FILE* file = m_file;
   m_file = nullptr;
@@ -302,26 +365,46 @@ void AtomicFileOutputStream::close() {
   if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
     error = errno;
   }
-  if (error == 0 && fchmod(fileno(file), finalMode(m_path, m_rights, m_newFileMode)) != 0) {
-    error = errno;
-  }
-  if (error == 0 && std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
-    error = errno;
+  const mode_t mode = error == 0 ? finalMode(m_path, m_rights, m_placing) : kOwnerOnly;
+  if (error == 0) {
+    const int placed = m_placing == Placing::REPLACE
+                           ? placeFile(m_temporaryPath.c_str(), m_path.c_str(), Placing::REPLACE)
+                           : placeUnderNewName(m_temporaryPath.c_str(), m_path.c_str());
+    error = placed == 0 ? 0 : errno;
   }
   if (error != 0) {
     ::unlink(m_temporaryPath.c_str());
+  } else {
+    // Only now, under the target's name, may the file be wider open than owner-only: a
+    // process killed before leaves a temporary file the sweep takes, one killed between
+    // leaves the whole file owner-only, never wider than asked. When the rights cannot be
+    // given (a file system that keeps none of its own) the save stands as it is: its
+    // bytes are in place, and the previous file is gone.
+    (void)fchmod(fileno(file), mode);
   }
   // Closing releases the lock, now that the file has its final name or none. The bytes
   // reached the disk already, so closing has nothing left to fail on.
   std::fclose(file);
+  if (error == EEXIST && m_placing == Placing::NEW_NAME_ONLY) {
+    return false;
+  }
   if (error != 0) {
     lang::throwError(
         IOException(lang::Format("Failed to close {0} with errno {1}", m_path, double(error))));
   }
+  return true;
 }
 
 void AtomicFileOutputStream::setCreateCall(CreateCall create) {
   createCall = create;
+}
+
+void AtomicFileOutputStream::setPlaceCall(PlaceCall place) {
+  placeCall = place;
+}
+
+void AtomicFileOutputStream::setMaskStatusPath(const lang::String& path) {
+  maskStatusPath = path;
 }
 
 int AtomicFileOutputStream::removeLeftovers(const lang::String& folder) {

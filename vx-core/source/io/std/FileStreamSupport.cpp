@@ -130,9 +130,8 @@ lang::String perUserPath(const lang::String& root, const lang::String& name) {
         IOException(lang::Format("Per-user folder not set, cannot open \"{0}\"", name)));
   }
   if (!isSafeRelativeName(name)) {
-    // The name as far as its first NUL byte, should it hold one.
-    lang::throwError(IOException(
-        lang::Format("Invalid per-user file name \"{0}\"", lang::String(name.c_str()))));
+    lang::throwError(
+        IOException(lang::Format("Invalid per-user file name \"{0}\"", shownPath(name))));
   }
   lang::String folder = PathName(root).toString();
   if (!folder.endsWith("/")) {
