@@ -9,7 +9,7 @@
 -- This script runs with the game object's table as its environment: the engine's
 -- functions are global names here, the interpreter's own libraries are reached through _G.
 
-local math, pairs, ipairs, pcall, tostring = _G.math, _G.pairs, _G.ipairs, _G.pcall, _G.tostring
+local math, pairs, ipairs, pcall, type = _G.math, _G.pairs, _G.ipairs, _G.pcall, _G.type
 local match = _G.string.match
 local floor, sqrt, min, max = math.floor, math.sqrt, math.min, math.max
 
@@ -38,22 +38,105 @@ local banner = {
   visible = false, scaleX = 1, scaleY = 1, font = "dejavu22", x = 400, y = 60,
   hanchor = "HCENTER", vanchor = "TOP", group = "", text = "",
 }
--- Seconds a notice stays on screen, and the text table that draws them, one line each,
--- at the foot of the screen.
+-- Seconds a notice stays on screen, and the text table that draws them at the foot of the
+-- screen, at three quarters of the font's size, each wrapped to the window's width.
 local NOTICE_TIME = 8
+local NOTICE_SCALE = 0.75
 local NOTICE_LINE = 20
+local NOTICE_MARGIN = 12
 local noticeLine = {
-  visible = true, scaleX = 0.75, scaleY = 0.75, font = "dejavu22", x = 12, y = 0,
-  hanchor = "LEFT", vanchor = "BOTTOM", group = "", text = "",
+  visible = true, scaleX = NOTICE_SCALE, scaleY = NOTICE_SCALE, font = "dejavu22",
+  x = NOTICE_MARGIN, y = 0, hanchor = "LEFT", vanchor = "BOTTOM", group = "", text = "",
 }
+-- One character of UTF-8 text.
+local CHARACTER = "[%z\1-\127\194-\244][\128-\191]*"
 
 -- What the player is told for a while: a save that could not be read, which starts
--- afresh (its file set aside when it could be). Each entry is { text, timeLeft }; global,
--- so that the end-to-end tests can read it.
+-- afresh (its file set aside when it could be). Each entry is { text, timeLeft, lines },
+-- lines being the text as last drawn; global, so that the end-to-end tests can read it.
 notices = {}
 
 local function notify(text)
   notices[#notices + 1] = { text = text, timeLeft = NOTICE_TIME }
+end
+
+-- Tells the terminal too, where the whole of what went wrong can be read.
+local function report(text)
+  _G.io.stderr:write(text, "\n")
+end
+
+-- The notice text at the notice size fits width (pixels).
+local function fits(text, width)
+  return res.getStringWidth(text) * NOTICE_SCALE <= width
+end
+
+-- The text in lines no wider than width, broken between words; a word wider than a whole
+-- line (a long file name) is broken between characters.
+local function wrapped(text, width)
+  res.useFont(noticeLine.font)
+  local lines = {}
+  local line = ""
+  for word in text:gmatch("%S+") do
+    local joined = line == "" and word or line .. " " .. word
+    if fits(joined, width) then
+      line = joined
+    else
+      if line ~= "" then
+        lines[#lines + 1] = line
+      end
+      line = ""
+      for character in word:gmatch(CHARACTER) do
+        if line ~= "" and not fits(line .. character, width) then
+          lines[#lines + 1] = line
+          line = ""
+        end
+        line = line .. character
+      end
+    end
+  end
+  if line ~= "" then
+    lines[#lines + 1] = line
+  end
+  return lines
+end
+
+-- The save files as the player knows them: what became of them when they could not be
+-- read, and what is no longer kept when the file cannot be written over.
+local SAVES = {
+  ["highscores.lua"] = { lost = "The high scores could not be read and were reset",
+                         kept = "new scores" },
+  ["settings.lua"] = { lost = "The settings could not be read and were reset",
+                       kept = "new settings" },
+}
+
+-- The player's words for the engine's "File Unreadable:<file> (<fate>)". The engine's
+-- own words (an errno, a full path) go to the terminal only.
+local function unreadableNotice(file, fate)
+  local save = SAVES[file] or { lost = file .. " could not be read and was reset",
+                                kept = "changes" }
+  local copy = fate and match(fate, "^kept as (.*)$")
+  if copy then
+    return save.lost .. ". The old file is kept as " .. copy .. " in the save folder."
+  end
+  local why = fate and match(fate, "^not replaced: (.*)$")
+  if not why then
+    return save.lost .. "."
+  end
+  local left
+  if why == "it cannot be copied" then
+    left = "The old file cannot be copied, so it is left as it was"
+  elseif match(why, "^every copy name") then
+    left = "The save folder holds too many old copies, so the old file is left as it was"
+  elseif match(why, "^its copy failed:") then
+    local errno = match(why, "with errno (%d+)$")
+    -- ENOSPC and EDQUOT; anything else that stops a new file is the folder's.
+    local cause = (errno == "28" or errno == "122") and "The disk is full"
+                  or "The save folder cannot be written"
+    left = cause .. ", so the old file is left as it was"
+  else
+    left = "The old file is left as it was"
+  end
+  return save.lost .. ". " .. left .. " and " .. save.kept .. " are not saved."
 end
 
 local function play(name)
@@ -239,7 +322,10 @@ local function endFlight()
     -- not end the game: the player is told, and the save at exit tries again.
     local saved, problem = pcall(savePersistentLuaFile, "highscores.lua", "highscores")
     if not saved then
-      print("Saving highscores.lua failed: " .. tostring(problem) .. "\n")
+      -- An error of the engine reaches a script as a value without a text form; only a
+      -- script's own error is text.
+      local why = type(problem) == "string" and ": " .. problem or ""
+      report("Saving highscores.lua failed" .. why)
       notify("The high scores could not be saved")
     end
   elseif demo.shotsLeft > 0 then
@@ -287,17 +373,17 @@ function createStartUpAssets()
 end
 
 function onLoadLuaFileFail(message)
-  print("Message: " .. message .. "\n")
+  -- A first start ("File Created:<file>") is nothing to tell.
+  if match(message, "^File Created:") then
+    return
+  end
+  report(message)
   -- "File Unreadable:<file>", with what became of the file in brackets when the engine
-  -- says; a first start ("File Created:<file>") is nothing to tell.
+  -- says.
   local file = match(message, "^File Unreadable:(.*)$")
   if file then
     local name, fate = match(file, "^(.-) %((.*)%)$")
-    local text = (name or file) .. " could not be read"
-    if fate then
-      text = text .. " (" .. fate .. ")"
-    end
-    notify(text)
+    notify(unreadableNotice(name or file, fate))
   end
 end
 
@@ -345,20 +431,40 @@ end
 function blockCollision(a, b, impact, damaged, unused)
 end
 
+-- Takes a block out of the world; a target scores and counts as destroyed.
+local function destroyBlock(name, object)
+  removeObject(name)
+  objects.world[name] = nil
+  if object.isTarget then
+    demo.destroyed = demo.destroyed + 1
+    scoreTable.blocks.score = scoreTable.blocks.score + 500
+  end
+end
+
 -- Objects whose strength ran out during the last physics step.
 function removeBlocks()
   for name, object in pairs(deadBlocks) do
     deadBlocks[name] = nil
     if objects.world[name] then
       _G.particles.addParticles("debris", 16, object.x * WORLD, object.y * WORLD, 30, 30, 0)
-      removeObject(name)
-      objects.world[name] = nil
-      if object.isTarget then
-        demo.destroyed = demo.destroyed + 1
-        scoreTable.blocks.score = scoreTable.blocks.score + 500
-      end
+      destroyBlock(name, object)
       play("break")
     end
+  end
+end
+
+-- Blocks knocked past the level's limits, which the engine reports frozen: nothing brings
+-- them back, so they leave the world, and a target among them is as good as destroyed.
+-- The quib in flight is left to its flight's end.
+local function removeBlocksOutside()
+  local outside = {}
+  for name, object in pairs(objects.world) do
+    if object.frozen and object.definition and name ~= quibName then
+      outside[name] = object
+    end
+  end
+  for name, object in pairs(outside) do
+    destroyBlock(name, object)
   end
 end
 
@@ -369,6 +475,7 @@ function update(dt)
   if paused then
     return
   end
+  removeBlocksOutside()
   demo.score = scoreTable.blocks.score
   keepHighScore()
 
@@ -389,6 +496,15 @@ function update(dt)
         startLevel(demo.level)
       end
     end
+  end
+
+  if (demo.state == "ready" or demo.state == "aiming") and demo.targets - demo.destroyed <= 0 then
+    -- The last target broke or left the level after the flight had ended: the quib
+    -- waiting at the start is not needed.
+    pressed = false
+    enableAimingAid(false)
+    clearAimingAid(1)
+    endFlight()
   end
 
   if demo.state == "ready" or demo.state == "aiming" then
@@ -449,9 +565,20 @@ function draw()
     banner.x = screenWidth / 2
     drawUITextNative(banner, 0, 0)
   end
-  for i, notice in ipairs(notices) do
-    noticeLine.text = notice.text
-    noticeLine.y = screenHeight - 8 - (#notices - i) * NOTICE_LINE
-    drawUITextNative(noticeLine, 0, 0)
+  -- The newest notice lowest; each wrapped again when the window's width changed.
+  local width = screenWidth - 2 * NOTICE_MARGIN
+  local y = screenHeight - 8
+  for i = #notices, 1, -1 do
+    local notice = notices[i]
+    if notice.width ~= width then
+      notice.lines = wrapped(notice.text, width)
+      notice.width = width
+    end
+    for j = #notice.lines, 1, -1 do
+      noticeLine.text = notice.lines[j]
+      noticeLine.y = y
+      drawUITextNative(noticeLine, 0, 0)
+      y = y - NOTICE_LINE
+    end
   end
 end
