@@ -380,8 +380,8 @@ TEST(DemoGame, ThePlayerIsToldWhatBecameOfASaveThatCouldNotBeRead) {
        false},
       {"a read-only save folder with a broken high-score file",
        READ_ONLY_FOLDER,
-       {"File Unreadable:highscores.lua (not replaced: its copy failed: Failed to create "
-        "<user>/highscores.lua.bak, with errno 13)"},
+       {"File Unreadable:highscores.lua (not replaced: its copy failed: Failed to open "
+        "<user>/highscores.lua.bak for writing, with errno 13)"},
        {"The high scores could not be read and were reset. The save folder cannot be "
         "written, so the old file is left as it was and new scores are not saved."},
        false},
