@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them (all, or those named as arguments,
 # e.g. scripts/bench.sh lang_bench). Each compares our code with a peer in the same run.
-# Without a display they run on a virtual X display, as the drawing tests do. A benchmark
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) they run on a virtual X
+# display, as the drawing tests do; a display that is named is used as it is. A benchmark
 # that fails is reported and the others still run; the script then ends with status 1.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VX_BENCH_BUILD_DIR:-$root/build/bench}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=ON
-cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
+# VX_SKIP_BUILD=1 runs what the build folder holds as it is: no setup, no build.
+if [ "${VX_SKIP_BUILD:-}" != 1 ]; then
+  "$root/scripts/setup.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=ON
+  cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
+fi
 
 names=("$@")
 if [ "${#names[@]}" -eq 0 ]; then

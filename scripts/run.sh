@@ -7,12 +7,16 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VX_RUN_BUILD_DIR:-$root/build/release}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
-cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
+# VX_SKIP_BUILD=1 starts what the build folder holds as it is: no setup, no build.
+if [ "${VX_SKIP_BUILD:-}" != 1 ]; then
+  "$root/scripts/setup.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
+  cmake --build "$build" -j "${VX_JOBS:-$(nproc)}"
+fi
 
 # The game reads <resource folder>/data, so the repository's data/ folder is what it plays.
 export VX_RESOURCE_DIR="${VX_RESOURCE_DIR:-$root}"
-# Without a display the program itself says so and ends with status 1, by its own rule:
-# DISPLAY or WAYLAND_DISPLAY, unless SDL_VIDEODRIVER names a video driver.
+# The program itself keeps the display rule: it opens its window on the display DISPLAY or
+# WAYLAND_DISPLAY names, or on the video driver SDL_VIDEODRIVER names, or says why it
+# could not and ends with status 1.
 exec "$build/source/vx-program"

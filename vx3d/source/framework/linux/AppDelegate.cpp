@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "framework/linux/SdlInput.h"
+#include "framework/linux/VideoStart.h"
 #include "gr/gl/GL_createContext.h"
 #include "gr/gl1/GL1_createContext.h"
 #include "hgr/DefaultResourceManager.h"
@@ -38,12 +39,6 @@ enum Control { CONTROL_FRAME_FAILED = 1, CONTROL_STOP_UPDATE = 2 };
 Uint32 controlEventType() {
   static const Uint32 type = SDL_RegisterEvents(1);
   return type;
-}
-
-// An environment setting that is empty counts as unset, as it does for SDL and X.
-bool isSet(const char* name) {
-  const char* value = SDL_getenv(name);
-  return value && *value;
 }
 
 int64_t wallClock() {
@@ -266,20 +261,13 @@ void AppDelegate::chooseFolders() {
 bool AppDelegate::applicationDidFinishLaunching() {
   lang::Debug::printf("applicationDidFinishLaunching\n");
   try {
-    // Without a display SDL settles on its offscreen driver, and the game would run
-    // unseen, with no window to close. A video driver the user names is taken as it is.
-    if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-      lang::throwError(lang::Exception(
-          lang::Format("No display to open the window on: neither DISPLAY nor "
-                       "WAYLAND_DISPLAY is set (SDL_VIDEODRIVER names a video driver to use "
-                       "instead)")));
-    }
-    // The main screen is SDL's display 0; without one its frame is all zero.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      lang::throwError(lang::Exception(
-          lang::Format("Failed to open the OpenGL view: {0}", lang::String(SDL_GetError()))));
+    // Without a display the program would run unseen, with no window to close.
+    const lang::String noVideo = startVideo(true);
+    if (noVideo.length() > 0) {
+      lang::throwError(lang::Exception(lang::Format("{0}", noVideo)));
     }
     m_videoStarted = true;
+    // The main screen is SDL's display 0; without one its frame is all zero.
     SDL_Rect screen{0, 0, 0, 0};
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &screen) != 0) {
       screen = SDL_Rect{0, 0, 0, 0};

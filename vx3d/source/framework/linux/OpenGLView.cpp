@@ -9,6 +9,7 @@
 
 #include "framework/App.h"
 #include "framework/OSInterface.h"
+#include "framework/linux/VideoStart.h"
 #include "lang/AddressSanitizer.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -69,9 +70,11 @@ OpenGLView::OpenGLView(const lang::String& title, const WindowOptions& options)
 
 void OpenGLView::open(const lang::String& title, const WindowOptions& options) {
   // SDL counts the initialisations of its video part, so every view takes and gives back its
-  // own.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    lang::throwError(sdlError(kOpenFailed));
+  // own. A view alone (tests, benchmarks) opens on the display named, and without one on
+  // whatever SDL has.
+  const lang::String noVideo = startVideo(false);
+  if (noVideo.length() > 0) {
+    lang::throwError(lang::Exception(lang::Format(kOpenFailed, noVideo)));
   }
   // No version is asked for: the driver's legacy context is the newest compatibility
   // profile it has, which is what an OpenGL 2.0 renderer and a 1.x fallback both need.

@@ -50,7 +50,9 @@ class OpenGLView {
 
   // Opens a window of width by height pixels (hidden unless visible) with a double-buffered
   // OpenGL context that has depth and stencil buffers, and makes that context current.
-  // Failure throws lang::Exception "Failed to open the OpenGL view: {0}" with SDL's reason.
+  // Starts SDL's video part as startVideo does (VideoStart.h) when it is not running, with
+  // no display required. Failure throws lang::Exception "Failed to open the OpenGL view: {0}"
+  // with the reason: the display named that could not be reached, or SDL's.
   OpenGLView(const lang::String& title, int width, int height, bool visible);
   OpenGLView(const lang::String& title, const WindowOptions& options);
   // Stops the frame clock first.

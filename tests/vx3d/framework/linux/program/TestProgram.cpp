@@ -1,14 +1,20 @@
 // The engine's program around a test application in place of the game: it clears the
 // window to a colour for 30 frames, reads a pixel back before the last present, prints
-// what it saw and quits. The shell's tests start it as a child process under Xvfb.
+// what it saw and quits. The shell's tests start it as a child process under Xvfb. With
+// --view it opens an OpenGL view alone instead, as tests and benchmarks do, and prints
+// the video driver it opened on.
 
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "framework/App.h"
+#include "framework/linux/OpenGLView.h"
 #include "framework/linux/Program.h"
 #include "gr/Context.h"
+#include "lang/Exception.h"
 
 namespace {
 
@@ -64,6 +70,26 @@ App* init(OSInterface* os, gr::Context*) {
 
 }  // namespace framework
 
+namespace {
+
+int openViewAlone() {
+  int status = 0;
+  try {
+    framework::OpenGLView view("vx-test-program view", 64, 64, false);
+    std::printf("view on %s\n", SDL_GetCurrentVideoDriver());
+  } catch (const lang::Throwable& e) {
+    std::fprintf(stderr, "%s\n", e.getMessage().format().c_str());
+    status = 1;
+  }
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--view") == 0) {
+    return openViewAlone();
+  }
   return framework::runProgram(argc, argv);
 }
