@@ -117,6 +117,27 @@ void copyIf(const lua::LuaTable& from, lua::LuaTable& to, const char* key, Kind 
     copyKey(from, to, key, kind);
 }
 
+// The key of the objects.world entry below the top of the stack. The level's world table
+// is written in the nested form, where only a string key keeps its place: a number key
+// would be renumbered or left out, so any other key refuses the save instead of dropping
+// the object without a word.
+lang::String objectKey(lua_State* lua, const char* function) {
+  switch (lua_type(lua, -2)) {
+    case LUA_TSTRING:
+      return lua::LuaState::wholeString(lua, -2);
+    case LUA_TNUMBER:
+      lang::throwError(lua::LuaException(lang::Format(
+          "{0}: objects.world holds an object under the number key {1}; a level names its "
+          "objects by strings",
+          function, double(lua_tonumber(lua, -2)))));
+    default:
+      lang::throwError(lua::LuaException(lang::Format(
+          "{0}: objects.world holds an object under a key of type {1}; a level names its "
+          "objects by strings",
+          function, lua::LuaState::toString(lua::LuaState::Type(lua_type(lua, -2))))));
+  }
+}
+
 }  // namespace
 
 LevelLoader::LevelLoader(lua::LuaObject& game, PhysicsWorld& world, GameRenderer& renderer,
@@ -201,7 +222,7 @@ void LevelLoader::applyWorldAttributes(bool multiplierFromLevel) {
   stream->setSpawningEnabled(false);
 }
 
-lua::LuaTable LevelLoader::buildLevelTable() {
+lua::LuaTable LevelLoader::buildLevelTable(const char* function) {
   lua::LuaTable level(m_game.state());
   const lua::LuaTable& objectsTable = m_world.objectsTable();
   for (const LevelKey& key : kLevelKeys)
@@ -209,22 +230,24 @@ lua::LuaTable LevelLoader::buildLevelTable() {
 
   lua::LuaTable world(m_game.state());
   if (hasKind(objectsTable, "world", Kind::TABLE)) {
-    lua::LuaTable objects = objectsTable.getTable("world");
     lua::LuaState* lua = m_game.state();
+    lua_State* interpreter = lua->interpreter();
     // Walk the keys of objects.world; each table value becomes one saved object.
-    lua::LuaStackRestore restore(lua->interpreter());
-    lua::LuaState::pushTable(lua->interpreter(), objects);
-    const int tableIndex = lua_gettop(lua->interpreter());
-    lua_pushnil(lua->interpreter());
-    while (lua_next(lua->interpreter(), tableIndex) != 0) {
-      if (lua_istable(lua->interpreter(), -1) && lua_type(lua->interpreter(), -2) == LUA_TSTRING) {
-        lang::String name(lua_tostring(lua->interpreter(), -2));
-        lua::LuaTable entry = objects.getTable(name);
+    lua::LuaStackRestore restore(interpreter);
+    lua::LuaState::pushTable(interpreter, objectsTable.getTable("world"));
+    const int tableIndex = lua_gettop(interpreter);
+    lua_pushnil(interpreter);
+    while (lua_next(interpreter, tableIndex) != 0) {
+      if (lua_istable(interpreter, -1)) {
+        // The key whole: cut at a zero byte, "box\0x" would be saved as "box", in place
+        // of the object of that name or as a lookup of an object that is not there.
+        const lang::String name = objectKey(interpreter, function);
+        const lua::LuaTable entry = lua->toTable(-1);
         const lang::String definition = entry.getString("definition");
         if (definition != "BLOCK_SENSOR_GRUNK_A" && definition != "BLOCK_SENSOR_GRUNK_B")
           world.setTable(name, savedObject(entry));
       }
-      lua_pop(lua->interpreter(), 1);
+      lua_pop(interpreter, 1);
     }
   }
   level.setTable("world", world);
@@ -286,7 +309,7 @@ lua::LuaTable LevelLoader::savedObject(const lua::LuaTable& entry) {
 }
 
 void LevelLoader::saveLevel(const lang::String& name) {
-  lua::LuaTable level = buildLevelTable();
+  lua::LuaTable level = buildLevelTable("saveLevel");
   const lang::String path = m_files.dataFilePath(name + ".lua", "saveLevel");
   io::AtomicFileOutputStream out(path);
   try {
@@ -301,7 +324,7 @@ void LevelLoader::saveLevel(const lang::String& name) {
 
 void LevelLoader::saveLevelForReload(const lang::String&) {
   lua::LuaTable objects = m_world.objectsTable();
-  objects.setTable("previousLevel", buildLevelTable());
+  objects.setTable("previousLevel", buildLevelTable("saveLevelForReload"));
 }
 
 void LevelLoader::loadBlocksForEditing() {

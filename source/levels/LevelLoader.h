@@ -46,7 +46,9 @@ class LevelLoader {
   // attributes reach the world and the aiming stream.
   void removeAllObjects();
   void applyWorldAttributes(bool multiplierFromLevel);
-  lua::LuaTable buildLevelTable();
+  // The level table of the objects table; function names the script function in a
+  // refusal.
+  lua::LuaTable buildLevelTable(const char* function);
   lua::LuaTable savedObject(const lua::LuaTable& entry);
 
   lua::LuaObject& m_game;

@@ -287,6 +287,47 @@ TEST_F(LevelTest, SaveLevelStaysInTheDataFolderAndKeepsTheOldFileOnFailure) {
   }
 }
 
+// The level's world table keeps its objects under string keys only (a number key would
+// be renumbered or left out by the table text), so an object under any other key refuses
+// the save with its key named, and the earlier level stays. Values that are no objects
+// are skipped under any key.
+TEST_F(LevelTest, SaveLevelRefusesAnObjectUnderAKeyThatIsNoString) {
+  run("objects.world = {kept = {x = 1}}; saveLevel('keys'); saveLevelForReload('keys')");
+  const std::string before = readPlain(fixture.dataPath("keys.lua"));
+  const struct {
+    const char* world;
+    const char* key;
+  } rows[] = {
+      {"{box = {}, [3] = {}}", "the number key 3"},    {"{[1] = {}}", "the number key 1"},
+      {"{[-2.5] = {}}", "the number key -2.5"},        {"{[1/0] = {}}", "the number key inf"},
+      {"{[true] = {}}", "a key of type BOOLEAN"},      {"{[{}] = {}}", "a key of type TABLE"},
+      {"{[_G.print] = {}}", "a key of type FUNCTION"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.world);
+    run(std::string("objects.world = ") + row.world);
+    for (const char* function : {"saveLevel", "saveLevelForReload"}) {
+      const vxtest::Thrown thrown =
+          vxtest::thrownBy([&] { fixture.run(std::string(function) + "('keys')"); });
+      EXPECT_EQ("LuaException", thrown.kind);
+      EXPECT_EQ(std::string(function) + ": objects.world holds an object under " + row.key +
+                    "; a level names its objects by strings",
+                thrown.message.substr(0, thrown.message.find('\n')));
+    }
+    EXPECT_EQ(before, readPlain(fixture.dataPath("keys.lua")));
+    run("ok = objects.previousLevel.world.kept.x == 1");
+    EXPECT_TRUE(fixture.game().getBoolean("ok"));
+  }
+
+  run("objects.world = {box = {x = 2}, [3] = 'note', [true] = 4, [{}] = false}"
+      " saveLevel('keys') saveLevelForReload('keys')");
+  const std::string start = "world = {\n    [\"box\"] = {\n";
+  EXPECT_EQ(start, readPlain(fixture.dataPath("keys.lua")).substr(0, start.size()));
+  run("local n = 0 for k in _G.pairs(objects.previousLevel.world) do n = n + 1 end"
+      " ok = n == 1 and objects.previousLevel.world.box.x == 2");
+  EXPECT_TRUE(fixture.game().getBoolean("ok"));
+}
+
 TEST_F(LevelTest, SaveLevelForReloadKeepsTheLevelInMemory) {
   run(kEditedObjects);
   run("saveLevelForReload('x'); ok = objects.previousLevel.world.box.scale == 2");

@@ -53,7 +53,7 @@ std::map<std::string, std::string> everything(const GameFixture& fixture) {
 
 struct Refusal {
   const char* call;
-  const char* message;  // the name in it ends at the NUL byte, as the message does
+  const char* message;  // the name shown whole, a NUL byte written as \0
 };
 
 void expectRefused(GameFixture& fixture, const Refusal& refusal) {
@@ -129,6 +129,11 @@ TEST(ScriptNames, LoadsAndLooksRefuseAFileNameWithANulByte) {
       " loaded = loadLevel('one', false)");
   fixture.runChecked("value = t.value");
   EXPECT_EQ(1, fixture.game().getNumber("value"));
+  // An object's key is a name too, stored whole beside the one its first part names.
+  fixture.runChecked(
+      "target.k = 'kept' loadLuaFileToObject('data.lua', target, 'k\\0x')"
+      " keyed = target['k\\0x'].value == 1 and target.k == 'kept'");
+  EXPECT_TRUE(fixture.game().getBoolean("keyed"));
   EXPECT_TRUE(fixture.game().getBoolean("found"));
   EXPECT_TRUE(fixture.game().getBoolean("loaded"));
 }
@@ -152,6 +157,69 @@ TEST(ScriptNames, AnObjectNameWithANulByteNamesNoOtherObject) {
   fixture.runChecked("x, y = getWorldPoint('box', 0, 0)");
   EXPECT_EQ(2, fixture.game().getNumber("x"));
   EXPECT_EQ(3, fixture.game().getNumber("y"));
+}
+
+// Compares objects.world with the world of the level loaded last, key by key in both
+// directions: "same" is true when every key names the same object (by its x), and
+// "differences" lists the keys that differ, shown with their zero bytes.
+const char* const kCompareWorlds = R"(
+local shown = function(key) return (_G.string.gsub(_G.tostring(key), '%z', '\\0')) end
+local saved, loaded = objects.world, loadedObjects.world
+local out = {}
+for key, object in _G.pairs(saved) do
+  if not loaded[key] or loaded[key].x ~= object.x then out[#out + 1] = shown(key) end
+end
+for key in _G.pairs(loaded) do
+  if not saved[key] then out[#out + 1] = '+' .. shown(key) end
+end
+differences = _G.table.concat(out, ' ')
+same = #out == 0
+)";
+
+// Saves objects.world as a level and loads it back as the game does: enciphered, with
+// its filename field.
+void saveAndLoad(GameFixture& fixture) {
+  fixture.runChecked("saveLevel('lvl')");
+  const std::string text = vxtest::readFile(fixture.dataPath("lvl.lua"));
+  fixture.putDataFile("lvl.lua", "filename = 'lvl.lua'\n" + text);
+  fixture.runChecked("loaded = loadLevel('lvl', false)");
+  ASSERT_TRUE(fixture.game().getBoolean("loaded")) << text;
+  fixture.runChecked(kCompareWorlds);
+}
+
+// A key of objects.world is a name as well: each object reaches the level file under its
+// whole key and reads back under it, beside an object whose name is its first part.
+TEST(ScriptNames, ALevelKeepsEveryObjectUnderItsWholeName) {
+  GameFixture fixture;
+  fixture.runChecked(kLevelSetUp);
+  const char* const worlds[] = {
+      R"({box = {x = 1}, ['box\0x'] = {x = 2}})",
+      R"({['box\0x'] = {x = 2}})",
+      R"({['box\0'] = {x = 1}, ['box\0\0'] = {x = 2}, ['\0box'] = {x = 3}, ['\0'] = {x = 4}})",
+      R"({['box\0001'] = {x = 1}, ['box\0'] = {x = 2}, box = {x = 3}})",
+      // Keys that are no Lua names, and bytes a quoted key must escape.
+      R"({['two words'] = {x = 1}, ['end'] = {x = 2}, ['1st'] = {x = 3}, [''] = {x = 4},
+          ['q"\\\n\r]=]'] = {x = 5}, ['\255\1'] = {x = 6}})",
+  };
+  for (const char* world : worlds) {
+    SCOPED_TRACE(world);
+    fixture.runChecked(std::string("objects.world = ") + world);
+    saveAndLoad(fixture);
+    EXPECT_EQ("", std::string(fixture.game().getString("differences").c_str()));
+    EXPECT_TRUE(fixture.game().getBoolean("same"));
+  }
+
+  // Objects the game made, under names that differ after a zero byte.
+  fixture.runChecked(
+      "objects.world = {}"
+      " createBox('box', '', 2, 3, 1, 1, 1, 0, 0, true, false, 0)"
+      " createBox('box\\0x', '', 5, 7, 1, 1, 1, 0, 0, true, false, 0)");
+  saveAndLoad(fixture);
+  EXPECT_EQ("", std::string(fixture.game().getString("differences").c_str()));
+  fixture.runChecked(
+      "ok = loadedObjects.world.box.x == 2 and loadedObjects.world['box\\0x'].y == 7"
+      " and loadedObjects.world['box\\0x'].name == 'box\\0x'");
+  EXPECT_TRUE(fixture.game().getBoolean("ok"));
 }
 
 }  // namespace

@@ -360,13 +360,33 @@ TEST_F(Scripts, PlainFilesReachTheEditorTableThroughTheGameObject) {
   EXPECT_TRUE(editor.isTable("blocks")) << "the named table stays";
 
   // A file that is missing, outside the data folder or not Lua is reported, not thrown,
-  // and leaves the table as it was.
+  // and leaves the table as it was. A refused name is reported by the function called,
+  // with the whole name.
   m_fixture.putDataFile("editor/broken.lua", "broken ((", false);
-  for (const char* name : {"editor/missing.lua", "../outside.lua", "editor/broken.lua"}) {
-    SCOPED_TRACE(name);
+  lang::String withZero;
+  withZero.assign("editor/top.lua\0/../../x.lua", 27);
+  const struct {
+    lang::String name;
+    std::string report;  // the whole report, or its start when it names a temporary path
+    bool whole;
+  } rows[] = {
+      {"editor/missing.lua", "EXCEPTION: Failed to open ", false},
+      {"editor/broken.lua", "EXCEPTION: Error while compiling Lua: ", false},
+      {"../outside.lua",
+       "EXCEPTION: loadLuaFileToObjectEditor: the file name '../outside.lua' is outside its "
+       "folder\n",
+       true},
+      {withZero,
+       "EXCEPTION: loadLuaFileToObjectEditor: the file name 'editor/top.lua\\0/../../x.lua' is "
+       "outside its folder\n",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.report);
     ::testing::internal::CaptureStdout();
-    game().loadLuaFileToObjectEditor(name, "other");
-    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("EXCEPTION: "));
+    game().loadLuaFileToObjectEditor(row.name, "other");
+    const std::string report = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(row.report, row.whole ? report : report.substr(0, row.report.size()));
     EXPECT_TRUE(editor.isNil("other"));
   }
 }

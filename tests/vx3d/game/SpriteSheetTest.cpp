@@ -250,6 +250,17 @@ TEST_F(SpriteSheetTest, ASheetDrawsFromRealImageFilesThroughTheBatcher) {
   EXPECT_EQ(1.0f, d.uv[3].y);
 }
 
+namespace {
+
+// A word of the given bytes, zero bytes included.
+lang::String wordOf(const char* bytes, int length) {
+  lang::String word;
+  word.assign(bytes, length);
+  return word;
+}
+
+}  // namespace
+
 TEST(AnchorTest, KeywordsSetOneFieldEach) {
   game::Anchor anchor(game::Anchor::VPIVOT, game::Anchor::HPIVOT);
   anchor.fromString("BOTTOM");
@@ -279,8 +290,19 @@ TEST(AnchorTest, KeywordsSetOneFieldEach) {
        "Invalid anchor: TOP "},
       {"a pattern character", [] { game::Anchor().fromString("{0}"); }, "Exception",
        "Invalid anchor: {0}"},
+      // A script's word is whole: cut at its zero byte it would pass as TOP or as nothing.
+      {"a zero byte after a keyword", [] { game::Anchor().fromString(wordOf("TOP\0x", 5)); },
+       "Exception", "Invalid anchor: TOP\\0x"},
+      {"a zero byte alone", [] { game::Anchor().fromString(wordOf("\0", 1)); }, "Exception",
+       "Invalid anchor: \\0"},
   };
   vxtest::expectFailures(failures);
+  // A whole word is read as the keyword it is.
+  game::Anchor whole;
+  whole.fromString(wordOf("LEFT", 4));
+  whole.fromString(wordOf("", 0));
+  EXPECT_EQ(game::Anchor::LEFT, whole.horizontal);
+  EXPECT_EQ(game::Anchor::VPIVOT, whole.vertical);
 }
 
 TEST(AnchorTest, OffsetRectMovesTheRectangleByTheAnchor) {

@@ -431,15 +431,15 @@ class RecordingVisitor : public LuaTableVisitor {
 
 TEST_F(LuaTableTest, TraverseVisitsNamesIndicesAndNestedTables) {
   run("t = {10, 'x', true, name = 'n', flag = false, sub = {y = 2, {z = 3}}, _G = _G, "
-      "f = print, [-3] = 4, [2.7] = 5}");
+      "f = print, [-3] = 4, [2.7] = 5, ['_G\\0x'] = 6}");
   LuaTable table = state->globals()->getTable("t");
   RecordingVisitor visitor;
   expectStackKept([&] { table.traverse(visitor); });
   EXPECT_EQ(2, visitor.walks);
   EXPECT_TRUE(visitor.path.empty());
-  std::set<std::string> expected = {"1=10",           "2='x'",      "3=true",
-                                    "name='n'",       "flag=false", "sub.y=2",
-                                    "sub.(null).z=3", "(null)=4",   "2=5"};
+  std::set<std::string> expected = {"1=10",       "2='x'",   "3=true",         "name='n'",
+                                    "flag=false", "sub.y=2", "sub.(null).z=3", "(null)=4",
+                                    "2=5",        "_G=6"};  // "_G\0x", a key of its own
   EXPECT_EQ(expected, visitor.lines);
 }
 

@@ -244,6 +244,11 @@ TEST_F(TableSourceTextTest, StringsAreQuotedAndReadBackByteForByte) {
   // A key that would end the bracket early if it were not quoted.
   nested.setString("\"] = os.exit() --", "x");
   nested.setString(1, tricky);
+  // Keys that differ after a zero byte are different keys, each written whole.
+  lang::String zeroKey;
+  zeroKey.assign("k\0x", 3);
+  nested.setString("k", "first part");
+  nested.setString(zeroKey, "whole");
   t.setTable("nested", nested);
 
   const std::string text = writtenText(t);
@@ -254,6 +259,9 @@ TEST_F(TableSourceTextTest, StringsAreQuotedAndReadBackByteForByte) {
   readText(copy, text);
   EXPECT_TRUE(copy.getString("name") == tricky);
   EXPECT_TRUE(copy.getTable("nested").getString("\"] = os.exit() --") == "x");
+  EXPECT_NE(std::string::npos, text.find("[\"k\\000x\"] = \"whole\",\n")) << text;
+  EXPECT_TRUE(copy.getTable("nested").getString(zeroKey) == "whole");
+  EXPECT_TRUE(copy.getTable("nested").getString("k") == "first part");
 }
 
 TEST_F(TableSourceTextTest, NumberKeysAfterANamedEntryAreLeftOut) {
@@ -317,7 +325,10 @@ TEST_F(TableSourceTextTest, TopLevelKeysThatAreNotNamesAreRefused) {
       {"{['1x'] = 1}", "the top-level key \"1x\" is not a name"},
       {"{[''] = 1}", "the top-level key \"\" is not a name"},
       {"{['x = 1 os.exit() y'] = 1}", "the top-level key \"x = 1 os.exit() y\" is not a name"},
-      {"{['a\\0b'] = 1}", "the top-level key \"a\" is not a name"},
+      // Shown whole: the key refused, not the one its first part names.
+      {"{['a\\0b'] = 1}", "the top-level key \"a\\0b\" is not a name"},
+      {"{['a\\0'] = 1}", "the top-level key \"a\\0\" is not a name"},
+      {"{['\\0'] = 1}", "the top-level key \"\\0\" is not a name"},
       {"{5}", "a top-level key of type NUMBER is not a name"},
       {"{[true] = 1}", "a top-level key of type BOOLEAN is not a name"},
   };

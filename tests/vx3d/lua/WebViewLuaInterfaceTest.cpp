@@ -263,6 +263,22 @@ TEST_F(WebViewLuaInterfaceTest, PageScriptCallsFunctionsOfTheAllowedNamespace) {
   }
   run("view:allowCallsFromJavaScript()");
   EXPECT_EQ("", std::string(observer->getNamespace().c_str()));
+
+  // A namespace and a page call are read whole: cut at the zero byte, each would reach
+  // game.web.record.
+  run("log = '' view:allowCallsFromJavaScript('game.web\\0x')");
+  const lang::String allowed = observer->getNamespace();
+  EXPECT_EQ(std::string("game.web\0x", 10), std::string(allowed.c_str(), size_t(allowed.length())));
+  observer->callLuaFunction("record(1)");
+  EXPECT_EQ("", global("log"));
+  run("game['web\\0x'] = {record = game.web.record}");
+  observer->callLuaFunction("record(2)");
+  EXPECT_EQ("(number:2)", global("log"));
+  run("log = '' view:allowCallsFromJavaScript('game.web')");
+  lang::String cutCall;
+  cutCall.assign("record(3)\0x", 11);
+  observer->callLuaFunction(cutCall);
+  EXPECT_EQ("", global("log"));
   run("view:delete()");
 }
 

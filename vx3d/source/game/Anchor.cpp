@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "io/PathName.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 
@@ -40,6 +41,13 @@ void Anchor::fromString(const char* keyword) {
     }
   }
   lang::throwError(lang::Exception(lang::Format("Invalid anchor: {0}", keyword)));
+}
+
+void Anchor::fromString(const lang::String& keyword) {
+  if (std::strlen(keyword.c_str()) != size_t(keyword.length())) {
+    lang::throwError(lang::Exception(lang::Format("Invalid anchor: {0}", io::shownPath(keyword))));
+  }
+  fromString(keyword.c_str());
 }
 
 gr::Rect Anchor::offsetRect(const gr::Rect& rect, int pivotX, int pivotY) const {

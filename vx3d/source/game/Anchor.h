@@ -5,6 +5,7 @@
 // composite's origin, or a text line's baseline and start.
 
 #include "gr/Rect.h"
+#include "lang/String.h"
 
 namespace game {
 
@@ -20,6 +21,9 @@ class Anchor {
   // the other. Null or empty changes nothing; other texts throw lang::Exception
   // "Invalid anchor: {0}".
   void fromString(const char* keyword);
+  // The same for a script's word, read whole: one with a zero byte throws, where cut
+  // there it would pass as the keyword (or the empty text) it starts with.
+  void fromString(const lang::String& keyword);
 
   // The rectangle moved so that the anchor point lands where its top-left corner was.
   gr::Rect offsetRect(const gr::Rect& rect, int pivotX, int pivotY) const;

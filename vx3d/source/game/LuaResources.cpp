@@ -37,7 +37,7 @@ audio::AudioConfiguration configuration(float channels, float bits, float rate) 
 // Sets the anchor's axes from the words at first and first + 1 that the call gives.
 void readAnchorWords(LuaState* state, int first, Anchor& anchor) {
   for (int position = first; position < first + 2 && given(state, position); ++position) {
-    anchor.fromString(state->toString(position));
+    anchor.fromString(state->toWholeString(position));
   }
 }
 

@@ -410,14 +410,17 @@ void walk(lua_State* lua, LuaTableVisitor& visitor, std::vector<const void*>& pa
     // A number key is read without converting it to text in place, which would confuse
     // lua_next.
     const char* name = nullptr;
+    size_t nameLength = 0;
     int index = -1;
     if (lua_type(lua, -2) == LUA_TSTRING) {
-      name = lua_tostring(lua, -2);
+      name = lua_tolstring(lua, -2, &nameLength);
     } else {
       index = toIndex(lua_tonumber(lua, -2));
     }
     bool named = name || index < 0;
-    if (!name || std::strcmp(name, "_G") != 0) {
+    // Only the whole key "_G" is the link to the globals; "_G\0x" is a key of its own.
+    const bool globalsLink = name && nameLength == 2 && std::memcmp(name, "_G", 2) == 0;
+    if (!globalsLink) {
       switch (lua_type(lua, -1)) {
         case LUA_TSTRING:
           if (named) {

@@ -3,6 +3,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "io/InputStream.h"
 #include "io/OutputStream.h"
+#include "io/PathName.h"
 #include "lang/Array.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
@@ -174,8 +176,11 @@ class SourceWriter {
       text("]");
     } else {
       if (!isLuaName(name, length)) {
+        // The key shown whole, so the message names the key refused and no other.
+        lang::String key;
+        key.assign(name, int(std::min(length, size_t(INT32_MAX))));
         refuse(lang::Format("Failed to write Lua table: the top-level key \"{0}\" is not a name",
-                            lang::String(name)));
+                            io::shownPath(key)));
       }
       text(name, length);
     }

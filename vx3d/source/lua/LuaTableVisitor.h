@@ -2,7 +2,8 @@
 
 // Receives the entries of a table walked by lua::LuaTable::traverse. String keys arrive
 // as names; other keys are read as numbers and truncated to an integer index, and a
-// negative index arrives as a null name. Functions, userdata and threads are skipped.
+// negative index arrives as a null name. Functions, userdata and threads are skipped. A
+// name arrives as a C string, so it ends at the key's first zero byte.
 
 #include "lang/String.h"
 

@@ -51,9 +51,9 @@ ViewBox* checkBox(lua_State* lua) {
   return static_cast<ViewBox*>(luaL_checkudata(lua, 1, WebViewLuaInterface::s_metaTableName));
 }
 
-// A text argument, or empty text when the position holds none.
+// A text argument, whole, or empty text when the position holds none.
 lang::String textArgument(lua_State* lua, int position) {
-  return lua_isstring(lua, position) ? lang::String(lua_tostring(lua, position)) : lang::String();
+  return lua_isstring(lua, position) ? LuaState::wholeString(lua, position) : lang::String();
 }
 
 int intArgument(lua_State* lua, int position) {

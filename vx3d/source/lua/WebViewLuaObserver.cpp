@@ -96,20 +96,27 @@ bool parseCall(const std::string& call, PageCall& parsed) {
   return true;
 }
 
+// Pushes the field of the table at the index under the whole name, zero bytes included.
+// A relative index moves down by the key pushed; pseudo-indices such as the globals stay.
+void getField(lua_State* lua, int table, const std::string& name) {
+  lua_pushlstring(lua, name.data(), name.size());
+  lua_gettable(lua, table < 0 && table > LUA_REGISTRYINDEX ? table - 1 : table);
+}
+
 // Finds the function in the namespace and calls it with the arguments; runs as a
 // protected call, so a missing table, a lookup that fails or an error of the function
 // ends it as an error value.
 int lookUpAndCall(lua_State* lua) {
   const PageCall& call = *static_cast<const PageCall*>(lua_touserdata(lua, 1));
-  lua_getglobal(lua, call.names[0].c_str());
+  getField(lua, LUA_GLOBALSINDEX, call.names[0]);
   for (size_t i = 1; i < call.names.size(); ++i) {
     if (call.names[i].empty()) {
       continue;
     }
-    lua_getfield(lua, -1, call.names[i].c_str());
+    getField(lua, -1, call.names[i]);
     lua_remove(lua, -2);
   }
-  lua_getfield(lua, -1, call.function.c_str());
+  getField(lua, -1, call.function);
   for (const PageCall::Argument& argument : call.arguments) {
     if (argument.isString) {
       lua_pushlstring(lua, argument.text.data(), argument.text.size());
@@ -169,9 +176,11 @@ void WebViewLuaObserver::callLuaFunction(const lang::String& call) {
     return;
   }
   PageCall parsed;
-  parsed.names = split(m_namespace.c_str(), '.');
+  // Both whole: cut at a zero byte, "game.web\0x" would allow the calls of game.web.
+  parsed.names = split(std::string(m_namespace.c_str(), size_t(m_namespace.length())), '.');
   // Without a first name there is no table to start from.
-  if (parsed.names[0].empty() || !parseCall(call.c_str(), parsed)) {
+  if (parsed.names[0].empty() ||
+      !parseCall(std::string(call.c_str(), size_t(call.length())), parsed)) {
     return;
   }
   LuaStackRestore restore(m_lua);
