@@ -96,8 +96,8 @@ int GameRenderer::drawUIText(lua::LuaState* state) {
     renderState.pivot = math::float2(0, 0);
   }
   game::Anchor anchor(game::Anchor::TOP, game::Anchor::LEFT);
-  anchor.fromString(text.getString("hanchor").c_str());
-  anchor.fromString(text.getString("vanchor").c_str());
+  anchor.fromString(text.getString("hanchor"));
+  anchor.fromString(text.getString("vanchor"));
   m_resources->drawString(text.getString("group"), text.getString("text"), px, py, anchor);
   if (faded) {
     m_context->getRenderState2D().alpha = 1;
@@ -145,8 +145,8 @@ int GameRenderer::drawBox(lua::LuaState* state) {
   const float y = state->toNumber(3);
   const float w = state->toNumber(4);
   const float h = state->toNumber(5);
-  const lang::String hanchor = state->toString(6);
-  const lang::String vanchor = state->toString(7);
+  const lang::String hanchor = state->toWholeString(6);
+  const lang::String vanchor = state->toWholeString(7);
   const bool filled = n >= 8 && state->isTable(8);
 
   const lang::String topLeft = boxSprite(box, "topLeft");

@@ -299,6 +299,10 @@ TEST_F(TextTest, VisibilityScaleAlphaPivotAndBadAnchors) {
 
   EXPECT_EQ(fixture.runError("drawUITextNative(" + base + "hanchor = 'MIDDLE'}, 0, 0)"),
             "Invalid anchor: MIDDLE");
+  EXPECT_EQ(fixture.runError("drawUITextNative(" + base + "hanchor = 'RIGHT\\0x'}, 0, 0)"),
+            "Invalid anchor: RIGHT\\0x");
+  EXPECT_EQ(fixture.runError("drawUITextNative(" + base + "vanchor = 'TOP\\0'}, 0, 0)"),
+            "Invalid anchor: TOP\\0");
   // A font key that is no string asks for the default font; none is loaded under that
   // name here, so the current font stays.
   run("drawUITextNative(" + base + "font = 3}, 0, 0)");
@@ -400,6 +404,9 @@ TEST_F(TextTest, BoxAnchorsFillAndCulling) {
       {"centred", "drawBoxNative(_box, 100, 100, 40, 20, 'HCENTER', 'VCENTER')", 9, 80, 90},
       {"words are case-sensitive", "drawBoxNative(_box, 100, 100, 40, 20, 'right', 'bottom')", 9,
        100, 100},
+      // Read whole: a word that only starts with an anchor's name is no anchor.
+      {"words with a zero byte", "drawBoxNative(_box, 100, 100, 40, 20, 'RIGHT\\0', 'BOTTOM\\0x')",
+       9, 100, 100},
       {"rounded down", "drawBoxNative(_box, 100.7, 100.2, 40, 20, 'LEFT', 'TOP')", 9, 100, 100},
       // The top border (tH = 6) starts at y - 6: on the last row 599, or just below.
       // -1: drawn, but only the parts on the screen reach the batcher.
