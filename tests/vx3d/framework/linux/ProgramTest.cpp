@@ -31,6 +31,16 @@ struct ProgramRun {
   std::string errors;
 };
 
+// A run ended with the status and the whole output, and its standard error holds each part.
+void expectEnding(const ProgramRun& run, int status, const std::string& output,
+                  const std::vector<std::string>& errorParts) {
+  EXPECT_EQ(status, run.status) << run.errors;
+  EXPECT_EQ(output, run.output);
+  for (const std::string& part : errorParts) {
+    EXPECT_NE(std::string::npos, run.errors.find(part)) << run.errors;
+  }
+}
+
 // The settings that tell SDL where to show a window.
 bool isDisplaySetting(const std::string& entry) {
   for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}) {
@@ -349,12 +359,8 @@ TEST(Program, OpensItsWindowOnTheDisplayNamedOrSaysWhyNotAndEndsWithStatusOne) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     TempFolder folder;
-    const ProgramRun run = runProgram(folder, row.environment, row.onDisplay);
-    EXPECT_EQ(row.status, run.status) << run.errors;
-    EXPECT_EQ(row.output, run.output);
-    for (const std::string& part : row.errors) {
-      EXPECT_NE(std::string::npos, run.errors.find(part)) << run.errors;
-    }
+    expectEnding(runProgram(folder, row.environment, row.onDisplay), row.status, row.output,
+                 row.errors);
   }
 }
 
@@ -389,11 +395,8 @@ TEST(Program, AViewAloneOpensOnTheDisplayNamedOrSaysWhyNot) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     TempFolder folder;
-    const ProgramRun run =
-        runCommand(folder, {VX_TEST_PROGRAM, "--view"}, row.environment, row.onDisplay);
-    EXPECT_EQ(row.status, run.status) << run.errors;
-    EXPECT_EQ(row.output, run.output);
-    EXPECT_NE(std::string::npos, run.errors.find(row.errors)) << run.errors;
+    expectEnding(runCommand(folder, {VX_TEST_PROGRAM, "--view"}, row.environment, row.onDisplay),
+                 row.status, row.output, {row.errors});
   }
 }
 
@@ -445,12 +448,8 @@ TEST(Program, ScriptsStartTheProgramByTheDisplayRule) {
     TempFolder folder;
     std::vector<std::string> environment = settings;
     environment.insert(environment.end(), row.environment.begin(), row.environment.end());
-    const ProgramRun ran = runCommand(folder, row.command, environment, false);
-    EXPECT_EQ(row.status, ran.status) << ran.errors;
-    EXPECT_EQ(row.output, ran.output);
-    for (const std::string& part : row.errors) {
-      EXPECT_NE(std::string::npos, ran.errors.find(part)) << ran.errors;
-    }
+    expectEnding(runCommand(folder, row.command, environment, false), row.status, row.output,
+                 row.errors);
   }
 }
 
