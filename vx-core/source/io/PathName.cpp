@@ -90,7 +90,7 @@ int fold(char* text, int length) {
 // Parsing stops at a zero byte, so a text that holds one would name another file than it
 // says: "notes.lua\0/../x" would be "notes.lua".
 void refuseZeroBytes(const lang::String& text) {
-  if (std::strlen(text.c_str()) != size_t(text.length())) {
+  if (holdsZeroByte(text)) {
     lang::throwError(IOException(
         lang::Format("Invalid path name \"{0}\": it holds a zero byte", shownPath(text))));
   }
@@ -293,6 +293,10 @@ lang::String shownPath(const lang::String& path) {
     }
   }
   return shown;
+}
+
+bool holdsZeroByte(const lang::String& text) {
+  return std::strlen(text.c_str()) != size_t(text.length());
 }
 
 }  // namespace io

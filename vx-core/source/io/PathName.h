@@ -65,5 +65,7 @@ class PathName {
 // A path or file name as a message shows it: whole, each NUL byte written as "\0" (the
 // message text would otherwise end at the first one and name another file).
 lang::String shownPath(const lang::String& path);
+// Whether the text holds a NUL byte, where the C string a system call sees would end early.
+bool holdsZeroByte(const lang::String& text);
 
 }  // namespace io

@@ -44,7 +44,7 @@ void Anchor::fromString(const char* keyword) {
 }
 
 void Anchor::fromString(const lang::String& keyword) {
-  if (std::strlen(keyword.c_str()) != size_t(keyword.length())) {
+  if (io::holdsZeroByte(keyword)) {
     lang::throwError(lang::Exception(lang::Format("Invalid anchor: {0}", io::shownPath(keyword))));
   }
   fromString(keyword.c_str());

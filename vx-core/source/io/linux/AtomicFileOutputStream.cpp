@@ -307,7 +307,7 @@ AtomicFileOutputStream::AtomicFileOutputStream(const lang::String& path, Rights 
       m_uncaughtAtOpen(std::uncaught_exceptions()) {
   int error = EINVAL;
   // The file system would end the name at a NUL byte and write another file.
-  if (std::strlen(m_path.c_str()) == size_t(m_path.length())) {
+  if (!holdsZeroByte(m_path)) {
     const int descriptor = createLocked(m_path, &m_temporaryPath);
     error = errno;
     if (descriptor >= 0) {
